@@ -1,0 +1,56 @@
+// What a back end gives the console model: a way to show the screen, key bytes, pauses and an
+// echoed line input. One back end is active at a time; the program installs the platform's,
+// tests install the scripted one. Game code never includes this header.
+#pragma once
+
+#include <string>
+
+#include "console/screen.h"
+
+namespace con {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Makes the real screen show `screen`, with the output position where the screen has it.
+  // hide_cursor: send the cursor-hide request along with this present.
+  virtual void present(const Screen& screen, bool hide_cursor) = 0;
+
+  // True when a key byte waits; never blocks.
+  virtual bool key_waiting() = 0;
+
+  // The next key byte, 0..255. Only called after key_waiting() returned true.
+  virtual int read_key() = 0;
+
+  // Called by kbhit() when no key waits and the last present changed nothing: the program is
+  // idle until a key arrives, so a back end may block here until something happens (a key,
+  // a resize, a signal). It may also return at once.
+  virtual void wait_idle() = 0;
+
+  // Pauses; the screen has just been presented.
+  virtual void pause(int ms) = 0;
+
+  // Reads one echoed line, as UTF-8 without the line end; false at end of input. The screen
+  // has just been presented, the output position is where the echo starts.
+  virtual bool read_line(std::string& line) = 0;
+
+  // The echo of a line read by read_line is now in `screen` as well; the back end may take
+  // it as what the real screen shows there.
+  virtual void echoed(const Screen& screen) { (void)screen; }
+};
+
+// Installs the back end that the console model uses from now on (not owned).
+void set_backend(Backend* backend);
+
+// The console model's own screen, for back ends and tests to read.
+const Screen& screen();
+
+// Puts what was written so far on the real screen (the moments of positioning, clearing,
+// pausing, prompting and exiting call this).
+void present();
+
+// Forgets the console's state between whole-program runs in one test process.
+void reset_model();
+
+}  // namespace con

@@ -1,0 +1,117 @@
+// The console model's operations, shared by every back end: it keeps the screen of cells and
+// decides when the back end must present it. Knows nothing of terminals.
+#include "console/console.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/backend.h"
+
+namespace con {
+namespace {
+
+struct Model {
+  Backend* backend = nullptr;
+  Screen screen;
+  // The last present found the screen as the one before it.
+  bool last_present_unchanged = false;
+  // A key was read since the cursor was last hidden, so the next HideCursor must be sent.
+  bool key_since_hide = true;
+  bool hide_pending = false;
+};
+
+Model& model() {
+  static Model* m = new Model;  // lives for the whole process, also during exit handlers
+  return *m;
+}
+
+Backend& backend() {
+  Backend* b = model().backend;
+  if (b == nullptr) {
+    std::fputs("quarvelo: no console back end installed\n", stderr);
+    std::abort();
+  }
+  return *b;
+}
+
+}  // namespace
+
+void set_backend(Backend* b) { model().backend = b; }
+
+const Screen& screen() { return model().screen; }
+
+void reset_model() {
+  Model& m = model();
+  m.screen.clear();
+  m.screen.clear_dirty();
+  m.last_present_unchanged = false;
+  m.key_since_hide = true;
+  m.hide_pending = false;
+}
+
+void present() {
+  Model& m = model();
+  m.last_present_unchanged = !m.screen.any_dirty() && !m.hide_pending;
+  backend().present(m.screen, m.hide_pending);
+  m.hide_pending = false;
+  m.screen.clear_dirty();
+}
+
+int kbhit() {
+  Backend& b = backend();
+  if (b.key_waiting()) return 1;
+  if (model().last_present_unchanged) b.wait_idle();
+  return b.key_waiting() ? 1 : 0;
+}
+
+int getch() {
+  model().key_since_hide = true;
+  model().last_present_unchanged = false;
+  return backend().read_key();
+}
+
+void pause_ms(int ms) {
+  present();
+  backend().pause(ms);
+}
+
+void cls() {
+  model().screen.clear();
+  present();
+}
+
+void print(std::string_view utf8) { model().screen.write(utf8); }
+
+void puts(std::string_view utf8) {
+  Screen& s = model().screen;
+  s.write(utf8);
+  s.write("\n");
+}
+
+bool read_line(std::string& line) {
+  present();
+  line.clear();
+  if (!backend().read_line(line)) return false;
+  Screen& s = model().screen;
+  s.write(line);
+  s.write("\n");
+  backend().echoed(s);
+  s.clear_dirty();
+  return true;
+}
+
+}  // namespace con
+
+void HideCursor() {
+  con::Model& m = con::model();
+  if (m.key_since_hide) {
+    m.hide_pending = true;
+    m.key_since_hide = false;
+  }
+}
+
+void gotoxy(int x, int y) {
+  con::present();
+  // The console takes each coordinate as a 16-bit value.
+  con::model().screen.move(static_cast<short>(x), static_cast<short>(y));
+}

@@ -1,0 +1,48 @@
+// The console model that the game code talks to: a screen of cells with an output position,
+// a keyboard that delivers bytes, fixed pauses, a screen clear and an echoed line input.
+// Game code calls only these; which terminal (or test script) is behind them is the back end's
+// business (backend.h).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Hides the text cursor. Called at the start of every frame and menu pass.
+void HideCursor();
+
+// Moves the output position: x is the column, y the row (column first). What was written so
+// far is put on the real screen first.
+void gotoxy(int x, int y);
+
+namespace con {
+
+// Key byte prefixed to the code byte of an arrow key.
+inline constexpr int kArrowPrefix = 0xE0;
+inline constexpr int kEnter = 0x0D;
+
+// Non-zero when a key byte waits; removes nothing. May block only while nothing on the screen
+// has changed since the last present, so the program's behaviour is that of a pure poll.
+int kbhit();
+
+// Removes and returns the next key byte (0..255). Only called after kbhit() reported a key.
+int getch();
+
+// Puts the screen up to date and pauses for the given milliseconds.
+void pause_ms(int ms);
+
+// Clears the whole screen and puts the output position at column 0, row 0.
+void cls();
+
+// Writes UTF-8 text at the output position: ASCII takes one column, every other glyph two;
+// "\n" goes to column 0 of the next line without erasing, "\b" one column left.
+void print(std::string_view utf8);
+
+// print() followed by a newline.
+void puts(std::string_view utf8);
+
+// Echoed line input: puts the screen up to date, then reads one line as the user types it,
+// echoed at the output position. The line comes back as UTF-8 without its line end, and the
+// output position ends at column 0 of the next line. Returns false at end of input.
+bool read_line(std::string& line);
+
+}  // namespace con

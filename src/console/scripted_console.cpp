@@ -1,0 +1,53 @@
+// The scripted back end: the whole program runs against it in tests, without a terminal and
+// without waiting.
+#include "console/scripted_console.h"
+
+namespace con {
+
+ScriptedConsole::ScriptedConsole() {
+  reset_model();
+  set_backend(this);
+}
+
+ScriptedConsole::~ScriptedConsole() { set_backend(nullptr); }
+
+void ScriptedConsole::type(std::string_view bytes) {
+  for (char c : bytes) keys_.push_back(static_cast<unsigned char>(c));
+}
+
+void ScriptedConsole::answer(std::string line) { lines_.push_back(std::move(line)); }
+
+void ScriptedConsole::present(const Screen& screen, bool hide_cursor) {
+  ++presents_;
+  if (hide_cursor) ++cursor_hides_;
+  if (on_present) on_present(screen, now_ms_);
+}
+
+int ScriptedConsole::read_key() {
+  if (keys_.empty()) throw ScriptDry("a key was read while none was waiting");
+  const int key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void ScriptedConsole::wait_idle() {
+  // Idle with no key left: a real user would type now, a script has nothing more to say.
+  if (keys_.empty()) throw ScriptDry("the program waits for a key and the script has none left");
+}
+
+void ScriptedConsole::pause(int ms) {
+  pauses_.push_back(ms);
+  now_ms_ += ms;
+}
+
+bool ScriptedConsole::read_line(std::string& line) {
+  if (lines_.empty()) {
+    if (input_ends_) return false;
+    throw ScriptDry("the program waits for an answer line and the script has none left");
+  }
+  line = std::move(lines_.front());
+  lines_.pop_front();
+  return true;
+}
+
+}  // namespace con

@@ -1,0 +1,61 @@
+// A back end for tests: keys and answer lines come from a script, pauses advance a virtual
+// clock, and every present can be looked at. A script that runs dry throws ScriptDry, so a
+// test fails instead of hanging.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/backend.h"
+
+namespace con {
+
+struct ScriptDry : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class ScriptedConsole : public Backend {
+ public:
+  // Installs itself as the console's back end and starts from a blank screen.
+  ScriptedConsole();
+  ~ScriptedConsole() override;
+
+  // Key bytes, all typed ahead: they wait in order until a loop reads them.
+  void type(std::string_view bytes);
+  // Answer lines for the prompts, without line ends.
+  void answer(std::string line);
+  // After the last answer line, the next prompt read sees end of input instead of failing.
+  void end_input() { input_ends_ = true; }
+
+  // Called at every present, with the screen and the virtual clock.
+  std::function<void(const Screen&, std::int64_t now_ms)> on_present;
+
+  std::int64_t now_ms() const { return now_ms_; }
+  const std::vector<int>& pauses() const { return pauses_; }
+  int presents() const { return presents_; }
+  int cursor_hides() const { return cursor_hides_; }
+  std::size_t keys_left() const { return keys_.size(); }
+  std::size_t answers_left() const { return lines_.size(); }
+
+  void present(const Screen& screen, bool hide_cursor) override;
+  bool key_waiting() override { return !keys_.empty(); }
+  int read_key() override;
+  void wait_idle() override;
+  void pause(int ms) override;
+  bool read_line(std::string& line) override;
+
+ private:
+  std::deque<unsigned char> keys_;
+  std::deque<std::string> lines_;
+  bool input_ends_ = false;
+  std::int64_t now_ms_ = 0;
+  std::vector<int> pauses_;
+  int presents_ = 0;
+  int cursor_hides_ = 0;
+};
+
+}  // namespace con

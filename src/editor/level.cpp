@@ -1,0 +1,49 @@
+// The level state and its reset.
+#include "editor/level.h"
+
+#include <cstring>
+
+tank play1;
+tank play2;
+tank enemy[kEnemies];
+base jidi[kBases];
+std::int32_t map_down[kRows][kCols];
+std::int32_t map_mid[kRows][kCols];
+std::int32_t gb_x;
+std::int32_t gb_y;
+std::int32_t mod;
+std::int32_t quit;
+
+const char modzi[20][10] = {
+    "空    ", "钢    ", "砖    ", "河    ", "林    ", "1p    ",
+    "2p    ", "敌    ", "1p基地", "2p基地", "敌基地",
+};
+
+void origin() {
+  play1.live = 0;
+  play2.live = 0;
+  for (tank& e : enemy) {
+    e.live = 0;
+    e.x = 0;
+    e.y = 0;
+    e.dir = 0;
+  }
+  for (base& b : jidi) {
+    b.x = 0;
+    b.y = 0;
+    b.live = 0;
+  }
+  std::memset(map_down, 0, sizeof map_down);
+  std::memset(map_mid, 0, sizeof map_mid);
+  quit = 0;
+}
+
+void level_reset_for_test() {
+  play1 = tank{};
+  play2 = tank{};
+  for (tank& e : enemy) e = tank{};
+  for (base& b : jidi) b = base{};
+  std::memset(map_down, 0, sizeof map_down);
+  std::memset(map_mid, 0, sizeof map_mid);
+  gb_x = gb_y = mod = quit = 0;
+}

@@ -1,0 +1,102 @@
+// The main menu on the scripted console: drawing, the selection keys, the three entries.
+#include <gtest/gtest.h>
+
+#include "console/scripted_console.h"
+#include "editor/level.h"
+#include "shell/program.h"
+
+namespace {
+
+std::vector<std::string> menu_lines(const con::Screen& s) {
+  std::vector<std::string> lines;
+  for (int r = 0; r < 8; ++r) lines.push_back(s.line(r));
+  return lines;
+}
+
+std::vector<std::string> expected_menu(int selection) {
+  auto entry = [&](int n, const char* text) {
+    return "     " + (n == selection ? std::string("→") : std::string("  ")) + text;
+  };
+  return {"      --Quarvelo--", "", "", "      --请选择----", entry(1, "开始游戏"),
+          entry(2, "编辑关卡"), entry(3, "退出游戏"), ""};
+}
+
+struct MenuCase {
+  const char* keys;   // typed before quitting
+  int selection;      // where the arrow stands afterwards
+};
+
+class MenuKeys : public ::testing::TestWithParam<MenuCase> {};
+
+// Runs the keys, then checks the menu as drawn just before the script ran dry.
+TEST_P(MenuKeys, MoveTheArrow) {
+  level_reset_for_test();
+  con::ScriptedConsole console;
+  console.type(GetParam().keys);
+  std::vector<std::string> last;
+  console.on_present = [&](const con::Screen& s, std::int64_t) { last = menu_lines(s); };
+  EXPECT_THROW(run_program(), con::ScriptDry);
+  EXPECT_EQ(last, expected_menu(GetParam().selection));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, MenuKeys,
+    ::testing::Values(MenuCase{"", 1}, MenuCase{"w", 3}, MenuCase{"s", 2}, MenuCase{"ss", 3},
+                      MenuCase{"sss", 1}, MenuCase{"W", 3}, MenuCase{"S", 2}, MenuCase{"H", 3},
+                      MenuCase{"P", 2}, MenuCase{"\xE0H", 3}, MenuCase{"\xE0P", 2},
+                      MenuCase{"\xE0K\xE0M", 1}, MenuCase{"wwww", 3}, MenuCase{"x\x1b", 1},
+                      MenuCase{"j", 1}, MenuCase{"\r", 1}));
+
+TEST(Menu, ArrowPrefixAloneChangesNothingUntilItsCodeByte) {
+  level_reset_for_test();
+  con::ScriptedConsole console;
+  console.type("\xE0");
+  std::vector<std::vector<std::string>> frames;
+  console.on_present = [&](const con::Screen& s, std::int64_t) { frames.push_back(menu_lines(s)); };
+  EXPECT_THROW(run_program(), con::ScriptDry);
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back(), expected_menu(1));
+}
+
+TEST(Menu, ThirdEntryQuitsWithStatusZeroAndLeavesTheMenu) {
+  level_reset_for_test();
+  con::ScriptedConsole console;
+  console.type("ssj");
+  EXPECT_EQ(run_program(), 0);
+  EXPECT_EQ(menu_lines(con::screen()), expected_menu(3));
+}
+
+TEST(Menu, EnterOnQuitAlsoQuits) {
+  level_reset_for_test();
+  con::ScriptedConsole console;
+  console.type("w\r");
+  EXPECT_EQ(run_program(), 0);
+}
+
+TEST(Menu, FirstEntryResetsTheLevelAndNothingElse) {
+  level_reset_for_test();
+  map_down[5][5] = 1;
+  play1 = tank{10, 20, 1, 5, 0, 0, 0, 0};
+  gb_x = 7;
+  con::ScriptedConsole console;
+  console.type("j");
+  std::vector<std::string> before_quit;
+  console.on_present = [&](const con::Screen& s, std::int64_t) { before_quit = menu_lines(s); };
+  EXPECT_THROW(run_program(), con::ScriptDry);
+  EXPECT_EQ(map_down[5][5], 0);
+  EXPECT_EQ(play1.live, 0);
+  EXPECT_EQ(play1.x, 10);
+  EXPECT_EQ(gb_x, 7);
+  EXPECT_EQ(before_quit, expected_menu(1));
+}
+
+TEST(Menu, CursorIsHiddenAgainAfterEveryHandledKey) {
+  level_reset_for_test();
+  con::ScriptedConsole console;
+  console.type("sws");
+  EXPECT_THROW(run_program(), con::ScriptDry);
+  // Once at the start and once after each of the three keys; idle passes send nothing.
+  EXPECT_EQ(console.cursor_hides(), 4);
+}
+
+}  // namespace
