@@ -1,0 +1,5 @@
+// The save dialog that follows the last editor frame: asks whether to save, reads a name and
+// appends the level to map.txt.
+#pragma once
+
+void save_dialog();
