@@ -1,0 +1,107 @@
+// The editor commands: one key byte per frame moves the cursor, steps the module, places,
+// erases or finishes. Placing refuses only what the rules below name; overlaps of tanks with
+// terrain and bases are settled by the rebuild of the same frame.
+#include <cstdlib>
+
+#include "console/console.h"
+#include "editor/editor.h"
+#include "editor/level.h"
+
+int (*bianji_rand)() = std::rand;
+
+namespace {
+
+// Where a tank's centre may go, so that its 3 by 3 body lies inside the grid.
+bool in_placement_range(int row, int col) {
+  return row >= 2 && row <= kRows - 2 && col >= 1 && col <= kCols - 2;
+}
+
+// The two player tanks stay strictly more than four cells apart, so their footprints never meet.
+bool keeps_spacing_from(const tank& other) {
+  if (other.live != 1) return true;
+  const long long dx = gb_x - other.x;
+  const long long dy = gb_y - other.y;
+  return dx * dx + dy * dy > 16;
+}
+
+void place_terrain(std::int32_t code) {
+  if (map_mid[gb_x][gb_y] == kNoUnit) map_down[gb_x][gb_y] = code;
+}
+
+void place_player(tank& self, const tank& other) {
+  if (self.live == 1 || !in_placement_range(gb_x, gb_y) || !keeps_spacing_from(other)) return;
+  self.x = gb_x;
+  self.y = gb_y;
+  self.dir = 0;
+  self.life = 5;
+  self.live = 1;
+}
+
+void place_enemy() {
+  if (!in_placement_range(gb_x, gb_y)) return;
+  for (tank& e : enemy) {
+    if (e.live != 0) continue;
+    e.live = 1;
+    e.x = gb_x;
+    e.y = gb_y;
+    e.life = 3;
+    e.dir = bianji_rand() % 4;
+    return;
+  }
+}
+
+void place_base(base& b) {
+  if (b.live == 1) return;
+  b.x = gb_x;
+  b.y = gb_y;
+  b.live = 1;
+}
+
+bool centred_here(std::int32_t live, std::int32_t x, std::int32_t y) {
+  return live == 1 && x == gb_x && y == gb_y;
+}
+
+}  // namespace
+
+void fangzhi() {
+  switch (mod) {
+    case 0: place_terrain(kEmpty); break;
+    case 1: place_terrain(kSteel); break;
+    case 2: place_terrain(kBrick); break;
+    case 3: place_terrain(kRiver); break;
+    case 4: place_terrain(kForest); break;
+    case 5: place_player(play1, play2); break;
+    case 6: place_player(play2, play1); break;
+    case 7: place_enemy(); break;
+    case 8: place_base(jidi[0]); break;
+    case 9: place_base(jidi[1]); break;
+    case 10: place_base(jidi[2]); break;
+    default: break;
+  }
+}
+
+void qingchu() {
+  if (centred_here(play1.live, play1.x, play1.y)) play1.live = 0;
+  if (centred_here(play2.live, play2.x, play2.y)) play2.live = 0;
+  for (tank& e : enemy)
+    if (centred_here(e.live, e.x, e.y)) e.live = 0;
+  for (base& b : jidi)
+    if (centred_here(b.live, b.x, b.y)) b.live = 0;
+  map_down[gb_x][gb_y] = kEmpty;
+}
+
+void key_bianji() {
+  if (!con::kbhit()) return;
+  // Key bytes are compared as the console's signed characters; the arrow prefix matches nothing.
+  const char key = static_cast<char>(con::getch());
+  // Each rule tests on its own, in this order: 'K' erases and then steps the module back.
+  if (key == 'p') quit = 1;
+  if ((key == 'w' || key == 'W') && gb_x > 0) --gb_x;
+  if ((key == 's' || key == 'S') && gb_x < kRows - 1) ++gb_x;
+  if ((key == 'a' || key == 'A') && gb_y > 0) --gb_y;
+  if ((key == 'd' || key == 'D') && gb_y < kCols - 1) ++gb_y;
+  if (key == 'j' || key == 'J') fangzhi();
+  if (key == 'k' || key == 'K') qingchu();
+  if (key == 'K') mod = mod == 0 ? kModules - 1 : mod - 1;
+  if (key == 'M') mod = mod == kModules - 1 ? 0 : mod + 1;
+}

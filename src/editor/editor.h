@@ -1,0 +1,23 @@
+// The editor's per-frame steps over the level state: key handling with placing and erasing,
+// the rebuild of the unit layer, and the drawing of the editor screen.
+#pragma once
+
+// Handles at most one waiting key byte: cursor moves, module steps, place, erase, finish.
+void key_bianji();
+
+// Places the current module at the cursor, under the placing rules.
+void fangzhi();
+
+// Erases every unit whose centre is the cursor cell, and the terrain there.
+void qingchu();
+
+// Rebuilds the unit layer from the records, clears the terrain under live tanks and takes
+// covered bases off the level.
+void gengxin_bianji();
+
+// Draws the whole editor screen from the top-left corner over the previous frame.
+void show_bianji();
+
+// The source of a placed enemy's facing: the C library's generator, never seeded, called once
+// per placed enemy. Tests point it elsewhere to choose the values and count the calls.
+extern int (*bianji_rand)();
