@@ -18,6 +18,10 @@ struct Model {
   // A key was read since the cursor was last hidden, so the next HideCursor must be sent.
   bool key_since_hide = true;
   bool hide_pending = false;
+  // The screen was just cleared between two loops (after the banner, after an editor run). The
+  // next present, at the start of a loop's first pass, finds nothing new although that loop has
+  // not drawn yet, so it must not count as an idle pass.
+  bool just_cleared = false;
 };
 
 Model& model() {
@@ -47,11 +51,13 @@ void reset_model() {
   m.last_present_unchanged = false;
   m.key_since_hide = true;
   m.hide_pending = false;
+  m.just_cleared = false;
 }
 
 void present() {
   Model& m = model();
-  m.last_present_unchanged = !m.screen.any_dirty() && !m.hide_pending;
+  m.last_present_unchanged = !m.screen.any_dirty() && !m.hide_pending && !m.just_cleared;
+  m.just_cleared = false;
   backend().present(m.screen, m.hide_pending);
   m.hide_pending = false;
   m.screen.clear_dirty();
@@ -78,6 +84,7 @@ void pause_ms(int ms) {
 void cls() {
   model().screen.clear();
   present();
+  model().just_cleared = true;
 }
 
 void print(std::string_view utf8) { model().screen.write(utf8); }
