@@ -1,0 +1,25 @@
+// The safe append of one whole record to a file: either all of it is at the end of the file and
+// flushed to disk, or the file is back at its old length. Programs saving into the same file at
+// the same time take turns, so their records never interleave.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Appends `bytes` to the file at `path`, creating it when missing. Returns true once they are
+// all in the file and on the disk. On failure the file is put back to its length before the
+// call and `reason` is the system's reason, as UTF-8 text in the user's language.
+bool append_record(const char* path, std::string_view bytes, std::string& reason);
+
+// How the appends of this process misbehave, for tests of a failing or slow disk.
+struct AppendSeam {
+  int fail_error = 0;                 // when non-zero: the errno value a write fails with...
+  std::size_t fail_after = SIZE_MAX;  // ...once this many bytes of the record are written
+  std::size_t piece = 0;              // when non-zero: write at most this many bytes at a time...
+  int piece_delay_ms = 0;             // ...waiting this long before each piece
+};
+
+// Applies to every later append of this process; AppendSeam{} makes them normal again.
+void append_set_seam(const AppendSeam& seam);

@@ -1,0 +1,126 @@
+// The safe append on POSIX: an advisory lock against other writers, one write loop, fsync, and
+// the old length put back on any failure. The terminal signals wait while the record is being
+// written, so no signal can leave half a record in the file.
+#include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "storage/append.h"
+
+namespace {
+
+AppendSeam seam;
+
+// strerror's text is in the locale's code set; the console model takes UTF-8.
+std::string reason_text(int error) {
+  const char* text = std::strerror(error);
+  const char* codeset = nl_langinfo(CODESET);
+  if (std::strcmp(codeset, "UTF-8") == 0) return text;
+  std::string out;
+  iconv_t cd = iconv_open("UTF-8", codeset);
+  if (cd != reinterpret_cast<iconv_t>(-1)) {
+    std::string in = text;
+    out.resize(in.size() * 4 + 4);
+    char* src = in.data();
+    std::size_t src_left = in.size();
+    char* dst = out.data();
+    std::size_t dst_left = out.size();
+    const bool ok = iconv(cd, &src, &src_left, &dst, &dst_left) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    if (ok) {
+      out.resize(out.size() - dst_left);
+      return out;
+    }
+  }
+  return "错误 " + std::to_string(error);
+}
+
+void sleep_ms(int ms) {
+  timespec t{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&t, &t) < 0 && errno == EINTR) {
+  }
+}
+
+// Writes all of `bytes` at the end of fd; returns 0 or the errno of the failure.
+int write_all(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    std::size_t want = bytes.size() - done;
+    if (seam.piece != 0) {
+      want = std::min(want, seam.piece);
+      sleep_ms(seam.piece_delay_ms);
+    }
+    if (seam.fail_error != 0 && done + want > seam.fail_after) {
+      if (done >= seam.fail_after) return seam.fail_error;
+      want = seam.fail_after - done;
+    }
+    const ssize_t n = write(fd, bytes.data() + done, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;  // no progress and no reason: do not spin
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void append_set_seam(const AppendSeam& s) { seam = s; }
+
+bool append_record(const char* path, std::string_view bytes, std::string& reason) {
+  // Non-blocking only for the open, so that a fifo without a reader fails instead of hanging.
+  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    reason = reason_text(errno);
+    return false;
+  }
+  int error = 0;
+  if (fcntl(fd, F_SETFL, O_APPEND) < 0) error = errno;
+  // Waiting for another program's save happens before the signals are held, so Ctrl-C still
+  // works while waiting; nothing has been written yet.
+  while (error == 0 && flock(fd, LOCK_EX) < 0) {
+    if (errno != EINTR) error = errno;
+  }
+
+  sigset_t held, before;
+  sigemptyset(&held);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGTSTP}) sigaddset(&held, sig);
+  sigprocmask(SIG_BLOCK, &held, &before);
+
+  struct stat st {};
+  if (error == 0 && fstat(fd, &st) < 0) error = errno;
+  const bool regular = S_ISREG(st.st_mode);
+  const off_t old_length = st.st_size;
+  if (error == 0) error = write_all(fd, bytes);
+  if (error == 0 && regular && fsync(fd) < 0) error = errno;
+  if (error == 0) {
+    // A second descriptor keeps the lock and a way back to the old length should the close
+    // report a failure.
+    const int again = dup(fd);
+    if (again < 0) {
+      error = errno;
+    } else {
+      if (close(fd) < 0) error = errno;
+      fd = again;
+    }
+  }
+  if (error != 0 && regular) {
+    if (ftruncate(fd, old_length) == 0) fsync(fd);
+  }
+  close(fd);
+
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (error != 0) reason = reason_text(error);
+  return error == 0;
+}

@@ -1,0 +1,256 @@
+// The safe append into map.txt with real files and processes: a record lands whole or the file
+// keeps its old length, whatever fails, whoever else is saving and whatever signal arrives.
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "console/encoding.h"
+#include "editor/level.h"
+#include "scratch_dir.h"
+#include "storage/append.h"
+#include "storage/level_file.h"
+
+namespace {
+
+std::string record_named(const std::string& name) {
+  std::string out;
+  save_map(out, name);
+  return out;
+}
+
+class Append : public ::testing::Test {
+ protected:
+  void SetUp() override { level_reset_for_test(); }
+  void TearDown() override { append_set_seam(AppendSeam{}); }
+  ScratchDir dir;
+};
+
+TEST_F(Append, CreatesTheFileThenAppendsToIt) {
+  std::string reason;
+  ASSERT_TRUE(append_record("map.txt", "\r\nfirst", reason)) << reason;
+  ASSERT_TRUE(append_record("map.txt", "\r\nsecond", reason)) << reason;
+  EXPECT_EQ(file_bytes("map.txt"), "\r\nfirst\r\nsecond");
+}
+
+struct Fault {
+  const char* name;
+  std::function<void()> arrange;
+  int error;                // the errno whose text is the reason
+  const char* left;         // map.txt's bytes afterwards, when it is a file
+  friend void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+};
+
+class AppendFaults : public Append, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(AppendFaults, LeaveTheFileAsItWasAndSayWhy) {
+  const Fault& f = GetParam();
+  f.arrange();
+  std::string reason;
+  EXPECT_FALSE(append_record("map.txt", record_named("lost"), reason));
+  EXPECT_EQ(reason, std::strerror(f.error));
+  if (f.left != nullptr) {
+    EXPECT_EQ(file_bytes("map.txt"), f.left);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Append, AppendFaults,
+    ::testing::Values(
+        Fault{"MapIsADirectory",
+              [] { std::filesystem::create_directory("map.txt"); }, EISDIR, nullptr},
+        Fault{"DiskFullAfterPartOfTheRecord",
+              [] {
+                write_file("map.txt", "\r\nkept\r\n0 0 0");
+                append_set_seam(AppendSeam{.fail_error = ENOSPC, .fail_after = 1000});
+              },
+              ENOSPC, "\r\nkept\r\n0 0 0"},
+        Fault{"WriteFailsBeforeAnyByte",
+              [] {
+                write_file("map.txt", "\r\nkept");
+                append_set_seam(AppendSeam{.fail_error = EIO, .fail_after = 0, .piece = 100});
+              },
+              EIO, "\r\nkept"},
+        Fault{"MapIsALinkToDevFull",
+              [] { std::filesystem::create_symlink("/dev/full", "map.txt"); }, ENOSPC,
+              nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Append, DirectoryAndDeviceStayWhatTheyWere) {
+  std::filesystem::create_directory("map.txt");
+  std::string reason;
+  EXPECT_FALSE(append_record("map.txt", "x", reason));
+  EXPECT_TRUE(std::filesystem::is_directory("map.txt"));
+  EXPECT_TRUE(std::filesystem::is_empty("map.txt"));
+
+  std::filesystem::create_symlink("/dev/full", "full.txt");
+  EXPECT_FALSE(append_record("full.txt", "x", reason));
+  EXPECT_EQ(std::filesystem::read_symlink("full.txt"), "/dev/full");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+// A child in a mount namespace of its own mounts a 16 KiB tmpfs and fills it so that the
+// record runs out of room in the middle. It answers on a pipe: "skip <why>" or the figures.
+TEST_F(Append, TinyDiskRunsOutInTheMiddleOfARecord) {
+  const std::string record = record_named("big");
+  const std::string kept(12000, 'k');
+  int answer[2];
+  ASSERT_EQ(pipe(answer), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(answer[0]);
+    auto say = [&](const std::string& text) {
+      (void)!write(answer[1], text.data(), text.size());
+      _exit(0);
+    };
+    if (unshare(CLONE_NEWNS) != 0) say(std::string("skip unshare: ") + std::strerror(errno));
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      say(std::string("skip private mounts: ") + std::strerror(errno));
+    if (mount("tmpfs", ".", "tmpfs", 0, "size=16k") != 0)
+      say(std::string("skip mount tmpfs: ") + std::strerror(errno));
+    if (chdir("..") != 0 || chdir(dir.path().c_str()) != 0) say("skip chdir");  // onto the mount
+    write_file("map.txt", kept);
+    struct statvfs fs {};
+    statvfs(".", &fs);
+    const unsigned long long room = fs.f_bavail * fs.f_frsize;
+    std::string reason;
+    const bool ok = append_record("map.txt", record, reason);
+    say(std::to_string(ok) + " " + std::to_string(room) + " " +
+        std::to_string(file_bytes("map.txt") == kept) + " " + reason);
+  }
+  close(answer[1]);
+  std::string reply;
+  char buf[256];
+  for (ssize_t n; (n = read(answer[0], buf, sizeof buf)) > 0;) reply.append(buf, n);
+  close(answer[0]);
+  waitpid(child, nullptr, 0);
+  if (reply.rfind("skip", 0) == 0) GTEST_SKIP() << "no tmpfs of our own here (" << reply << ")";
+  unsigned long long room = 0;
+  int ok = -1, same = -1;
+  char reason[200] = "";
+  ASSERT_GE(std::sscanf(reply.c_str(), "%d %llu %d %199[^\n]", &ok, &room, &same, reason), 3)
+      << reply;
+  EXPECT_GT(room, 0u);  // some of the record did fit...
+  EXPECT_LT(room, record.size());  // ...but not all of it
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(same, 1) << "the file must be back at its old length and content";
+  EXPECT_STREQ(reason, std::strerror(ENOSPC));
+}
+
+// Two programs saving 50 records each into one file, written in slow pieces so that their
+// writes overlap in time: every record must still be whole and in its program's order.
+TEST_F(Append, TwoProgramsSavingAtOnceNeverInterleave) {
+  constexpr int kEach = 50;
+  pid_t children[2];
+  for (int p = 0; p < 2; ++p) {
+    children[p] = fork();
+    ASSERT_GE(children[p], 0);
+    if (children[p] == 0) {
+      append_set_seam(AppendSeam{.piece = 1500, .piece_delay_ms = 1});
+      for (int i = 0; i < kEach; ++i) {
+        std::string reason;
+        if (!append_record("map.txt", record_named(std::string(1, 'a' + p) + std::to_string(i)),
+                           reason))
+          _exit(1);
+      }
+      _exit(0);
+    }
+  }
+  for (pid_t c : children) {
+    int status = 0;
+    waitpid(c, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string file = file_bytes("map.txt");
+  int next[2] = {0, 0};
+  std::size_t pos = 0;
+  int records = 0;
+  while (pos < file.size()) {
+    const std::size_t name_end = file.find("\r\n", pos + 2);
+    ASSERT_NE(name_end, std::string::npos);
+    const std::string name = file.substr(pos + 2, name_end - pos - 2);
+    ASSERT_TRUE(name == "a" + std::to_string(next[0]) || name == "b" + std::to_string(next[1]))
+        << "record " << records << " is named '" << name.substr(0, 20) << "'";
+    const std::string whole = record_named(name);
+    ASSERT_EQ(file.compare(pos, whole.size(), whole), 0) << "record " << name << " is torn";
+    ++next[name[0] - 'a'];
+    ++records;
+    pos += whole.size();
+  }
+  EXPECT_EQ(records, 2 * kEach);
+}
+
+// A signal that arrives while a record is being written acts only once the record is whole.
+class AppendSignals : public Append, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AppendSignals, ArriveAfterTheRecordIsWhole) {
+  const int sig = GetParam();
+  const std::string record = record_named("whole");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // As the program itself does on these signals: give the terminal back and leave.
+    signal(sig, [](int s) { _exit(100 + s); });
+    append_set_seam(AppendSeam{.piece = 200, .piece_delay_ms = 5});
+    std::string reason;
+    append_record("map.txt", record, reason);
+    _exit(0);
+  }
+  std::uintmax_t seen = 0;
+  for (int i = 0; i < 5000 && (seen == 0 || seen == record.size()); ++i) {
+    std::error_code e;
+    seen = std::filesystem::file_size("map.txt", e);
+    if (e) seen = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_GT(seen, 0u);
+  ASSERT_LT(seen, record.size()) << "the signal must come in the middle of the write";
+  kill(child, sig);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 100 + sig) << "the signal must still be acted on";
+  EXPECT_EQ(file_bytes("map.txt"), record);
+}
+
+INSTANTIATE_TEST_SUITE_P(Append, AppendSignals,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGTSTP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// Under a GBK locale the system's reason arrives in GBK and must reach the console as UTF-8.
+TEST_F(Append, ReasonInAGbkLocaleComesAsUtf8) {
+  const char* gbk_locale = "zh_CN.GBK";
+  if (std::setlocale(LC_ALL, gbk_locale) == nullptr) {
+    const std::string make = "localedef -i zh_CN -f GBK " + (dir.path() / gbk_locale).string() +
+                             " >/dev/null 2>&1";
+    if (std::system(make.c_str()) == 0) setenv("LOCPATH", dir.path().c_str(), 1);
+  }
+  const bool have = std::setlocale(LC_ALL, gbk_locale) != nullptr;
+  const std::string system_text = have ? std::strerror(EISDIR) : "";
+  std::filesystem::create_directory("map.txt");
+  std::string reason;
+  const bool ok = append_record("map.txt", "x", reason);
+  std::setlocale(LC_ALL, "C");
+  unsetenv("LOCPATH");
+  if (!have) GTEST_SKIP() << "no GBK locale can be made here";
+  EXPECT_FALSE(ok);
+  const std::optional<std::string> expected = con::gbk_to_utf8(system_text);
+  ASSERT_TRUE(expected.has_value());
+  if (*expected == system_text) GTEST_SKIP() << "the system's messages are not translated here";
+  EXPECT_EQ(reason, *expected);
+}
+
+}  // namespace
