@@ -1,0 +1,335 @@
+// The presenter: diffs the model's screen against what the terminal shows and plans the
+// bytes. Cursor moves are chosen by length among relative moves, backspace, CR/LF (output
+// post-processing is off, so LF only moves down) and absolute moves. A glyph that terminals
+// may draw one or two columns wide is written as: blank at its second column, the glyph at
+// its first, and the cursor column taken as unknown afterwards.
+#include "console/presenter.h"
+
+#include <algorithm>
+
+#include "console/encoding.h"
+
+namespace con {
+namespace {
+
+// A cell value no model cell ever has: the terminal's content there is not known.
+constexpr Cell kUnknown{U'\0', Cell::narrow};
+constexpr Cell kBlank{};
+
+// Glyphs that every terminal draws two columns wide (East Asian Wide and Fullwidth). Any other
+// non-ASCII glyph may be drawn narrow (ambiguous width) and is placed with care.
+bool sure_wide(char32_t ch) {
+  return (ch >= 0x1100 && ch <= 0x115F) || (ch >= 0x2E80 && ch <= 0x303E) ||
+         (ch >= 0x3041 && ch <= 0x33FF) || (ch >= 0x3400 && ch <= 0x4DBF) ||
+         (ch >= 0x4E00 && ch <= 0x9FFF) || (ch >= 0xA000 && ch <= 0xA4CF) ||
+         (ch >= 0xAC00 && ch <= 0xD7A3) || (ch >= 0xF900 && ch <= 0xFAFF) ||
+         (ch >= 0xFE30 && ch <= 0xFE4F) || (ch >= 0xFF01 && ch <= 0xFF60) ||
+         (ch >= 0xFFE0 && ch <= 0xFFE6) || (ch >= 0x20000 && ch <= 0x2FFFD) ||
+         (ch >= 0x30000 && ch <= 0x3FFFD);
+}
+
+std::string csi(int n, char final_byte) {
+  std::string s = "\x1b[";
+  if (n != 1) s += std::to_string(n);
+  s += final_byte;
+  return s;
+}
+
+std::string cup(int r, int c) {
+  if (r == 0 && c == 0) return "\x1b[H";
+  std::string s = "\x1b[" + std::to_string(r + 1);
+  if (c != 0) s += ";" + std::to_string(c + 1);
+  return s + "H";
+}
+
+void keep_shorter(std::string& best, std::string candidate) {
+  if (candidate.size() < best.size()) best = std::move(candidate);
+}
+
+}  // namespace
+
+Presenter::Presenter(Charset charset, int cols, int rows) : charset_(charset) {
+  resize(cols, rows);
+  clear_needed_ = false;  // the caller cleared the terminal
+  cur_row_ = cur_col_ = 0;
+}
+
+void Presenter::resize(int cols, int rows) {
+  cols_ = std::max(cols, 1);
+  rows_ = std::max(rows, 1);
+  vis_cols_ = std::min(cols_, Screen::kCols);
+  vis_rows_ = std::min(rows_, Screen::kRows);
+  front_.assign(static_cast<std::size_t>(vis_cols_) * vis_rows_, kBlank);
+  row_unknown_.assign(vis_rows_, false);
+  top_ = 0;
+  notice_shown_ = false;
+  forget();
+}
+
+void Presenter::forget() {
+  clear_needed_ = true;
+  compare_all_ = true;
+  notice_shown_ = false;
+  cur_row_ = cur_col_ = -1;
+}
+
+void Presenter::clear_front() {
+  std::fill(front_.begin(), front_.end(), kBlank);
+  std::fill(row_unknown_.begin(), row_unknown_.end(), false);
+}
+
+void Presenter::scroll_front(int lines) {
+  const std::size_t shift = static_cast<std::size_t>(lines) * vis_cols_;
+  std::move(front_.begin() + shift, front_.end(), front_.begin());
+  std::fill(front_.end() - shift, front_.end(), kBlank);
+  std::move(row_unknown_.begin() + lines, row_unknown_.end(), row_unknown_.begin());
+  std::fill(row_unknown_.end() - lines, row_unknown_.end(), false);
+}
+
+std::string Presenter::notice() const {
+  return "窗口太小：至少需要 176 列 × 44 行，当前 " + std::to_string(cols_) + " 列 × " +
+         std::to_string(rows_) + " 行";
+}
+
+std::string Presenter::frame(const Screen& screen, bool hide_cursor) {
+  std::string out;
+  if (hide_cursor) {
+    out += "\x1b[?25l";
+    cursor_hidden_ = true;
+  }
+  if (too_small()) {
+    if (!notice_shown_) {
+      std::string text = notice();
+      if (charset_ == Charset::gbk) text = utf8_to_gbk(text).value_or(text);
+      out += "\x1b[H\x1b[2J" + text;
+      forget();  // the real screen comes back in full once there is room
+      notice_shown_ = true;
+    }
+    return out;
+  }
+
+  const int top = std::max(0, screen.row() - vis_rows_ + 1);
+  if (top > top_ && top - top_ < vis_rows_ && !clear_needed_) {
+    // The output went below the last line: scroll the terminal as far, keep what it shows.
+    const int lines = top - top_;
+    if (cur_row_ != vis_rows_ - 1 || cur_col_ < 0) {
+      out += cup(vis_rows_ - 1, 0);
+      cur_col_ = 0;
+    }
+    out.append(static_cast<std::size_t>(lines), '\n');
+    cur_row_ = vis_rows_ - 1;
+    scroll_front(lines);
+    compare_all_ = true;
+  } else if (top != top_) {
+    clear_needed_ = true;
+  }
+  top_ = top;
+
+  if (clear_needed_) {
+    out += "\x1b[H\x1b[2J";
+    clear_front();
+    cur_row_ = cur_col_ = 0;
+    clear_needed_ = false;
+    compare_all_ = true;
+  }
+  for (int r = 0; r < vis_rows_; ++r) {
+    if (!compare_all_ && !row_unknown_[r] && !screen.row_dirty(top_ + r)) continue;
+    if (row_unknown_[r]) {
+      move_to(r, 0, out);
+      out += "\x1b[2K";
+      std::fill(&front(r, 0), &front(r, 0) + vis_cols_, kBlank);
+      row_unknown_[r] = false;
+    }
+    draw_row(screen, r, out);
+  }
+  compare_all_ = false;
+  if (!cursor_hidden_) out += place_cursor(screen);
+  return out;
+}
+
+// The row as the terminal should show it: the model's cells, with a wide glyph that would
+// stand across the right edge left out.
+void Presenter::draw_row(const Screen& screen, int r, std::string& out) {
+  std::vector<Cell> want(vis_cols_);
+  for (int c = 0; c < vis_cols_; ++c) want[c] = screen.at(top_ + r, c);
+  if (want[vis_cols_ - 1].kind == Cell::lead) want[vis_cols_ - 1] = kBlank;
+
+  // Glyphs of sure width first, left to right, so the cursor can be carried from one to the
+  // next; then the glyphs of unsure width, after which the cursor column is not known. A write
+  // can spoil a neighbouring glyph (half of a wide glyph overwritten), which the next pass
+  // repairs; two passes settle any row, the third is a safety net.
+  for (int round = 0; round < 3; ++round) {
+    bool wrote = false;
+    for (bool sure_pass : {true, false}) {
+      for (int c = 0; c < vis_cols_;) {
+        const int width = want[c].kind == Cell::lead ? 2 : 1;
+        const bool sure = width == 1 || glyph(want[c].ch, true).sure;
+        bool differs = false;
+        for (int i = 0; i < width; ++i) differs |= want[c + i] != front(r, c + i);
+        if (differs && sure == sure_pass) {
+          write_unit(want, r, c, out);
+          wrote = true;
+        }
+        c += width;
+      }
+    }
+    if (!wrote) break;
+  }
+}
+
+// The terminal erases the whole of a wide glyph when either half is overwritten: what
+// remains of one that [c, c + width) cuts into is no longer known.
+void Presenter::mark_overwritten(int r, int c, int width) {
+  if (front(r, c).kind == Cell::tail && c > 0) front(r, c - 1) = kUnknown;
+  const int last = c + width - 1;
+  if (front(r, last).kind == Cell::lead && last + 1 < vis_cols_) front(r, last + 1) = kUnknown;
+}
+
+void Presenter::write_unit(const std::vector<Cell>& want, int r, int c, std::string& out) {
+  if (want[c].kind == Cell::narrow) {
+    move_to(r, c, out);
+    out += glyph(want[c].ch, false).bytes;
+    mark_overwritten(r, c, 1);
+    front(r, c) = want[c];
+    cur_col_ = c + 1 < vis_cols_ ? c + 1 : -1;
+    return;
+  }
+  const Glyph& g = glyph(want[c].ch, true);
+  if (!g.sure) {
+    // The blank at the second column first: a narrow terminal leaves it standing, a wide one
+    // covers it with the glyph. Written after the glyph it would erase half of it.
+    move_to(r, c + 1, out);
+    out += ' ';
+    mark_overwritten(r, c + 1, 1);
+    front(r, c + 1) = kBlank;
+    cur_col_ = c + 2 < vis_cols_ ? c + 2 : -1;
+  }
+  move_to(r, c, out);
+  out += g.bytes;
+  mark_overwritten(r, c, 2);
+  front(r, c) = want[c];
+  front(r, c + 1) = want[c + 1];
+  cur_col_ = g.sure && c + 2 < vis_cols_ ? c + 2 : -1;
+}
+
+// Appends the bytes of the cells [from, to) of row r as the terminal shows them, as a way of
+// moving the cursor right; false when they are not all of sure width and known.
+bool Presenter::reemit(int r, int from, int to, std::string& out) {
+  for (int c = from; c < to;) {
+    const Cell& cell = front(r, c);
+    if (cell == kUnknown || cell.kind == Cell::tail) return false;
+    const int width = cell.kind == Cell::lead ? 2 : 1;
+    if (c + width > to) return false;
+    const Glyph& g = glyph(cell.ch, width == 2);
+    if (!g.sure) return false;
+    out += g.bytes;
+    if (out.size() > 9) return false;  // longer than an escape sequence would be
+    c += width;
+  }
+  return true;
+}
+
+void Presenter::move_to(int r, int c, std::string& out) {
+  if (cur_row_ == r && cur_col_ == c) return;
+  std::string best = cup(r, c);
+  if (cur_row_ >= 0) {
+    std::string vertical;
+    const int dr = r - cur_row_;
+    if (dr > 0) {
+      vertical = std::string(static_cast<std::size_t>(dr), '\n');
+      keep_shorter(vertical, csi(dr, 'B'));
+    } else if (dr < 0) {
+      vertical = dr == -1 ? "\x1bM" : csi(-dr, 'A');
+    }
+    if (dr != 0) keep_shorter(vertical, csi(r + 1, 'd'));
+
+    std::string across = csi(c + 1, 'G');
+    if (cur_col_ >= 0) {
+      const int dc = c - cur_col_;
+      if (dc == 0) across.clear();
+      if (dc < 0) {
+        keep_shorter(across, csi(-dc, 'D'));
+        if (-dc <= 4) keep_shorter(across, std::string(static_cast<std::size_t>(-dc), '\b'));
+      }
+      if (dc > 0) {
+        keep_shorter(across, csi(dc, 'C'));
+        std::string again;
+        if (reemit(r, cur_col_, c, again)) keep_shorter(across, again);
+      }
+    }
+    if (c == 0) {
+      keep_shorter(across, "\r");
+    } else {
+      keep_shorter(across, "\r" + csi(c, 'C'));
+      std::string again = "\r";
+      if (reemit(r, 0, c, again)) keep_shorter(across, again);
+    }
+    keep_shorter(best, vertical + across);
+  }
+  out += best;
+  cur_row_ = r;
+  cur_col_ = c;
+}
+
+std::string Presenter::place_cursor(const Screen& screen) {
+  std::string out;
+  if (too_small()) return out;
+  const int r = std::clamp(screen.row() - top_, 0, vis_rows_ - 1);
+  move_to(r, std::min(screen.col(), vis_cols_ - 1), out);
+  return out;
+}
+
+void Presenter::after_echo(bool newline) {
+  if (too_small() || cur_row_ < 0) {
+    forget();
+    return;
+  }
+  const int r = cur_row_;
+  row_unknown_[r] = true;
+  cur_col_ = -1;
+  if (!newline) return;
+  if (r == vis_rows_ - 1) {
+    // The echoed line end scrolled the terminal by one line.
+    scroll_front(1);
+    ++top_;
+  } else {
+    cur_row_ = r + 1;
+  }
+  cur_col_ = 0;
+}
+
+std::string Presenter::leave() {
+  int last = -1;
+  if (too_small()) {
+    last = 0;  // the notice
+  } else {
+    for (int r = vis_rows_ - 1; r >= 0 && last < 0; --r)
+      for (int c = 0; c < vis_cols_; ++c)
+        if (front(r, c) != kBlank) {
+          last = r;
+          break;
+        }
+  }
+  if (last + 1 < rows_) return cup(last + 1, 0);
+  return cup(rows_ - 1, 0) + "\n";  // the bottom line is taken: scroll one line up
+}
+
+const Presenter::Glyph& Presenter::glyph(char32_t ch, bool wide) {
+  auto found = glyphs_.find(ch);
+  if (found != glyphs_.end()) return found->second;
+  Glyph g{std::string(), !wide || sure_wide(ch)};
+  if (ch < 0x80) {
+    g.bytes = static_cast<char>(ch);
+  } else if (ch < 0xA0) {
+    g = {"??", true};  // C1 control codes would act on the terminal: never send them
+  } else {
+    append_utf8(g.bytes, ch);
+    if (charset_ == Charset::gbk) {
+      auto gbk = utf8_to_gbk(g.bytes);
+      g = gbk ? Glyph{*gbk, g.sure} : Glyph{"??", true};
+    }
+  }
+  return glyphs_.emplace(ch, std::move(g)).first->second;
+}
+
+}  // namespace con

@@ -1,0 +1,83 @@
+// Decides the bytes that bring a terminal from what it shows now to what the console model's
+// screen holds: only the cells that differ, with the cheapest cursor moves, and every two-column
+// glyph landing on its two columns whether the terminal draws ambiguous-width glyphs narrow
+// or wide. Pure: it returns bytes and never touches a terminal itself.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "console/screen.h"
+
+namespace con {
+
+enum class Charset { utf8, gbk };
+
+class Presenter {
+ public:
+  // The smallest terminal the program's screens fit in.
+  static constexpr int kMinCols = 176;
+  static constexpr int kMinRows = 44;
+
+  // The terminal is taken as blank (the caller cleared it), with autowrap off.
+  Presenter(Charset charset, int cols, int rows);
+
+  // The terminal has a new size; what it shows is forgotten and the next frame repaints it.
+  void resize(int cols, int rows);
+
+  // What the terminal shows is unknown (after a stop and resume): the next frame clears and
+  // repaints it in full.
+  void forget();
+
+  // The bytes that make the terminal show `screen` (the rows [top, top + rows)); empty when
+  // it already does. hide_cursor: the cursor-hide request goes out with this frame.
+  std::string frame(const Screen& screen, bool hide_cursor);
+
+  // The bytes that put the terminal cursor at the screen's output position, for an echoed
+  // line input to start there. Call right after frame().
+  std::string place_cursor(const Screen& screen);
+
+  // The terminal has echoed a line at the output position (newline: it echoed the line end,
+  // too). The rows it touched are repainted by the next frame.
+  void after_echo(bool newline);
+
+  // The bytes that leave the cursor at column 0 of the line below the last non-blank line,
+  // so that whatever runs next starts below the screen as last drawn.
+  std::string leave();
+
+  bool too_small() const { return cols_ < kMinCols || rows_ < kMinRows; }
+  int top() const { return top_; }
+
+ private:
+  struct Glyph {
+    std::string bytes;
+    bool sure;  // the terminal advances the cursor by the model's width, on every terminal
+  };
+
+  Cell& front(int r, int c) { return front_[static_cast<std::size_t>(r) * vis_cols_ + c]; }
+  void clear_front();
+  void scroll_front(int lines);
+  void draw_row(const Screen& screen, int r, std::string& out);
+  void write_unit(const std::vector<Cell>& want, int r, int c, std::string& out);
+  void mark_overwritten(int r, int c, int width);
+  void move_to(int r, int c, std::string& out);
+  bool reemit(int r, int from, int to, std::string& out);
+  const Glyph& glyph(char32_t ch, bool wide);
+  std::string notice() const;
+
+  Charset charset_;
+  int cols_ = 0, rows_ = 0;          // the terminal
+  int vis_cols_ = 0, vis_rows_ = 0;  // the part of it that shows model cells
+  int top_ = 0;                      // model row shown on the terminal's first row
+  std::vector<Cell> front_;          // what the terminal shows, cell by cell
+  std::vector<bool> row_unknown_;    // rows written behind our back: erase and repaint
+  bool clear_needed_ = false;        // the whole terminal must be cleared and repainted
+  bool compare_all_ = true;          // the screen's dirty flags do not cover every change
+  bool notice_shown_ = false;
+  int cur_row_ = 0, cur_col_ = 0;    // the terminal cursor; -1 where it is not known
+  bool cursor_hidden_ = false;
+  std::unordered_map<char32_t, Glyph> glyphs_;
+};
+
+}  // namespace con
