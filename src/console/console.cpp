@@ -66,7 +66,10 @@ void present() {
 int kbhit() {
   Backend& b = backend();
   if (b.key_waiting()) return 1;
-  if (model().last_present_unchanged) b.wait_idle();
+  // Idle only when the real screen shows everything: a loop that draws after its poll (the
+  // editor's frame) may still hold a changed picture that the next pass presents.
+  const Model& m = model();
+  if (m.last_present_unchanged && !m.screen.any_dirty() && !m.hide_pending) b.wait_idle();
   return b.key_waiting() ? 1 : 0;
 }
 
