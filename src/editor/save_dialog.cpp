@@ -1,4 +1,143 @@
-// The save dialog (not built yet: no prompt, nothing saved).
+// The save dialog: the choice prompt, the name prompt and the save into map.txt. The prompts
+// read typed lines the way formatted input reads a console: a number or a word at a time, with
+// the rest of the line kept for the next read, in this dialog or the next one.
 #include "editor/save_dialog.h"
 
-void save_dialog() {}
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console/console.h"
+#include "console/encoding.h"
+#include "storage/append.h"
+#include "storage/level_file.h"
+
+namespace {
+
+constexpr const char* kLevelFile = "map.txt";
+constexpr std::size_t kNameMax = 30;  // GBK bytes a name may take: 15 Chinese characters
+
+// What was typed and not read yet: the rest of one line, with its line end. It outlives the
+// dialog, as a console's input does.
+std::string pending;
+// The output position is at column 0 of a line nothing was written on yet (the echo of Enter
+// leaves it there); otherwise the dialog's next message starts a line of its own.
+bool at_line_start = true;
+
+void say(const std::string& text) {
+  con::print(text);
+  at_line_start = !text.empty() && text.back() == '\n';
+}
+
+void start_line() {
+  if (!at_line_start) say("\n");
+}
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Skips white space, reading further lines as needed; false at end of input.
+bool skip_blanks() {
+  for (;;) {
+    while (!pending.empty() && is_blank(pending.front())) pending.erase(0, 1);
+    if (!pending.empty()) return true;
+    std::string line;
+    if (!con::read_line(line)) return false;
+    pending = line + '\n';
+    at_line_start = true;
+  }
+}
+
+enum class Read { ok, not_a_number, end };
+
+// Reads a number as "%d" does: optional sign and digits, held in the 32-bit range.
+Read read_number(std::int32_t& value) {
+  if (!skip_blanks()) return Read::end;
+  std::size_t i = 0;
+  const bool negative = pending[0] == '-';
+  if (pending[0] == '+' || pending[0] == '-') ++i;
+  if (i >= pending.size() || pending[i] < '0' || pending[i] > '9') return Read::not_a_number;
+  std::int64_t magnitude = 0;
+  for (; i < pending.size() && pending[i] >= '0' && pending[i] <= '9'; ++i) {
+    magnitude = std::min<std::int64_t>(magnitude * 10 + (pending[i] - '0'), INT64_C(1) << 31);
+  }
+  pending.erase(0, i);
+  const std::int64_t signed_value = negative ? -magnitude : magnitude;
+  value = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(signed_value, INT32_MIN, INT32_MAX));
+  return Read::ok;
+}
+
+// Reads one word as "%s" does; false at end of input.
+bool read_word(std::string& word) {
+  if (!skip_blanks()) return false;
+  std::size_t end = 0;
+  while (end < pending.size() && !is_blank(pending[end])) ++end;
+  word = pending.substr(0, end);
+  pending.erase(0, end);
+  return true;
+}
+
+// Asks the choice prompt until a number comes; false at end of input.
+bool ask_choice(std::int32_t& answer) {
+  say("1.保存  2.不保存\n请选择[ ]\b\b");
+  for (;;) {
+    const Read r = read_number(answer);
+    if (r == Read::ok) return true;
+    if (r == Read::end) return false;
+    pending.clear();
+    start_line();
+    say("请选择[ ]\b\b");
+  }
+}
+
+// Asks the name prompt until a name fits the record; false at end of input.
+bool ask_name(std::string& name_gbk) {
+  for (;;) {
+    say("请输入地图名：");
+    std::string word;
+    if (!read_word(word)) return false;
+    const std::optional<std::string> gbk =
+        word.find('\0') == std::string::npos ? con::utf8_to_gbk(word) : std::nullopt;
+    const char* refusal = nullptr;
+    if (!gbk) {
+      refusal = "名字中有无法保存的字符";
+    } else if (gbk->size() > kNameMax) {
+      refusal = "名字太长（最多 30 字节）";
+    } else {
+      name_gbk = *gbk;
+      return true;
+    }
+    pending.clear();
+    start_line();
+    say(std::string(refusal) + "\n");
+  }
+}
+
+}  // namespace
+
+void save_dialog() {
+  for (;;) {
+    std::int32_t answer = 0;
+    if (!ask_choice(answer) || answer != 1) return;
+    std::string name;
+    if (!ask_name(name)) return;
+    std::string record;
+    save_map(record, name);
+    std::string reason;
+    if (append_record(kLevelFile, record, reason)) {
+      say("已保存！");
+      con::pause_ms(1000);
+      return;
+    }
+    start_line();
+    say("保存失败：" + reason + "\n");
+  }
+}
+
+void save_dialog_reset_for_test() {
+  pending.clear();
+  at_line_start = true;
+}

@@ -3,3 +3,6 @@
 #pragma once
 
 void save_dialog();
+
+// Forgets what was typed at the prompts and not read yet, for tests.
+void save_dialog_reset_for_test();

@@ -1,0 +1,215 @@
+// The save dialog on the scripted console: what each answer leads to, what the screen shows
+// below the editor and what map.txt holds afterwards.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/scripted_console.h"
+#include "editor/level.h"
+#include "editor/save_dialog.h"
+#include "scratch_dir.h"
+
+namespace {
+
+constexpr int kFirstLine = 43;  // the line below the editor screen
+
+// The record of an empty level under `name` (GBK bytes), as map.txt lays it out.
+std::string empty_record(const std::string& name) {
+  std::string out = "\r\n" + name + "\r\n";
+  for (int i = 0; i < 12; ++i) out += "0 0 0 0 0 0 0 0\r\n";
+  for (int i = 0; i < 3; ++i) out += "0 0 0\r\n";
+  for (int i = 0; i < 3000; ++i) out += " 0";
+  return out;
+}
+
+std::string records(const std::vector<std::string>& names) {
+  std::string out;
+  for (const auto& n : names) out += empty_record(n);
+  return out;
+}
+
+// Equal bytes, or where they first differ (a record is too long to print whole).
+::testing::AssertionResult same_bytes(const std::string& got, const std::string& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  return ::testing::AssertionFailure()
+         << got.size() << " bytes, " << want.size() << " expected; first difference at " << at
+         << ": '" << got.substr(at, 20) << "' instead of '" << want.substr(at, 20) << "'";
+}
+
+// The screen from the dialog's first line down to the last line written on.
+std::vector<std::string> dialog_lines() {
+  std::vector<std::string> lines;
+  for (int r = kFirstLine; r < kFirstLine + 12; ++r) lines.push_back(con::screen().line(r));
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+class SaveDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    level_reset_for_test();
+    save_dialog_reset_for_test();
+  }
+  // One dialog where the last editor frame leaves the output position.
+  void run(const std::vector<std::string>& answers) {
+    for (const auto& a : answers) console.answer(a);
+    gotoxy(0, kFirstLine);
+    save_dialog();
+  }
+  // The next editor run's dialog, after the clear that ends this one.
+  void next_run(const std::vector<std::string>& answers) {
+    con::cls();
+    run(answers);
+  }
+  ScratchDir dir;
+  con::ScriptedConsole console;
+};
+
+const std::string kChoice = "1.保存  2.不保存";
+const std::string kLong = "名字太长（最多 30 字节）";
+const std::string kNotGbk = "名字中有无法保存的字符";
+const std::string k15 = "一二三四五六七八九十甲乙丙丁戊";  // 30 GBK bytes
+const std::string k15Gbk =
+    "\xD2\xBB\xB6\xFE\xC8\xFD\xCB\xC4\xCE\xE5\xC1\xF9\xC6\xDF\xB0\xCB\xBE\xC5\xCA\xAE"
+    "\xBC\xD7\xD2\xD2\xB1\xFB\xB6\xA1\xCE\xEC";
+
+struct Case {
+  const char* name;
+  std::vector<std::string> answers;   // then the input ends
+  std::vector<std::string> saved;     // names in map.txt afterwards, as GBK
+  std::vector<std::string> screen;    // from the line below the editor on
+  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+};
+
+class SaveDialogAnswers : public SaveDialog, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(SaveDialogAnswers, SaveOrLeave) {
+  const Case& c = GetParam();
+  console.end_input();
+  run(c.answers);
+  EXPECT_EQ(dialog_lines(), c.screen);
+  if (c.saved.empty()) {
+    EXPECT_FALSE(std::filesystem::exists("map.txt"));
+    EXPECT_TRUE(console.pauses().empty());
+  } else {
+    EXPECT_TRUE(same_bytes(file_bytes("map.txt"), records(c.saved)));
+    EXPECT_EQ(console.pauses(), std::vector<int>{1000});
+  }
+  EXPECT_EQ(console.answers_left(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveDialog, SaveDialogAnswers,
+    ::testing::Values(
+        Case{"One", {"1", "name"}, {"name"},
+             {kChoice, "请选择[1]", "请输入地图名：name", "已保存！"}},
+        Case{"Two", {"2"}, {}, {kChoice, "请选择[2]"}},
+        Case{"Zero", {"0"}, {}, {kChoice, "请选择[0]"}},
+        Case{"MinusOne", {"-1"}, {}, {kChoice, "请选择[-1"}},
+        Case{"PlusOne", {"+1", "n"}, {"n"}, {kChoice, "请选择[+1", "请输入地图名：n", "已保存！"}},
+        Case{"LeadingZero", {"01", "n"}, {"n"},
+             {kChoice, "请选择[01", "请输入地图名：n", "已保存！"}},
+        // 2^32 + 1 would be 1 if the number wrapped instead of holding at the largest value.
+        Case{"HugeNumber", {"4294967297"}, {}, {kChoice, "请选择[4294967297"}},
+        Case{"NameOnTheSameLine", {"1 name"}, {"name"},
+             {kChoice, "请选择[1 name", "请输入地图名：已保存！"}},
+        Case{"NumberRightBeforeTheName", {"1x"}, {"x"},
+             {kChoice, "请选择[1x", "请输入地图名：已保存！"}},
+        Case{"EmptyLinesAreSkipped", {"", "  ", "1", "", "\t", "name"}, {"name"},
+             {kChoice, "请选择[ ]", "", "1", "请输入地图名：", "", "name", "已保存！"}},
+        Case{"TextIsAskedAgain", {"abc", "x 1", "1", "n"}, {"n"},
+             {kChoice, "请选择[abc", "请选择[x 1", "请选择[1]", "请输入地图名：n", "已保存！"}},
+        Case{"InputEndsAtTheChoice", {}, {}, {kChoice, "请选择[ ]"}},
+        Case{"InputEndsAfterText", {"abc"}, {}, {kChoice, "请选择[abc", "请选择[ ]"}},
+        Case{"InputEndsAtTheName", {"1", ""}, {}, {kChoice, "请选择[1]", "请输入地图名："}},
+        Case{"OnlyTheFirstWordIsTheName", {"1", "two words"}, {"two"},
+             {kChoice, "请选择[1]", "请输入地图名：two words", "已保存！"}},
+        Case{"ChineseNameIsStoredAsGbk", {"1", "关卡一"}, {"\xB9\xD8\xBF\xA8\xD2\xBB"},
+             {kChoice, "请选择[1]", "请输入地图名：关卡一", "已保存！"}},
+        Case{"ThirtyGbkBytesFit", {"1", k15}, {k15Gbk},
+             {kChoice, "请选择[1]", "请输入地图名：" + k15, "已保存！"}},
+        Case{"ThirtyAsciiBytesFit", {"1", std::string(30, 'a')}, {std::string(30, 'a')},
+             {kChoice, "请选择[1]", "请输入地图名：" + std::string(30, 'a'), "已保存！"}},
+        Case{"ThirtyOneBytesAreRefused", {"1", k15 + "a rest", "ok"}, {"ok"},
+             {kChoice, "请选择[1]", "请输入地图名：" + k15 + "a rest", kLong, "请输入地图名：ok",
+              "已保存！"}},
+        Case{"RefusedOnTheChoiceLine", {"1 " + std::string(31, 'b'), "ok"}, {"ok"},
+             {kChoice, "请选择[1 " + std::string(31, 'b'), "请输入地图名：", kLong,
+              "请输入地图名：ok", "已保存！"}},
+        Case{"NotInGbkIsRefused", {"1", "a😀", "ok"}, {"ok"},
+             {kChoice, "请选择[1]", "请输入地图名：a😀", kNotGbk, "请输入地图名：ok", "已保存！"}},
+        Case{"InputEndsAfterARefusal", {"1", "a😀"}, {},
+             {kChoice, "请选择[1]", "请输入地图名：a😀", kNotGbk, "请输入地图名："}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What is left of a line stays for the next prompt read, in the next dialog too.
+TEST_F(SaveDialog, RestOfALineWaitsForTheNextDialog) {
+  run({"1 first 2 x"});
+  EXPECT_TRUE(same_bytes(file_bytes("map.txt"), records({"first"})));
+  next_run({});  // reads the 2 that was left: no save, no wait for input
+  next_run({"1", "second"});  // "x" is not a number: asked again on a line of its own
+  EXPECT_EQ(dialog_lines(), (std::vector<std::string>{kChoice, "请选择[ ]", "请选择[1]",
+                                                      "请输入地图名：second", "已保存！"}));
+  EXPECT_TRUE(same_bytes(file_bytes("map.txt"), records({"first", "second"})));
+  EXPECT_EQ(console.pauses(), (std::vector<int>{1000, 1000}));
+}
+
+// Two saves into a new file: one empty line, then 17 lines per record, no line end at the end.
+TEST_F(SaveDialog, TwoSavesAppendInOrder) {
+  run({"1", "b"});
+  next_run({"1", "a"});
+  const std::string file = file_bytes("map.txt");
+  EXPECT_TRUE(same_bytes(file, records({"b", "a"})));
+  std::vector<std::string> lines;
+  for (std::size_t pos = 0;;) {
+    const std::size_t end = file.find("\r\n", pos);
+    lines.push_back(file.substr(pos, end - pos));
+    if (end == std::string::npos) break;
+    pos = end + 2;
+  }
+  ASSERT_EQ(lines.size(), 1u + 17 * 2);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], "b");
+  EXPECT_EQ(lines[18], "a");
+  EXPECT_EQ(lines[34].size(), 6000u);
+  EXPECT_NE(file.back(), '\n');
+}
+
+// A save that fails says why, writes nothing and asks the choice again; once the cause is gone
+// answering 1 again saves.
+TEST_F(SaveDialog, FailedSaveAsksAgain) {
+  std::filesystem::create_directory("map.txt");
+  bool fixed = false;
+  console.on_present = [&](const con::Screen& s, std::int64_t) {
+    for (int r = kFirstLine; r < kFirstLine + 12 && !fixed; ++r) {
+      if (s.line(r).rfind("保存失败：", 0) == 0) fixed = std::filesystem::remove("map.txt");
+    }
+  };
+  run({"1 n", "1", "m"});
+  EXPECT_EQ(dialog_lines(),
+            (std::vector<std::string>{kChoice, "请选择[1 n", "请输入地图名：",
+                                      "保存失败：" + std::string(std::strerror(EISDIR)), kChoice,
+                                      "请选择[1]", "请输入地图名：m", "已保存！"}));
+  EXPECT_TRUE(same_bytes(file_bytes("map.txt"), records({"m"})));
+  EXPECT_EQ(console.pauses(), std::vector<int>{1000});
+}
+
+TEST_F(SaveDialog, FailedSaveThenLeaving) {
+  std::filesystem::create_directory("map.txt");
+  run({"1", "n", "2"});
+  EXPECT_EQ(dialog_lines(),
+            (std::vector<std::string>{kChoice, "请选择[1]", "请输入地图名：n",
+                                      "保存失败：" + std::string(std::strerror(EISDIR)), kChoice,
+                                      "请选择[2]"}));
+  EXPECT_TRUE(std::filesystem::is_empty("map.txt"));
+  EXPECT_TRUE(console.pauses().empty());
+}
+
+}  // namespace
