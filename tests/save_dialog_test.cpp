@@ -13,17 +13,19 @@
 #include "editor/level.h"
 #include "editor/save_dialog.h"
 #include "scratch_dir.h"
+#include "shell/program.h"
 
 namespace {
 
 constexpr int kFirstLine = 43;  // the line below the editor screen
 
-// The record of an empty level under `name` (GBK bytes), as map.txt lays it out.
-std::string empty_record(const std::string& name) {
+// The record of an empty level under `name` (GBK bytes), as map.txt lays it out, with steel
+// in the cell of grid index `steel` when one is given.
+std::string empty_record(const std::string& name, int steel = -1) {
   std::string out = "\r\n" + name + "\r\n";
   for (int i = 0; i < 12; ++i) out += "0 0 0 0 0 0 0 0\r\n";
   for (int i = 0; i < 3; ++i) out += "0 0 0\r\n";
-  for (int i = 0; i < 3000; ++i) out += " 0";
+  for (int i = 0; i < 3000; ++i) out += i == steel ? " 1" : " 0";
   return out;
 }
 
@@ -210,6 +212,45 @@ TEST_F(SaveDialog, FailedSaveThenLeaving) {
                                       "请选择[2]"}));
   EXPECT_TRUE(std::filesystem::is_empty("map.txt"));
   EXPECT_TRUE(console.pauses().empty());
+}
+
+// The whole program: menu, editor, dialog, menu. Keys are typed ahead; the dialog reads only
+// answer lines, so neither runs into the other.
+class SaveFromTheEditor : public SaveDialog {
+ protected:
+  // Runs the program and keeps the dialog's lines as last shown before the screen clear.
+  int run_program_keeping_dialog() {
+    console.on_present = [&](const con::Screen& s, std::int64_t) {
+      if (!s.line(kFirstLine).empty()) shown = dialog_lines();
+    };
+    return run_program();
+  }
+  std::vector<std::string> shown;
+};
+
+TEST_F(SaveFromTheEditor, SteelAndAChineseName) {
+  console.type("sj\xE0Mdjp");  // edit; steel; one step right; place it; finish
+  console.type("sj");           // back in the menu on its second entry: down, quit
+  console.answer("1");
+  console.answer("关卡一");
+  EXPECT_EQ(run_program_keeping_dialog(), 0);
+  EXPECT_EQ(shown, (std::vector<std::string>{kChoice, "请选择[1]", "请输入地图名：关卡一",
+                                             "已保存！"}));
+  EXPECT_TRUE(same_bytes(file_bytes("map.txt"), empty_record("\xB9\xD8\xBF\xA8\xD2\xBB", 1)));
+  ASSERT_FALSE(console.pauses().empty());
+  EXPECT_EQ(console.pauses().back(), 1000);
+}
+
+TEST_F(SaveFromTheEditor, SecondRunAppends) {
+  console.type("sjp");         // an empty level
+  console.type("j\xE0Mjp");    // the editor again: steel at the top-left cell
+  console.type("sj");
+  console.answer("1");
+  console.answer("first");
+  console.answer("1 second rest");
+  EXPECT_EQ(run_program_keeping_dialog(), 0);
+  EXPECT_TRUE(same_bytes(file_bytes("map.txt"),
+                         empty_record("first") + empty_record("second", 0)));
 }
 
 }  // namespace
