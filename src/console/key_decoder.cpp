@@ -96,6 +96,10 @@ void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
 
     case State::csi:
     case State::ss3:
+      if (state_ == State::csi && b == '[' && params_.empty()) {
+        state_ = State::linux_fkey;  // the Linux console's F1..F5: "ESC [ [" and a letter
+        return;
+      }
       if (is_param(b) || is_intermediate(b)) {
         params_ += static_cast<char>(b);
         return;
@@ -107,6 +111,10 @@ void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
       // Anything else breaks the sequence off: drop what was read of it, the byte stands.
       state_ = State::ground;
       feed_byte(b, keys);
+      return;
+
+    case State::linux_fkey:
+      state_ = State::ground;
       return;
 
     case State::mouse:

@@ -22,7 +22,7 @@ class KeyDecoder {
   void escape_timeout(std::string& keys);
 
  private:
-  enum class State { ground, escape, escape_intermediate, csi, ss3, mouse };
+  enum class State { ground, escape, escape_intermediate, csi, ss3, linux_fkey, mouse };
 
   void feed_byte(unsigned char b, std::string& keys);
   void finish_csi(unsigned char final_byte, std::string& keys);

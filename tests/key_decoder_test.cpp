@@ -1,0 +1,111 @@
+// The key decoder over tables of byte sequences: arrows in every form become 0xE0 and a code
+// byte, other escape sequences vanish whole, plain bytes pass, and reads may split anywhere.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/key_decoder.h"
+
+namespace {
+
+std::string decode(const std::vector<std::string>& reads) {
+  con::KeyDecoder decoder;
+  std::string keys;
+  for (const std::string& r : reads) decoder.feed(r, keys);
+  return keys;
+}
+
+const std::string kUp = "\xE0H", kDown = "\xE0P", kRight = "\xE0M", kLeft = "\xE0K";
+
+struct Case {
+  const char* what;
+  std::string bytes;
+  std::string keys;
+};
+
+TEST(KeyDecoder, WholeSequences) {
+  const Case cases[] = {
+      {"letters pass", "wasdjkp", "wasdjkp"},
+      {"enter is CR", "\r", "\r"},
+      {"controls pass", std::string("\x03\x7f\t\0", 4), std::string("\x03\x7f\t\0", 4)},
+      {"utf-8 bytes pass", "文", "文"},
+      {"CSI up", "\x1b[A", kUp},
+      {"CSI down", "\x1b[B", kDown},
+      {"CSI right", "\x1b[C", kRight},
+      {"CSI left", "\x1b[D", kLeft},
+      {"SS3 up", "\x1bOA", kUp},
+      {"SS3 down", "\x1bOB", kDown},
+      {"SS3 right", "\x1bOC", kRight},
+      {"SS3 left", "\x1bOD", kLeft},
+      {"ctrl up", "\x1b[1;5A", kUp},
+      {"shift left", "\x1b[1;2D", kLeft},
+      {"alt down", "\x1b[1;3B", kDown},
+      {"SS3 with modifier", "\x1bO5C", kRight},
+      {"F1", "\x1bOP", ""},
+      {"F2 F3 F4", "\x1bOQ\x1bOR\x1bOS", ""},
+      {"F5", "\x1b[15~", ""},
+      {"F12 with ctrl", "\x1b[24;5~", ""},
+      {"home end", "\x1b[H\x1b[F\x1bOH\x1bOF", ""},
+      {"insert delete pgup pgdn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", ""},
+      {"linux console F1 F5", "\x1b[[A\x1b[[E", ""},
+      {"bracketed paste", "\x1b[200~hi\x1b[201~", "hi"},
+      {"sgr mouse report", "\x1b[<0;12;5M", ""},
+      {"classic mouse report", "\x1b[M !!", ""},
+      {"focus in and out", "\x1b[I\x1b[O", ""},
+      {"private-marker arrow is no arrow", "\x1b[?A", ""},
+      {"cursor position report", "\x1b[12;40R", ""},
+      {"alt and letter", "\x1bx", ""},
+      {"ESC ESC: first is the key", "\x1b\x1b[A", "\x1b" + kUp},
+      {"ESC then CR", "\x1b\r", "\x1b\r"},
+      {"control byte breaks a CSI off", "\x1b[1\rj", "\rj"},
+      {"mixed", "s\x1b[Bj\x1bOPq", "s" + kDown + "jq"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode({c.bytes}), c.keys) << c.what;
+}
+
+// Every split of each sequence into two reads gives the same keys as one read.
+TEST(KeyDecoder, SplitAnywhereAcrossReads) {
+  const Case cases[] = {
+      {"arrow", "a\x1b[1;5Ab", "a" + kUp + "b"},
+      {"F1 never becomes P", "\x1bOPx", "x"},
+      {"SS3 arrow", "\x1bOD", kLeft},
+      {"F5", "\x1b[15~z", "z"},
+      {"paste markers", "\x1b[200~ab\x1b[201~", "ab"},
+      {"classic mouse", "\x1b[M!!!w", "w"},
+      {"linux console F2", "\x1b[[Bs", "s"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+      EXPECT_EQ(decode({c.bytes.substr(0, cut), c.bytes.substr(cut)}), c.keys)
+          << c.what << " cut at " << cut;
+    }
+    std::vector<std::string> bytewise;
+    for (char ch : c.bytes) bytewise.emplace_back(1, ch);
+    EXPECT_EQ(decode(bytewise), c.keys) << c.what << " byte by byte";
+  }
+}
+
+TEST(KeyDecoder, LoneEscapeIsTheEscapeKeyOnlyAfterTheWait) {
+  con::KeyDecoder decoder;
+  std::string keys;
+  decoder.feed("\x1b", keys);
+  EXPECT_TRUE(decoder.lone_escape());
+  EXPECT_EQ(keys, "");
+  decoder.escape_timeout(keys);
+  EXPECT_EQ(keys, "\x1b");
+  EXPECT_FALSE(decoder.lone_escape());
+  decoder.feed("s", keys);
+  EXPECT_EQ(keys, "\x1bs");
+
+  // A partial sequence is no lone ESC: the wait does not cut it, its end still arrives.
+  con::KeyDecoder partial;
+  keys.clear();
+  partial.feed("\x1bO", keys);
+  EXPECT_FALSE(partial.lone_escape());
+  partial.escape_timeout(keys);
+  partial.feed("P", keys);
+  EXPECT_EQ(keys, "");
+}
+
+}  // namespace

@@ -1,0 +1,357 @@
+// The presenter against a small terminal model that interprets what it writes: after every
+// frame the model terminal must show the screen cell for cell, whether it draws ambiguous-width
+// glyphs narrow or wide, in UTF-8 and in GBK.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/encoding.h"
+#include "console/presenter.h"
+#include "console/screen.h"
+
+namespace {
+
+constexpr char32_t kRest = U'\x01';  // second column of a glyph drawn two columns wide
+
+bool cjk_wide(char32_t ch) {
+  return (ch >= 0x3000 && ch <= 0x9FFF) || (ch >= 0xFF01 && ch <= 0xFF60);
+}
+
+// A terminal with autowrap off, as xterm and tmux behave: overwriting either half of a wide
+// glyph erases all of it; the cursor stops at the last column.
+class TermModel {
+ public:
+  TermModel(int cols, int rows, bool ambiguous_wide, con::Charset charset)
+      : cols_(cols), rows_(rows), ambiguous_wide_(ambiguous_wide), charset_(charset),
+        grid_(rows, std::u32string(cols, U' ')) {}
+
+  int glyphs_written = 0;
+  bool cursor_hidden = false;
+  int row = 0, col = 0;
+
+  void feed(const std::string& bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const unsigned char b = bytes[i];
+      if (b == 0x1b) {
+        i = escape(bytes, i + 1);
+      } else if (b == '\r') {
+        col = 0, ++i;
+      } else if (b == '\n') {
+        line_feed(), ++i;
+      } else if (b == '\b') {
+        col = std::max(0, col - 1), ++i;
+      } else if (b < 0x20 || b == 0x7f) {
+        ADD_FAILURE() << "control byte " << int(b);
+        ++i;
+      } else {
+        i = glyph(bytes, i);
+      }
+    }
+  }
+
+  // The row as text; the second column of a wide glyph is kRest.
+  const std::u32string& line(int r) const { return grid_[r]; }
+
+ private:
+  void line_feed() {
+    if (row + 1 < rows_) {
+      ++row;
+      return;
+    }
+    grid_.erase(grid_.begin());
+    grid_.emplace_back(cols_, U' ');
+  }
+
+  int number(const std::string& p, std::size_t& k, int fallback) {
+    int n = 0;
+    bool any = false;
+    while (k < p.size() && p[k] >= '0' && p[k] <= '9') n = n * 10 + (p[k++] - '0'), any = true;
+    return any ? n : fallback;
+  }
+
+  std::size_t escape(const std::string& s, std::size_t i) {
+    if (i < s.size() && s[i] == 'M') {  // reverse index
+      if (row > 0) --row;
+      return i + 1;
+    }
+    if (i >= s.size() || s[i] != '[') {
+      ADD_FAILURE() << "unknown escape";
+      return i;
+    }
+    std::size_t j = i + 1;
+    std::string params;
+    while (j < s.size() && s[j] >= 0x30 && s[j] <= 0x3f) params += s[j++];
+    if (j >= s.size()) {
+      ADD_FAILURE() << "cut escape";
+      return j;
+    }
+    const char f = s[j];
+    std::size_t k = 0;
+    if (!params.empty() && params[0] == '?') {
+      const std::string mode = params + f;
+      if (mode == "?25l") cursor_hidden = true;
+      else if (mode == "?25h") cursor_hidden = false;
+      else if (mode != "?7l" && mode != "?7h") ADD_FAILURE() << "mode " << mode;
+      return j + 1;
+    }
+    const int n = number(params, k, 1);
+    switch (f) {
+      case 'A': row = std::max(0, row - n); break;
+      case 'B': row = std::min(rows_ - 1, row + n); break;
+      case 'C': col = std::min(cols_ - 1, col + n); break;
+      case 'D': col = std::max(0, col - n); break;
+      case 'G': col = std::min(cols_ - 1, n - 1); break;
+      case 'd': row = std::min(rows_ - 1, n - 1); break;
+      case 'H': {
+        row = std::min(rows_ - 1, n - 1);
+        int c = 1;
+        if (k < params.size() && params[k] == ';') ++k, c = number(params, k, 1);
+        col = std::min(cols_ - 1, c - 1);
+        break;
+      }
+      case 'J':
+        EXPECT_EQ(params, "2");
+        for (auto& l : grid_) l.assign(cols_, U' ');
+        break;
+      case 'K':
+        EXPECT_EQ(params, "2");
+        grid_[row].assign(cols_, U' ');
+        break;
+      case 'm': break;
+      default: ADD_FAILURE() << "CSI " << params << f;
+    }
+    return j + 1;
+  }
+
+  void erase_at(int c) {
+    std::u32string& l = grid_[row];
+    if (l[c] == kRest) l[c - 1] = U' ';
+    if (c + 1 < cols_ && l[c + 1] == kRest) l[c + 1] = U' ';
+    l[c] = U' ';
+  }
+
+  std::size_t glyph(const std::string& s, std::size_t i) {
+    char32_t ch;
+    std::size_t len;
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ch = static_cast<unsigned char>(s[i]), len = 1;
+    } else if (charset_ == con::Charset::gbk) {
+      len = 2;
+      auto utf8 = con::gbk_to_utf8(s.substr(i, 2));
+      EXPECT_TRUE(utf8.has_value());
+      std::string_view v = utf8 ? *utf8 : "?";
+      ch = con::decode_utf8(v);
+    } else {
+      std::string_view v(s.data() + i, s.size() - i);
+      const std::size_t before = v.size();
+      ch = con::decode_utf8(v);
+      len = before - v.size();
+    }
+    const int width = ch < 0x80 ? 1 : cjk_wide(ch) || ambiguous_wide_ ? 2 : 1;
+    ++glyphs_written;
+    if (col + width <= cols_) {
+      for (int c = col; c < col + width; ++c) erase_at(c);
+      grid_[row][col] = ch;
+      if (width == 2) grid_[row][col + 1] = kRest;
+      col = std::min(cols_ - 1, col + width);
+    }
+    return i + len;
+  }
+
+  int cols_, rows_;
+  bool ambiguous_wide_;
+  con::Charset charset_;
+  std::vector<std::u32string> grid_;
+};
+
+// The row as a person reads it: wide glyphs once, trailing blanks dropped.
+std::string text(const std::u32string& s) {
+  std::string out;
+  for (char32_t ch : s)
+    if (ch != kRest) con::append_utf8(out, ch);
+  return out.substr(0, out.find_last_not_of(' ') + 1);
+}
+
+std::string utf8(const std::u32string& s) {
+  std::string out;
+  for (char32_t ch : s) con::append_utf8(out, ch == kRest ? U'_' : ch);
+  return out;
+}
+
+// What a terminal of the given kind must show on row r: the model's cells from row top + r.
+std::u32string expected(const con::Screen& s, int top, int r, int cols, bool ambiguous_wide) {
+  std::u32string l(cols, U' ');
+  for (int c = 0; c < cols; ++c) {
+    const con::Cell& cell = s.at(top + r, c);
+    if (cell.kind == con::Cell::narrow) {
+      l[c] = cell.ch;
+    } else if (cell.kind == con::Cell::lead && c + 1 < cols) {
+      l[c] = cell.ch;
+      l[c + 1] = cjk_wide(cell.ch) || ambiguous_wide ? kRest : U' ';
+    }
+  }
+  return l;
+}
+
+struct Kind {
+  bool ambiguous_wide;
+  con::Charset charset;
+};
+
+class PresenterOn : public ::testing::TestWithParam<Kind> {
+ protected:
+  static constexpr int kCols = 180, kRows = 50;
+  std::unique_ptr<con::Screen> screen = std::make_unique<con::Screen>();
+  con::Presenter presenter{GetParam().charset, kCols, kRows};
+  TermModel term{kCols, kRows, GetParam().ambiguous_wide, GetParam().charset};
+
+  // One present: the presenter's bytes go to the model terminal, the dirty flags are cleared
+  // as the console model clears them.
+  std::string frame(bool hide = false) {
+    const std::string bytes = presenter.frame(*screen, hide);
+    term.feed(bytes);
+    screen->clear_dirty();
+    return bytes;
+  }
+
+  void expect_shown(const char* when) {
+    for (int r = 0; r < kRows; ++r) {
+      const std::u32string want = expected(*screen, presenter.top(), r, kCols, GetParam().ambiguous_wide);
+      ASSERT_EQ(utf8(term.line(r)), utf8(want)) << when << ", terminal row " << r;
+    }
+  }
+
+  void draw_menu(int selection) {
+    screen->move(0, 0);
+    screen->write("      --Quarvelo--    \n\n\n      --请选择----    \n");
+    const char* entries[] = {"开始游戏", "编辑关卡", "退出游戏"};
+    for (int e = 1; e <= 3; ++e) {
+      screen->write("     ");
+      screen->write(e == selection ? "→" : "  ");
+      screen->write(entries[e - 1]);
+      screen->write("\n");
+    }
+  }
+};
+
+TEST_P(PresenterOn, MenuThenOneMoveWritesOnlyTheTwoMarkers) {
+  draw_menu(1);
+  frame(true);
+  expect_shown("first menu");
+  EXPECT_TRUE(term.cursor_hidden);
+
+  draw_menu(2);
+  term.glyphs_written = 0;
+  frame(true);
+  expect_shown("after one move");
+  // The two markers: two blanks where the arrow was, the arrow and the blank before it.
+  EXPECT_LE(term.glyphs_written, 4);
+
+  EXPECT_EQ(frame(false), "") << "nothing changed, nothing written";
+  EXPECT_EQ(frame(true), "\x1b[?25l") << "a hide request alone";
+}
+
+TEST_P(PresenterOn, RandomEditsAlwaysLandOnTheirColumns) {
+  const char* glyphs[] = {" ", "  ", "a", "1b", "■", "□", "※", "◎", "↑", "→", "＋", "田", "敌", "：", "|"};
+  std::mt19937 rng(7);
+  for (int f = 0; f < 300; ++f) {
+    const int edits = f % 10 == 0 ? 200 : 1 + static_cast<int>(rng() % 6);
+    for (int e = 0; e < edits; ++e) {
+      screen->move(static_cast<int>(rng() % kCols), static_cast<int>(rng() % (kRows - 1)));
+      for (int n = 1 + static_cast<int>(rng() % 4); n > 0; --n) screen->write(glyphs[rng() % std::size(glyphs)]);
+    }
+    screen->move(0, kRows - 1);
+    frame(f % 3 == 0);
+    expect_shown(("frame " + std::to_string(f)).c_str());
+  }
+}
+
+TEST_P(PresenterOn, OutputBelowTheLastLineScrollsAndAClearComesBack) {
+  for (int r = 0; r < 43; ++r) screen->write("row " + std::to_string(r) + " ■\n");
+  frame();
+  expect_shown("43 rows");
+  for (int r = 43; r < 53; ++r) {
+    screen->write("prompt " + std::to_string(r) + "：\n");
+    frame();
+    expect_shown("below the bottom");
+  }
+  EXPECT_EQ(presenter.top(), 53 - kRows + 1);
+  screen->clear();
+  frame();
+  EXPECT_EQ(presenter.top(), 0);
+  expect_shown("after a clear");
+}
+
+TEST_P(PresenterOn, TooSmallShowsTheNoticeUntilThereIsRoomAgain) {
+  draw_menu(1);
+  frame();
+  presenter.resize(100, 30);
+  TermModel small{100, 30, GetParam().ambiguous_wide, GetParam().charset};
+  small.feed(presenter.frame(*screen, false));
+  const std::string notice = text(small.line(0));
+  EXPECT_NE(notice.find("窗口太小"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("176"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("当前 100 列"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("30 行"), std::string::npos) << notice;
+  draw_menu(3);  // the program runs on meanwhile
+  screen->clear_dirty();
+  EXPECT_EQ(presenter.frame(*screen, false), "") << "the notice stays as it is";
+
+  presenter.resize(kCols, kRows);
+  frame();
+  expect_shown("room again");
+}
+
+TEST_P(PresenterOn, EchoedLinesAreRepaintedFromTheScreen) {
+  // The prompt on a middle row, then on the bottom row, where the echoed line end scrolls.
+  for (int prompt_row : {20, kRows - 1}) {
+    screen->clear();
+    frame();
+    screen->move(0, prompt_row);
+    screen->write("名字：");
+    frame();
+    term.feed(presenter.place_cursor(*screen));
+    EXPECT_EQ(term.row, prompt_row);
+    EXPECT_EQ(term.col, 6);
+    // The terminal echoes what is typed, edits included, and the line end as CR LF.
+    term.feed(GetParam().charset == con::Charset::gbk ? std::string("x\b \bab") : "x\b \bab");
+    term.feed("\r\n");
+    presenter.after_echo(true);
+    screen->write("ab\n");
+    screen->clear_dirty();  // the console model takes the echo as written
+    screen->write("已保存！");
+    frame();
+    expect_shown("after the echo");
+  }
+}
+
+TEST_P(PresenterOn, ForgetRepaintsEverything) {
+  draw_menu(2);
+  frame();
+  term.feed("\x1b[2J");  // someone else cleared the screen while we were stopped
+  presenter.forget();
+  frame();
+  expect_shown("after forget");
+}
+
+TEST_P(PresenterOn, LeaveGoesBelowTheLastLine) {
+  draw_menu(3);
+  frame();
+  term.feed(presenter.leave());
+  EXPECT_EQ(term.row, 7);
+  EXPECT_EQ(term.col, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PresenterOn,
+                         ::testing::Values(Kind{false, con::Charset::utf8}, Kind{true, con::Charset::utf8},
+                                           Kind{false, con::Charset::gbk}, Kind{true, con::Charset::gbk}),
+                         [](const auto& info) {
+                           return std::string(info.param.ambiguous_wide ? "AmbiguousWide" : "AmbiguousNarrow") +
+                                  (info.param.charset == con::Charset::gbk ? "Gbk" : "Utf8");
+                         });
+
+}  // namespace
