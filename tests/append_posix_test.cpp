@@ -85,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
               EIO, "\r\nkept"},
         Fault{"MapIsALinkToDevFull",
               [] { std::filesystem::create_symlink("/dev/full", "map.txt"); }, ENOSPC,
-              nullptr}),
+              nullptr},
+        // Must fail at once instead of waiting for a reader that never comes.
+        Fault{"MapIsAFifoWithoutReader", [] { mkfifo("map.txt", 0600); }, ENXIO, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Append, DirectoryAndDeviceStayWhatTheyWere) {
