@@ -1,0 +1,124 @@
+# Shared helpers for the end-to-end tests: the built program in a tmux window of a given size
+# and locale, run in a fresh temporary folder; keys in, the screen read back by columns.
+# Source it from a test script (it is no test itself), then:
+#   e2e_start BIN COLS ROWS [LOCALE]   start (LOCALE defaults to C.UTF-8; $E2E_WORK is the cwd)
+#   e2e_keys KEY...                     tmux send-keys (key names such as Down, C-c, Enter)
+#   e2e_type TEXT                       the text typed literally
+#   e2e_wait_for TEXT [SECONDS]         wait until the screen shows TEXT (a fixed string)
+#   e2e_row N                           line N as tmux shows it, trailing blanks removed
+#   e2e_cols N START WIDTH              terminal columns [START, START + WIDTH) of line N
+#   e2e_model_row N                     line N as the program wrote it (see below)
+#   e2e_wait_exit [SECONDS]             wait for the program to end; prints its exit status
+#   e2e_cursor_flag                     1 when the terminal cursor is visible
+#   e2e_cursor                          the terminal cursor as "column,line"
+#   e2e_resize COLS ROWS, e2e_signal SIG, e2e_stty_before, e2e_stty_after, e2e_fail MESSAGE
+# tmux draws ambiguous-width glyphs (■ □ ※ ◎ ↑ →) one column wide; the program pads each
+# with a blank at its second column, so e2e_model_row folds such a glyph and its pad back into
+# one glyph, and the line reads exactly as the program printed it.
+
+E2E_SOCK="quarvelo-e2e-$$"
+E2E_DIR=$(mktemp -d)
+E2E_WORK="$E2E_DIR/work"
+mkdir -p "$E2E_WORK"
+
+_e2e_tmux() { LANG=C.UTF-8 tmux -u -L "$E2E_SOCK" -f /dev/null "$@"; }
+
+e2e_cleanup() {
+  _e2e_tmux kill-server 2>/dev/null || true
+  rm -rf "$E2E_DIR"
+}
+trap e2e_cleanup EXIT
+
+e2e_screen() { _e2e_tmux capture-pane -p -t e2e; }
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen:" >&2
+  e2e_screen >&2 || true
+  exit 1
+}
+
+e2e_start() {
+  local bin locale
+  bin=$(realpath "$1")
+  locale=${4:-C.UTF-8}
+  _e2e_tmux kill-session -t e2e 2>/dev/null || true
+  rm -f "$E2E_DIR/pid" "$E2E_DIR/status" "$E2E_DIR/stty.before" "$E2E_DIR/stty.after"
+  cat >"$E2E_DIR/run.sh" <<EOF
+cd '$E2E_WORK'
+stty -g >'$E2E_DIR/stty.before'
+bash -c 'echo \$\$ >"$E2E_DIR/pid"; exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG="$locale" "$bin"'
+echo \$? >'$E2E_DIR/status.part'
+stty -g >'$E2E_DIR/stty.after'
+mv '$E2E_DIR/status.part' '$E2E_DIR/status'
+exec sleep 3600
+EOF
+  _e2e_tmux new-session -d -s e2e -x "$2" -y "$3" "bash '$E2E_DIR/run.sh'"
+  for _ in $(seq 100); do
+    [ -s "$E2E_DIR/pid" ] && return 0
+    sleep 0.05
+  done
+  e2e_fail "the program did not start"
+}
+
+e2e_keys() { _e2e_tmux send-keys -t e2e "$@"; }
+e2e_type() { _e2e_tmux send-keys -t e2e -l "$1"; }
+
+e2e_wait_for() {
+  local deadline=$((SECONDS + ${2:-15}))
+  while [ $SECONDS -le $deadline ]; do
+    e2e_screen | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  e2e_fail "waited for '$1'"
+}
+
+e2e_row() { e2e_screen | sed -n "$(($1 + 1))p" | sed 's/ *$//'; }
+
+# Terminal columns of a line, with tmux's widths: East Asian wide and fullwidth glyphs two
+# columns, everything else one. Columns past the end of the line read as blanks.
+e2e_cols() {
+  e2e_row "$1" | python3 -c '
+import sys, unicodedata
+start, width = int(sys.argv[1]), int(sys.argv[2])
+col, out = 0, ""
+for ch in sys.stdin.read().rstrip("\n"):
+    w = 2 if unicodedata.east_asian_width(ch) in "WF" else 1
+    if col >= start and col + w <= start + width:
+        out += ch
+    col += w
+print(out + " " * max(0, start + width - max(col, start)))
+' "$2" "$3"
+}
+
+e2e_model_row() {
+  e2e_row "$1" | python3 -c '
+import sys, unicodedata
+line, out, i = sys.stdin.read().rstrip("\n"), "", 0
+while i < len(line):
+    ch = line[i]
+    out += ch
+    narrow_glyph = ord(ch) >= 0x80 and unicodedata.east_asian_width(ch) not in "WF"
+    i += 2 if narrow_glyph and line[i + 1:i + 2] == " " else 1
+print(out.rstrip(" "))
+'
+}
+
+e2e_wait_exit() {
+  local deadline=$((SECONDS + ${1:-15}))
+  while [ $SECONDS -le $deadline ]; do
+    if [ -f "$E2E_DIR/status" ]; then
+      cat "$E2E_DIR/status"
+      return 0
+    fi
+    sleep 0.05
+  done
+  e2e_fail "the program did not end"
+}
+
+e2e_cursor_flag() { _e2e_tmux display-message -p -t e2e '#{cursor_flag}'; }
+e2e_cursor() { _e2e_tmux display-message -p -t e2e '#{cursor_x},#{cursor_y}'; }
+e2e_resize() { _e2e_tmux resize-window -t e2e -x "$1" -y "$2"; }
+e2e_signal() { kill -s "$1" "$(cat "$E2E_DIR/pid")"; }
+e2e_stty_before() { cat "$E2E_DIR/stty.before"; }
+e2e_stty_after() { cat "$E2E_DIR/stty.after"; }

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# A terminal smaller than 176 x 44 shows the size notice in place of the screen, updated on
+# every resize, while the program runs on; with room again the real screen returns in full.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+
+e2e_start "$1" 100 30
+e2e_wait_for "窗口太小" 10
+e2e_row 0 | grep -qF "窗口太小：至少需要 176 列 × 44 行，当前 100 列 × 30 行" ||
+  e2e_fail "notice at 100 x 30: '$(e2e_row 0)'"
+e2e_resize 150 50
+e2e_wait_for "当前 150 列 × 50 行" 5
+e2e_resize 200 60
+e2e_wait_for "退出游戏" 30
+[ "$(e2e_model_row 0)" = "      --Quarvelo--" ] || e2e_fail "title line after growing"
+[ "$(e2e_model_row 4)" = "     →开始游戏" ] || e2e_fail "entry 1 after growing"
+# Keys still act while the notice is up: choose the third entry small, then grow to see it.
+e2e_resize 176 43
+e2e_wait_for "当前 176 列 × 43 行" 5
+e2e_keys s s
+sleep 0.3
+e2e_resize 176 44
+e2e_wait_for "退出游戏" 5
+for _ in $(seq 40); do
+  [ "$(e2e_model_row 6)" = "     →退出游戏" ] && break
+  sleep 0.05
+done
+[ "$(e2e_model_row 6)" = "     →退出游戏" ] || e2e_fail "selection made while small not shown"
+e2e_keys j
+status=$(e2e_wait_exit)
+[ "$status" = 0 ] || e2e_fail "exit status $status"
+echo "ok: notice while small, screen back when large"
