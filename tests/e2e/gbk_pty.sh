@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Output encoding in a pseudo-terminal: under a zh_CN.GBK locale the menu arrives as GBK bytes
+# and a name typed in GBK at the save prompt reaches map.txt; under plain "C" the menu is
+# UTF-8 after one warning. Skipped (status 77) when the GBK locale cannot be made here.
+set -euo pipefail
+bin=$(realpath "$1")
+
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN.gbk'; then
+  if [ "$(id -u)" -ne 0 ] || ! localedef -i zh_CN -f GBK zh_CN.GBK 2>/dev/null; then
+    echo "SKIP: no zh_CN.GBK locale, and it cannot be made here (localedef needs root and the locales package)"
+    exit 77
+  fi
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+python3 - "$bin" <<'PY'
+import fcntl, os, pty, select, struct, sys, termios, time
+
+binary = sys.argv[1]
+
+def run(lang, keys_after_menu, menu_marker):
+    """Starts the program in a 200 x 60 pty; returns (all output, exit status)."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
+        env["LANG"] = lang
+        os.execve(binary, [binary], env)
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 60, 200, 0, 0))
+    out = b""
+    steps = list(keys_after_menu)
+    deadline = time.time() + 40
+    waiting_for = menu_marker
+    while time.time() < deadline:
+        ready, _, _ = select.select([fd], [], [], 0.1)
+        if ready:
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            out += chunk
+        if waiting_for is not None and waiting_for in out:
+            if not steps:
+                waiting_for = None
+                continue
+            keys, waiting_for = steps.pop(0)
+            time.sleep(0.2)
+            os.write(fd, keys)
+    _, status = os.waitpid(pid, 0)
+    os.close(fd)
+    return out, os.waitstatus_to_exitcode(status)
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+gbk = lambda s: s.encode("gbk")
+
+# GBK: the menu, then the editor, finish, save under a GBK name, and quit from the menu.
+out, status = run("zh_CN.GBK", [
+    (b"sj", gbk("当前模块：")),
+    (b"p", gbk("请选择[")),
+    (b"1\r", gbk("请输入地图名：")),
+    (gbk("关卡") + b"\r", gbk("已保存！")),
+    (b"sj", None),
+], gbk("退出游戏"))
+if status != 0:
+    fail(f"GBK run ended with status {status}")
+for text in ["--请选择----", "开始游戏", "编辑关卡", "退出游戏", "→"]:
+    if gbk(text) not in out:
+        fail(f"GBK bytes of {text} missing")
+if "开始游戏".encode("utf-8") in out:
+    fail("UTF-8 bytes in a GBK terminal")
+try:
+    saved = open("map.txt", "rb").read()
+except OSError:
+    fail("map.txt not written")
+if b"\r\n" + gbk("关卡") + b"\r\n" not in saved:
+    fail(f"the GBK name did not reach map.txt: {saved[:40]!r}")
+
+# Plain C: one warning, then UTF-8.
+out, status = run("C", [(b"ssj", None)], "退出游戏".encode("utf-8"))
+if status != 0:
+    fail(f"C run ended with status {status}")
+if out.count("警告".encode("utf-8")) != 1:
+    fail("no single warning under the C locale")
+if "开始游戏".encode("utf-8") not in out:
+    fail("menu not in UTF-8 under the C locale")
+print("ok: GBK menu and name, UTF-8 with a warning under C")
+PY
