@@ -2,20 +2,23 @@
 // for tests that write map.txt; removed with everything in it afterwards.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 class ScratchDir {
  public:
   ScratchDir() : before_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarvelo-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
+    // A random name, taken only if no one else has it (create_directory is false then).
+    std::random_device random;
+    for (int attempt = 0;; ++attempt) {
+      if (attempt == 100) std::abort();
+      path_ = std::filesystem::temp_directory_path() / ("quarvelo-" + std::to_string(random()));
+      if (std::filesystem::create_directory(path_)) break;
+    }
     std::filesystem::current_path(path_);
   }
   ~ScratchDir() {

@@ -1,0 +1,328 @@
+// The Windows console back end: the program draws in a screen buffer of its own, so the user's
+// buffer comes back untouched; keys come through the C runtime's _kbhit/_getch, text goes out
+// through WriteConsoleW, prompts use the console's own echoed line input. The only code that
+// knows there is a Windows console.
+#include <conio.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "console/backend.h"
+#include "console/cell_runs.h"
+#include "console/platform.h"
+
+namespace con {
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "the console takes UTF-16 text");
+
+std::wstring utf8_to_utf16(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int len = static_cast<int>(utf8.size());
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), len, nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), len, out.data(), n);
+  return out;
+}
+
+std::string utf16_to_utf8(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int len = static_cast<int>(text.size());
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), len, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), len, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+// A message on standard error: UTF-16 to a console, the system's code page to a file or pipe.
+void say_error(std::string_view utf8) {
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  const std::wstring wide = utf8_to_utf16(utf8);
+  DWORD mode = 0;
+  DWORD done = 0;
+  if (GetConsoleMode(err, &mode)) {
+    WriteConsoleW(err, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr);
+    return;
+  }
+  const int len = static_cast<int>(wide.size());
+  const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), len, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_ACP, 0, wide.data(), len, bytes.data(), n, nullptr, nullptr);
+  WriteFile(err, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+}
+
+// A key-down record that the C runtime's _getch turns into bytes: one with a character, or
+// one of the keys it delivers as a prefix byte and a code byte.
+bool is_key_press(const INPUT_RECORD& record) {
+  if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return false;
+  if (record.Event.KeyEvent.uChar.UnicodeChar != 0) return true;
+  const WORD vk = record.Event.KeyEvent.wVirtualKeyCode;
+  return vk == VK_CLEAR || (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT ||
+         vk == VK_DELETE || (vk >= VK_F1 && vk <= VK_F12);
+}
+
+bool all_blank(const Cell* row, int width) {
+  return std::all_of(row, row + width, [](const Cell& cell) { return cell == Cell{}; });
+}
+
+class Win32Console : public Backend {
+ public:
+  // Takes the console over: false, with nothing changed, when input or output is not one.
+  bool open();
+  // Gives the user's screen buffer and input mode back; safe to call twice and from the
+  // control handler's thread.
+  void restore();
+
+  void present(const Screen& screen, bool hide_cursor) override;
+  bool key_waiting() override;
+  int read_key() override { return _getch() & 0xFF; }
+  void wait_idle() override;
+  void pause(int ms) override { Sleep(static_cast<DWORD>(ms)); }
+  bool read_line(std::string& line) override;
+  void echoed(const Screen& screen) override;
+
+ private:
+  Cell& shown(int row, int col) {
+    return shown_[static_cast<std::size_t>(row) * Screen::kCols + col];
+  }
+  GlyphAdvance measure_advance();
+  bool follow_buffer_size();
+  void clear_buffer();
+  void move_cursor(int col, int row);
+  void drop_non_keys();
+
+  HANDLE in_ = INVALID_HANDLE_VALUE;
+  HANDLE user_out_ = INVALID_HANDLE_VALUE;  // the buffer the console showed when we started
+  HANDLE out_ = INVALID_HANDLE_VALUE;       // the program's own buffer
+  DWORD in_mode_ = 0;
+  std::atomic<bool> taken_{false};
+  WORD attributes_ = 0;
+  GlyphAdvance advance_;
+  int cols_ = 0, rows_ = 0;        // the part of the buffer that model cells go to
+  std::vector<Cell> shown_;        // what the buffer shows, cell by cell
+  bool compare_all_ = true;        // rows may differ that the screen's dirty flags miss
+  int cursor_col_ = -1, cursor_row_ = -1;  // -1 where the console's cursor is not known
+};
+
+Win32Console the_console;
+
+BOOL WINAPI on_console_event(DWORD event) {
+  // Ctrl-C, Ctrl-Break and the closing of the window: the console is given back first, then
+  // the system's own handler ends the process as it always does.
+  (void)event;
+  the_console.restore();
+  return FALSE;
+}
+
+bool Win32Console::open() {
+  in_ = GetStdHandle(STD_INPUT_HANDLE);
+  user_out_ = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD out_mode = 0;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleMode(in_, &in_mode_) || !GetConsoleMode(user_out_, &out_mode) ||
+      !GetConsoleScreenBufferInfo(user_out_, &info))
+    return false;
+  out_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (out_ == INVALID_HANDLE_VALUE) return false;
+  // The program sees the geometry of the buffer it was started in.
+  SetConsoleScreenBufferSize(out_, info.dwSize);
+  attributes_ = info.wAttributes;
+  SetConsoleTextAttribute(out_, attributes_);
+  shown_.assign(static_cast<std::size_t>(Screen::kRows) * Screen::kCols, Cell{});
+  // Measured in the buffer before it is shown, so the user never sees the test glyphs.
+  advance_ = measure_advance();
+  follow_buffer_size();
+  clear_buffer();
+  if (!SetConsoleActiveScreenBuffer(out_)) {
+    CloseHandle(out_);
+    return false;
+  }
+  taken_ = true;
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+  // Some consoles (wine's) only start reading the keyboard once the program has looked at its
+  // input; one look is harmless everywhere else.
+  INPUT_RECORD record;
+  DWORD count = 0;
+  PeekConsoleInputW(in_, &record, 1, &count);
+  return true;
+}
+
+void Win32Console::restore() {
+  if (!taken_.exchange(false)) return;
+  SetConsoleActiveScreenBuffer(user_out_);
+  SetConsoleMode(in_, in_mode_);
+}
+
+// How far the console moves the cursor for each kind of non-ASCII glyph: consoles differ (a
+// CJK font draws ■ two columns wide, most others one), and only the console itself knows.
+GlyphAdvance Win32Console::measure_advance() {
+  auto advance_of = [&](const wchar_t* glyph) {
+    SetConsoleCursorPosition(out_, COORD{0, 0});
+    DWORD done = 0;
+    WriteConsoleW(out_, glyph, 1, &done, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(out_, &info)) return 2;
+    return info.dwCursorPosition.X == 1 ? 1 : 2;
+  };
+  GlyphAdvance advance;
+  advance.wide = advance_of(L"\u7530");  // 田
+  advance.other = advance_of(L"\u25A0");  // ■
+  return advance;
+}
+
+// Takes the buffer's current size; true when it changed, and then the buffer has been cleared
+// and everything will be drawn again.
+bool Win32Console::follow_buffer_size() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(out_, &info)) return false;
+  const int cols = std::min<int>(info.dwSize.X, Screen::kCols);
+  const int rows = std::min<int>(info.dwSize.Y, Screen::kRows);
+  if (cols == cols_ && rows == rows_) return false;
+  cols_ = cols;
+  rows_ = rows;
+  clear_buffer();
+  return true;
+}
+
+void Win32Console::clear_buffer() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(out_, &info)) {
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(out_, L' ', cells, COORD{0, 0}, &done);
+    FillConsoleOutputAttribute(out_, attributes_, cells, COORD{0, 0}, &done);
+  }
+  std::fill(shown_.begin(), shown_.end(), Cell{});
+  compare_all_ = true;
+  move_cursor(0, 0);
+}
+
+void Win32Console::move_cursor(int col, int row) {
+  if (col == cursor_col_ && row == cursor_row_) return;
+  SetConsoleCursorPosition(out_, COORD{static_cast<SHORT>(col), static_cast<SHORT>(row)});
+  cursor_col_ = col;
+  cursor_row_ = row;
+}
+
+void Win32Console::present(const Screen& screen, bool hide_cursor) {
+  if (hide_cursor) {
+    const CONSOLE_CURSOR_INFO hidden{1, FALSE};
+    SetConsoleCursorInfo(out_, &hidden);
+  }
+  follow_buffer_size();
+  for (int row = 0; row < rows_; ++row) {
+    if (!compare_all_ && !screen.row_dirty(row)) continue;
+    // The bottom-right cell is never written: the console would scroll the whole buffer.
+    const int width = row == rows_ - 1 ? cols_ - 1 : cols_;
+    if (all_blank(&screen.at(row, 0), width)) {
+      // A row that is all blank now (after a clear, mostly) is blanked in one call.
+      if (!all_blank(&shown(row, 0), width)) {
+        DWORD done = 0;
+        FillConsoleOutputCharacterW(out_, L' ', static_cast<DWORD>(width),
+                                    COORD{0, static_cast<SHORT>(row)}, &done);
+        std::fill_n(&shown(row, 0), width, Cell{});
+      }
+      continue;
+    }
+    const std::vector<CellRun> runs =
+        changed_runs(&screen.at(row, 0), &shown(row, 0), width, advance_);
+    for (const CellRun& run : runs) {
+      move_cursor(run.col, row);
+      DWORD done = 0;
+      WriteConsoleW(out_, reinterpret_cast<const wchar_t*>(run.text.data()),
+                    static_cast<DWORD>(run.text.size()), &done, nullptr);
+      cursor_col_ = -1;
+    }
+    for (int col = 0; col < width; ++col) shown(row, col) = screen.at(row, col);
+  }
+  compare_all_ = false;
+  move_cursor(std::min(screen.col(), cols_ - 1), std::min(screen.row(), rows_ - 1));
+}
+
+bool Win32Console::key_waiting() {
+  if (_kbhit()) return true;
+  // _kbhit does not see every key press on every console (wine's misses the arrows), so the
+  // waiting records are looked at as well.
+  INPUT_RECORD records[64];
+  DWORD count = 0;
+  if (!PeekConsoleInputW(in_, records, 64, &count)) return false;
+  for (DWORD i = 0; i < count; ++i)
+    if (is_key_press(records[i])) return true;
+  return false;
+}
+
+// Removes the records at the front of the input that no key read would deliver (key releases,
+// modifier presses, mouse and focus events): they would wake the idle wait again and again.
+void Win32Console::drop_non_keys() {
+  INPUT_RECORD records[64];
+  DWORD count = 0;
+  if (!PeekConsoleInputW(in_, records, 64, &count)) return;
+  DWORD leading = 0;
+  while (leading < count && !is_key_press(records[leading])) ++leading;
+  if (leading > 0) ReadConsoleInputW(in_, records, leading, &count);
+}
+
+void Win32Console::wait_idle() {
+  drop_non_keys();
+  if (key_waiting()) return;
+  WaitForSingleObject(in_, INFINITE);
+}
+
+bool Win32Console::read_line(std::string& line) {
+  DWORD mode = 0;
+  GetConsoleMode(in_, &mode);
+  SetConsoleMode(in_, (mode & (ENABLE_INSERT_MODE | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS)) |
+                          ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
+  std::wstring text;
+  bool ok = true;
+  while (text.empty() || text.back() != L'\n') {
+    wchar_t chunk[256];
+    DWORD got = 0;
+    if (!ReadConsoleW(in_, chunk, 256, &got, nullptr) || got == 0) {
+      ok = false;
+      break;
+    }
+    text.append(chunk, got);
+  }
+  SetConsoleMode(in_, mode);
+  cursor_col_ = cursor_row_ = -1;  // the echo moved it
+  // Ctrl-Z at the start of a line is the console's end of input.
+  if (!ok || (!text.empty() && text.front() == L'\x1A')) return false;
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
+  line = utf16_to_utf8(text);
+  return true;
+}
+
+void Win32Console::echoed(const Screen& screen) {
+  // The console drew the echo itself; the model now holds the same text.
+  for (int row = 0; row < rows_; ++row)
+    for (int col = 0; col < cols_; ++col) shown(row, col) = screen.at(row, col);
+}
+
+}  // namespace
+
+int run_on_platform(int (*program)()) {
+  if (!the_console.open()) {
+    say_error("quarvelo: 需要在 Windows 控制台中运行（标准输入和标准输出都必须是控制台）\n");
+    return 2;
+  }
+  set_backend(&the_console);
+  int status = 1;
+  try {
+    status = program();
+  } catch (const std::exception& e) {
+    the_console.restore();
+    say_error(std::string("quarvelo: 内部错误: ") + e.what() + "\n");
+  }
+  the_console.restore();
+  set_backend(nullptr);
+  return status;
+}
+
+}  // namespace con

@@ -1,0 +1,57 @@
+// GBK conversion with the Windows conversion functions (code page 936), refusing what does not
+// convert exactly instead of putting a best-fit or default character in its place.
+#include <windows.h>
+
+#include "console/encoding.h"
+
+namespace con {
+namespace {
+
+constexpr UINT kGbk = 936;
+
+std::optional<std::wstring> to_utf16(UINT code_page, std::string_view in) {
+  if (in.empty()) return std::wstring();
+  const int len = static_cast<int>(in.size());
+  const int n = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, in.data(), len, nullptr, 0);
+  if (n <= 0) return std::nullopt;
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  if (MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, in.data(), len, out.data(), n) != n)
+    return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> from_utf16(UINT code_page, const std::wstring& in) {
+  if (in.empty()) return std::string();
+  const int len = static_cast<int>(in.size());
+  // UTF-8 reports unpaired surrogates as errors; a code page reports a character it lacks
+  // through the default-character flag, and best fit is off so nothing is substituted.
+  const bool utf8 = code_page == CP_UTF8;
+  const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+  BOOL defaulted = FALSE;
+  BOOL* used_default = utf8 ? nullptr : &defaulted;
+  const int n = WideCharToMultiByte(code_page, flags, in.data(), len, nullptr, 0, nullptr,
+                                    used_default);
+  if (n <= 0 || defaulted) return std::nullopt;
+  std::string out(static_cast<std::size_t>(n), '\0');
+  if (WideCharToMultiByte(code_page, flags, in.data(), len, out.data(), n, nullptr,
+                          used_default) != n ||
+      defaulted)
+    return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> convert(UINT from, UINT to, std::string_view in) {
+  const std::optional<std::wstring> wide = to_utf16(from, in);
+  if (!wide) return std::nullopt;
+  return from_utf16(to, *wide);
+}
+
+}  // namespace
+
+std::optional<std::string> utf8_to_gbk(std::string_view utf8) {
+  return convert(CP_UTF8, kGbk, utf8);
+}
+
+std::optional<std::string> gbk_to_utf8(std::string_view gbk) { return convert(kGbk, CP_UTF8, gbk); }
+
+}  // namespace con

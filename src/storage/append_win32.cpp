@@ -1,0 +1,108 @@
+// The safe append on Windows: a lock on the whole file against other savers (LockFileEx), one
+// write loop at the end, FlushFileBuffers, and the old length put back on any failure.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "storage/append.h"
+
+namespace {
+
+AppendSeam seam;
+
+std::string utf16_to_utf8(const wchar_t* text, int len) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, len, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, len, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+// The system's own text for a Windows error, in the user's language, without its line end.
+std::string reason_text(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD len = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string out = len > 0 ? utf16_to_utf8(text, static_cast<int>(len)) : "";
+  if (text != nullptr) LocalFree(text);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
+    out.pop_back();
+  return out.empty() ? "错误 " + std::to_string(error) : out;
+}
+
+// A failure: a Windows error, or the errno value of a failure the test seam made.
+struct Failure {
+  DWORD error = 0;
+  int seam_errno = 0;
+  explicit operator bool() const { return error != 0 || seam_errno != 0; }
+  std::string text() const {
+    return seam_errno != 0 ? std::string(std::strerror(seam_errno)) : reason_text(error);
+  }
+};
+
+Failure last_error() { return Failure{GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT}; }
+
+// Writes all of `bytes` at the file's current position.
+Failure write_all(HANDLE file, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    std::size_t want = std::min<std::size_t>(bytes.size() - done, 1u << 30);
+    if (seam.piece != 0) {
+      want = std::min(want, seam.piece);
+      Sleep(static_cast<DWORD>(seam.piece_delay_ms));
+    }
+    if (seam.fail_error != 0 && done + want > seam.fail_after) {
+      if (done >= seam.fail_after) return Failure{0, seam.fail_error};
+      want = seam.fail_after - done;
+    }
+    DWORD wrote = 0;
+    if (!WriteFile(file, bytes.data() + done, static_cast<DWORD>(want), &wrote, nullptr))
+      return last_error();
+    if (wrote == 0) return Failure{ERROR_WRITE_FAULT};  // no progress and no reason: do not spin
+    done += wrote;
+  }
+  return {};
+}
+
+std::wstring widen(const char* utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8, -1, out.data(), n);
+  return out;
+}
+
+}  // namespace
+
+void append_set_seam(const AppendSeam& s) { seam = s; }
+
+bool append_record(const char* path, std::string_view bytes, std::string& reason) {
+  HANDLE file = CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    reason = reason_text(GetLastError());
+    return false;
+  }
+  // Waits while another program saves; the lock covers every byte the file can ever have.
+  OVERLAPPED whole{};
+  Failure failure;
+  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
+    failure = last_error();
+  const bool disk_file = GetFileType(file) == FILE_TYPE_DISK;
+  LARGE_INTEGER old_length{};
+  if (!failure && !GetFileSizeEx(file, &old_length)) failure = last_error();
+  if (!failure && !SetFilePointerEx(file, old_length, nullptr, FILE_BEGIN)) failure = last_error();
+  if (!failure) failure = write_all(file, bytes);
+  if (!failure && disk_file && !FlushFileBuffers(file)) failure = last_error();
+  if (failure && disk_file) {
+    if (SetFilePointerEx(file, old_length, nullptr, FILE_BEGIN) && SetEndOfFile(file))
+      FlushFileBuffers(file);
+  }
+  OVERLAPPED again{};
+  UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &again);
+  // The record is on the disk by now; closing cannot take it back.
+  CloseHandle(file);
+  if (failure) reason = failure.text();
+  return !failure;
+}
