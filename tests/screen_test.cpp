@@ -89,4 +89,29 @@ TEST(Screen, TextPastTheRightEdgeIsCut) {
   EXPECT_EQ(s.line(1), "");
 }
 
+TEST(Screen, RewritingInPlaceKeepsCellsUnlessTheTextReallyDiffers) {
+  con::Screen s;
+  s.write("a■\u00A0b");
+  s.clear_dirty();
+  s.move(0, 0);
+  s.write("a■\u00A0b");
+  EXPECT_FALSE(s.any_dirty());
+  // A malformed or overlong form over a glyph is not that glyph: it is replaced (a control
+  // byte inside it is dropped, as everywhere).
+  struct Case {
+    const char* bytes;
+    const char* line;
+  } cases[] = {{"\xE2\x16\xA0", "a\uFFFD\uFFFDb"}, {"\xE0\x82\xA0", "a\uFFFD\uFFFD\uFFFD"},
+               {"\xE2\x96", "a\uFFFD\uFFFD"}, {"□", "a□\u00A0b"}};
+  for (const Case& c : cases) {
+    s.clear();
+    s.write("a■\u00A0b");
+    s.clear_dirty();
+    s.move(1, 0);
+    s.write(c.bytes);
+    EXPECT_TRUE(s.row_dirty(0)) << c.line;
+    EXPECT_EQ(s.line(0).substr(0, std::string(c.line).size()), c.line);
+  }
+}
+
 }  // namespace

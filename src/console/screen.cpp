@@ -6,6 +6,18 @@
 #include <cstring>
 
 namespace con {
+namespace {
+
+// The code point of the three-byte form that the program's Chinese characters and symbols
+// take, or 0 when s does not start with that form. Surrogates are let through: the caller
+// only compares the result with cells, and no cell holds one.
+inline char32_t three_byte_form(const unsigned char* s) {
+  if ((s[0] & 0xF0) != 0xE0 || (s[1] & 0xC0) != 0x80 || (s[2] & 0xC0) != 0x80) return 0;
+  const char32_t cp = (char32_t{s[0] & 0x0Fu} << 12) | (char32_t{s[1] & 0x3Fu} << 6) | (s[2] & 0x3Fu);
+  return cp < 0x800 ? 0 : cp;  // an overlong form is not text
+}
+
+}  // namespace
 
 char32_t decode_utf8(std::string_view& s) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
@@ -113,9 +125,34 @@ void Screen::newline() {
   any_dirty_ = true;
 }
 
-void Screen::write(std::string_view s) {
-  while (!s.empty()) {
-    const char32_t ch = decode_utf8(s);
+void Screen::write(std::string_view text) {
+  auto p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto end = p + text.size();
+  while (p < end) {
+    // Screens are redrawn in full over themselves many times a second, so most writes find
+    // the cell already holding what they write; such a write changes nothing, and the
+    // common glyphs are recognised here without the general decoding.
+    if (col_ < kCols) {
+      const Cell* cell = &cells_[row_][col_];
+      if (*p >= 0x20 && *p < 0x7F) {
+        if (cell->ch == *p && cell->kind == Cell::narrow) {
+          ++col_;
+          ++p;
+          continue;
+        }
+      } else if (end - p >= 3 && col_ + 1 < kCols) {
+        const char32_t ch = three_byte_form(p);
+        if (ch != 0 && cell[0].ch == ch && cell[0].kind == Cell::lead && cell[1].ch == ch &&
+            cell[1].kind == Cell::tail) {
+          col_ += 2;
+          p += 3;
+          continue;
+        }
+      }
+    }
+    std::string_view rest(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p));
+    const char32_t ch = decode_utf8(rest);
+    p = end - rest.size();
     if (ch == U'\n') {
       newline();
     } else if (ch == U'\b') {

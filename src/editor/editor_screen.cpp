@@ -2,6 +2,7 @@
 // with the key help, the module name, the legend and the module pointer. Every line keeps the
 // same width in every frame, so each frame covers the one before without erasing.
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "console/console.h"
@@ -10,12 +11,23 @@
 
 namespace {
 
+// A glyph of a field cell: up to three bytes of UTF-8, kept padded so that a copy of all four
+// bytes costs no more than a copy of one.
+struct Glyph {
+  char bytes[4];
+  std::size_t size;
+};
+
 // One screen line, composed in place before it is written.
 class Line {
  public:
   void add(std::string_view text) {
     std::memcpy(buf_ + len_, text.data(), text.size());
     len_ += text.size();
+  }
+  void add(const Glyph& glyph) {
+    std::memcpy(buf_ + len_, glyph.bytes, sizeof glyph.bytes);
+    len_ += glyph.size;
   }
   void add_repeated(char ch, int count) {
     std::memset(buf_ + len_, ch, static_cast<std::size_t>(count));
@@ -34,35 +46,31 @@ class Line {
 };
 
 constexpr int kRuleWidth = 152;  // both borders and the 75 two-column cells
-constexpr std::string_view kCursorMark = "＋";
 constexpr std::string_view kLegend = "  ■田※◎1p2p敌1b2b3b";
 
-std::string_view terrain_glyph(std::int32_t code) {
-  switch (code) {
-    case kEmpty: return "  ";
-    case kSteel: return "■";
-    case kBrick: return "田";
-    case kRiver: return "※";
-    case kForest: return "◎";
-    default: return "";
-  }
+constexpr Glyph kCursorMark = {"＋", 3};
+constexpr Glyph kNothing = {"", 0};
+
+// Terrain codes 0 to 5; code 3 is never stored and, like any code outside the table, draws
+// nothing.
+constexpr Glyph kTerrain[] = {{"  ", 2}, {"■", 3}, {"田", 3}, {"", 0}, {"※", 3}, {"◎", 3}};
+
+const Glyph& unit_glyph(std::int32_t code) {
+  static constexpr Glyph tank = {"□", 3};
+  static constexpr Glyph bases[kBases] = {{"1b", 2}, {"2b", 2}, {"3b", 2}};
+  if (code == kTankCell || code == kEnemyBody) return tank;
+  if (code >= kBaseMarker && code < kBaseMarker + kBases) return bases[code - kBaseMarker];
+  return kNothing;
 }
 
-std::string_view unit_glyph(std::int32_t code) {
-  switch (code) {
-    case kTankCell:
-    case kEnemyBody: return "□";
-    case kBaseMarker: return "1b";
-    case kBaseMarker + 1: return "2b";
-    case kBaseMarker + 2: return "3b";
-    default: return "";
-  }
-}
-
-std::string_view cell_glyph(int row, int col) {
+// The cursor mark first; else the terrain where no unit stands; else the unit alone.
+const Glyph& cell_glyph(int row, int col) {
   if (row == gb_x && col == gb_y) return kCursorMark;
-  if (map_mid[row][col] == kNoUnit) return terrain_glyph(map_down[row][col]);
-  return unit_glyph(map_mid[row][col]);
+  const std::int32_t unit = map_mid[row][col];
+  if (unit != kNoUnit) return unit_glyph(unit);
+  const std::int32_t terrain = map_down[row][col];
+  if (terrain >= 0 && terrain < static_cast<std::int32_t>(std::size(kTerrain))) return kTerrain[terrain];
+  return kNothing;
 }
 
 // The side panel beside field rows 0 to 5; the rows below have none.

@@ -55,12 +55,10 @@ void gengxin_bianji() {
   occupy_player(play2);
   for (const tank& e : enemy) occupy_enemy(e);
 
-  // A base is on the level exactly while its marker survived the tanks and the higher bases.
-  bool found[kBases] = {};
-  for (int row = 0; row < kRows; ++row)
-    for (int col = 0; col < kCols; ++col) {
-      const std::int32_t code = map_mid[row][col];
-      if (code >= kBaseMarker && code < kBaseMarker + kBases) found[code - kBaseMarker] = true;
-    }
-  for (int i = 0; i < kBases; ++i) jidi[i].live = found[i] ? 1 : 0;
+  // A base is on the level exactly while its marker survived the tanks and the higher bases;
+  // its marker can only stand on its own cell.
+  for (int i = 0; i < kBases; ++i) {
+    base& b = jidi[i];
+    b.live = in_grid(b.x, b.y) && map_mid[b.x][b.y] == kBaseMarker + i ? 1 : 0;
+  }
 }
