@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Terminal figures of the built program in a 200 x 60 pseudo-terminal: idle CPU in the menu
-and in the editor, bytes written for one menu move and per editor cursor step, and the time
-from a key press to the first byte of the screen's answer. Prints figures; asserts nothing.
+and in the editor, bytes written for one menu move and per editor cursor step, the time
+from a key press to the first byte of the screen's answer, and how long the title banner takes
+beyond its 5.8 s of pauses. Prints figures; asserts nothing.
 
 Usage: bench/pty_bench.py [path/to/quarvelo]   (default build/quarvelo)
 """
@@ -22,6 +23,7 @@ QUIET_S = 0.05  # a screen answer is complete after this long without output
 
 class Program:
     def __init__(self):
+        self.started = time.monotonic()
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.chdir(tempfile.mkdtemp())
@@ -45,7 +47,9 @@ class Program:
             if time.time() > deadline:
                 sys.exit(f"timed out waiting for {text!r}")
             self.read(0.1)
+        seen_at = time.monotonic()
         self.settle()
+        return seen_at
 
     def settle(self):
         while self.read(QUIET_S * 4):
@@ -99,7 +103,12 @@ def describe(name, values, unit):
 
 def main():
     p = Program()
-    p.wait_for("退出游戏")
+    menu_at = p.wait_for("退出游戏")
+    # The banner pauses 38 x 100 ms and holds 2000 ms: whatever the start takes beyond those
+    # 5800 ms is start-up, reading the picture, drawing and presenting.
+    banner_ms = (menu_at - p.started) * 1000
+    print(f"{'banner: start to menu':42s} {banner_ms:.1f} ms, {banner_ms - 5800:.1f} ms beyond the pauses,"
+          f" CPU {p.cpu_seconds() * 1000:.0f} ms")
     cpu, wake, written = p.idle()
     print(f"{'menu idle 3 s':42s} CPU {cpu:.3f} % of a core, {wake} wake-ups, {written} bytes written")
 
