@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -103,15 +104,15 @@ TEST_F(Append, DirectoryAndDeviceStayWhatTheyWere) {
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
-// A child in a mount namespace of its own mounts a 16 KiB tmpfs and fills it so that the
-// record runs out of room in the middle. It answers on a pipe: "skip <why>" or the figures.
-TEST_F(Append, TinyDiskRunsOutInTheMiddleOfARecord) {
-  const std::string record = record_named("big");
-  const std::string kept(12000, 'k');
+// Runs `work` in a child that, in a mount namespace of its own, has a tmpfs with the given
+// mount options mounted on `dir` and dir as its working directory; the child answers with the
+// text `work` returns. "skip <why>" when this machine does not let us mount (not root).
+std::string on_own_tmpfs(const std::filesystem::path& dir, const char* options,
+                         const std::function<std::string()>& work) {
   int answer[2];
-  ASSERT_EQ(pipe(answer), 0);
+  if (pipe(answer) != 0) return "skip pipe";
   const pid_t child = fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return "skip fork";
   if (child == 0) {
     close(answer[0]);
     auto say = [&](const std::string& text) {
@@ -121,17 +122,10 @@ TEST_F(Append, TinyDiskRunsOutInTheMiddleOfARecord) {
     if (unshare(CLONE_NEWNS) != 0) say(std::string("skip unshare: ") + std::strerror(errno));
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
       say(std::string("skip private mounts: ") + std::strerror(errno));
-    if (mount("tmpfs", ".", "tmpfs", 0, "size=16k") != 0)
+    if (mount("tmpfs", dir.c_str(), "tmpfs", 0, options) != 0)
       say(std::string("skip mount tmpfs: ") + std::strerror(errno));
-    if (chdir("..") != 0 || chdir(dir.path().c_str()) != 0) say("skip chdir");  // onto the mount
-    write_file("map.txt", kept);
-    struct statvfs fs {};
-    statvfs(".", &fs);
-    const unsigned long long room = fs.f_bavail * fs.f_frsize;
-    std::string reason;
-    const bool ok = append_record("map.txt", record, reason);
-    say(std::to_string(ok) + " " + std::to_string(room) + " " +
-        std::to_string(file_bytes("map.txt") == kept) + " " + reason);
+    if (chdir("/") != 0 || chdir(dir.c_str()) != 0) say("skip chdir");  // onto the mount
+    say(work());
   }
   close(answer[1]);
   std::string reply;
@@ -139,6 +133,23 @@ TEST_F(Append, TinyDiskRunsOutInTheMiddleOfARecord) {
   for (ssize_t n; (n = read(answer[0], buf, sizeof buf)) > 0;) reply.append(buf, n);
   close(answer[0]);
   waitpid(child, nullptr, 0);
+  return reply;
+}
+
+// A 16 KiB tmpfs, filled so that the record runs out of room in the middle.
+TEST_F(Append, TinyDiskRunsOutInTheMiddleOfARecord) {
+  const std::string record = record_named("big");
+  const std::string kept(12000, 'k');
+  const std::string reply = on_own_tmpfs(dir.path(), "size=16k", [&] {
+    write_file("map.txt", kept);
+    struct statvfs fs {};
+    statvfs(".", &fs);
+    const unsigned long long room = fs.f_bavail * fs.f_frsize;
+    std::string reason;
+    const bool ok = append_record("map.txt", record, reason);
+    return std::to_string(ok) + " " + std::to_string(room) + " " +
+           std::to_string(file_bytes("map.txt") == kept) + " " + reason;
+  });
   if (reply.rfind("skip", 0) == 0) GTEST_SKIP() << "no tmpfs of our own here (" << reply << ")";
   unsigned long long room = 0;
   int ok = -1, same = -1;
@@ -151,6 +162,121 @@ TEST_F(Append, TinyDiskRunsOutInTheMiddleOfARecord) {
   EXPECT_EQ(same, 1) << "the file must be back at its old length and content";
   EXPECT_STREQ(reason, std::strerror(ENOSPC));
 }
+
+// A read-only file system, with map.txt on it or missing: refused with the system's reason, and
+// the file (or its absence) stays as it was.
+TEST_F(Append, ReadOnlyFileSystemRefusesAndKeepsTheFile) {
+  for (const char* held : {"\r\nkept\r\n0 0 0 0", ""}) {
+    const bool exists = *held != '\0';
+    const std::string reply = on_own_tmpfs(dir.path(), "size=64k", [&] {
+      if (exists) write_file("map.txt", held);
+      if (mount(nullptr, ".", nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        return std::string("skip remount read-only: ") + std::strerror(errno);
+      std::string reason;
+      const bool ok = append_record("map.txt", record_named("lost"), reason);
+      const std::string after = std::filesystem::exists("map.txt") ? file_bytes("map.txt") : "";
+      return std::to_string(ok) + " " + std::to_string(after == held) + " " +
+             std::to_string(std::filesystem::exists("map.txt")) + " " + reason;
+    });
+    if (reply.rfind("skip", 0) == 0)
+      GTEST_SKIP() << "cannot mount a read-only file system here (" << reply << ")";
+    EXPECT_EQ(reply, "0 1 " + std::to_string(exists) + " " + std::strerror(EROFS))
+        << (exists ? "with map.txt" : "without map.txt");
+  }
+}
+
+// map.txt a link: appended through when its target exists; a link to nothing is refused
+// instead of creating a file wherever it points, and stays as it was.
+TEST_F(Append, ALinkIsFollowedOnlyToAFileThatExists) {
+  std::filesystem::create_directory("levels");
+  std::filesystem::create_symlink("levels/all.txt", "map.txt");
+  std::string reason;
+  EXPECT_FALSE(append_record("map.txt", record_named("lost"), reason));
+  EXPECT_EQ(reason, std::strerror(ENOENT));
+  EXPECT_FALSE(std::filesystem::exists("levels/all.txt"));
+  EXPECT_EQ(std::filesystem::read_symlink("map.txt"), "levels/all.txt");
+
+  write_file("levels/all.txt", "\r\nold");
+  ASSERT_TRUE(append_record("map.txt", record_named("new"), reason)) << reason;
+  EXPECT_EQ(file_bytes("levels/all.txt"), "\r\nold" + record_named("new"));
+  EXPECT_TRUE(std::filesystem::is_symlink("map.txt"));
+}
+
+// Whatever the file ends with (a record cut short, text added by hand, a line end), the new
+// record goes after it whole and no byte of what it held changes.
+TEST_F(Append, AFileNotEndingInATerrainLineKeepsEveryByte) {
+  const std::string whole = record_named("old");
+  const std::string endings[] = {
+      whole.substr(0, whole.size() - 2999),  // cut in the middle of the terrain line
+      whole.substr(0, 40),                   // cut in a tank line
+      whole + "\r\n",                       // a line end added by an editor
+      whole + "\r",                          // half a line end
+      whole + " notes by hand\r\n\r\n",
+      std::string("\0\xff\xfe\x1b[2J", 8),  // no level text at all
+      "",                                    // empty
+  };
+  for (const std::string& held : endings) {
+    write_file("map.txt", held);
+    std::string reason;
+    ASSERT_TRUE(append_record("map.txt", record_named("new"), reason)) << reason;
+    EXPECT_EQ(file_bytes("map.txt"), held + record_named("new")) << held.size() << " bytes held";
+  }
+}
+
+// A signal to end the program while another program holds the lock ends the wait at once:
+// nothing is written, and the signal is still acted on.
+class AppendWaitSignals : public Append, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AppendWaitSignals, EndTheWaitForTheLock) {
+  const int sig = GetParam();
+  write_file("map.txt", "\r\nkept");
+  const int holder = open("map.txt", O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(holder);  // the lock belongs to the parent's open file
+    // As the program's handlers do: only note the signal; the program acts on it afterwards.
+    static volatile sig_atomic_t noted = 0;
+    struct sigaction sa {};
+    sa.sa_handler = [](int s) { noted = s; };
+    sa.sa_flags = SA_RESTART;
+    sigaction(sig, &sa, nullptr);
+    (void)!write(ready[1], "r", 1);
+    std::string reason;
+    const bool ok = append_record("map.txt", record_named("late"), reason);
+    if (ok || reason != std::strerror(EINTR)) _exit(1);
+    _exit(100 + noted);
+  }
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the child waits for the lock
+  const auto sent = std::chrono::steady_clock::now();
+  kill(child, sig);
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 300 && ended == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ended = waitpid(child, &status, WNOHANG);
+  }
+  const auto waited = std::chrono::steady_clock::now() - sent;
+  close(holder);  // a child still waiting goes on now, and ends
+  if (ended == 0) waitpid(child, &status, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_NE(ended, 0) << "still waiting for the lock "
+                      << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()
+                      << " ms after the signal";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 100 + sig);
+  EXPECT_TRUE(file_bytes("map.txt") == "\r\nkept") << "nothing may be written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Append, AppendWaitSignals, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // Two programs saving 50 records each into one file, written in slow pieces so that their
 // writes overlap in time: every record must still be whole and in its program's order.

@@ -1,6 +1,7 @@
 // The safe append on POSIX: an advisory lock against other writers, one write loop, fsync, and
 // the old length put back on any failure. The terminal signals wait while the record is being
-// written, so no signal can leave half a record in the file.
+// written, so no signal can leave half a record in the file; a signal to end the program that
+// comes while another program holds the lock ends the wait, before anything is written.
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -74,29 +75,63 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
+// Opens the file for appending, creating it only where nothing at all has the name: a link
+// whose target is missing is refused (ENOENT) rather than followed to create a file somewhere
+// else, which could be anywhere the link points. A link to an existing file is appended to.
+int open_for_append(const char* path) {
+  // Non-blocking only for the open, so that a fifo without a reader fails instead of hanging.
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int fd = open(path, kFlags);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    // O_EXCL never follows a link: EEXIST means a dangling link, or another program created
+    // the file just now, which the next open then finds.
+    const int created = open(path, kFlags | O_CREAT | O_EXCL, 0666);
+    if (created >= 0 || errno != EEXIST) return created;
+  }
+  errno = ENOENT;
+  return -1;
+}
+
+bool ending_signal_pending() {
+  sigset_t pending;
+  sigpending(&pending);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP})
+    if (sigismember(&pending, sig) == 1) return true;
+  return false;
+}
+
+// Waits for the exclusive lock; returns 0, EINTR when a signal to end the program came
+// meanwhile (it stays pending, to be acted on once the signals are let through), or the
+// errno of a failure. The signals are held, so the lock is polled instead of waited for.
+int lock_exclusive(int fd) {
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return errno;
+    if (ending_signal_pending()) return EINTR;
+    sleep_ms(10);
+  }
+}
+
 }  // namespace
 
 void append_set_seam(const AppendSeam& s) { seam = s; }
 
 bool append_record(const char* path, std::string_view bytes, std::string& reason) {
-  // Non-blocking only for the open, so that a fifo without a reader fails instead of hanging.
-  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  int fd = open_for_append(path);
   if (fd < 0) {
     reason = reason_text(errno);
     return false;
   }
-  int error = 0;
-  if (fcntl(fd, F_SETFL, O_APPEND) < 0) error = errno;
-  // Waiting for another program's save happens before the signals are held, so Ctrl-C still
-  // works while waiting; nothing has been written yet.
-  while (error == 0 && flock(fd, LOCK_EX) < 0) {
-    if (errno != EINTR) error = errno;
-  }
-
   sigset_t held, before;
   sigemptyset(&held);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGTSTP}) sigaddset(&held, sig);
   sigprocmask(SIG_BLOCK, &held, &before);
+
+  int error = 0;
+  if (fcntl(fd, F_SETFL, O_APPEND) < 0) error = errno;
+  if (error == 0) error = lock_exclusive(fd);
 
   struct stat st {};
   if (error == 0 && fstat(fd, &st) < 0) error = errno;
