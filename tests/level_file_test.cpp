@@ -1,38 +1,14 @@
-// The level record writer: golden records built here by hand from the layout of map.txt.
+// The level record writer: golden records built by hand from the layout of map.txt.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "editor/level.h"
+#include "level_record.h"
 #include "storage/level_file.h"
 
 namespace {
-
-const std::string kZeroTank = "0 0 0 0 0 0 0 0\r\n";
-const std::string kZeroBase = "0 0 0\r\n";
-
-// The terrain line of an empty field with the given cells set, as text: k-th value is row k/75.
-std::string terrain_line(const std::vector<std::pair<int, int>>& index_code = {}) {
-  std::vector<int> cells(3000, 0);
-  for (auto [k, code] : index_code) cells[k] = code;
-  std::string line;
-  for (int v : cells) line += " " + std::to_string(v);
-  return line;
-}
-
-struct Record {
-  std::string name = "lv";
-  std::vector<std::string> tanks = std::vector<std::string>(12, kZeroTank);
-  std::vector<std::string> bases = std::vector<std::string>(3, kZeroBase);
-  std::string terrain = terrain_line();
-  std::string bytes() const {
-    std::string out = "\r\n" + name + "\r\n";
-    for (const auto& t : tanks) out += t;
-    for (const auto& b : bases) out += b;
-    return out + terrain;
-  }
-};
 
 std::string saved(const char* name = "lv") {
   std::string out;

@@ -2,8 +2,6 @@
 // below the editor and what map.txt holds afterwards.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,8 +10,10 @@
 #include "console/scripted_console.h"
 #include "editor/level.h"
 #include "editor/save_dialog.h"
+#include "level_record.h"
 #include "scratch_dir.h"
 #include "shell/program.h"
+#include "storage/append.h"
 
 namespace {
 
@@ -35,22 +35,22 @@ std::string records(const std::vector<std::string>& names) {
   return out;
 }
 
-// Equal bytes, or where they first differ (a record is too long to print whole).
-::testing::AssertionResult same_bytes(const std::string& got, const std::string& want) {
-  if (got == want) return ::testing::AssertionSuccess();
-  std::size_t at = 0;
-  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
-  return ::testing::AssertionFailure()
-         << got.size() << " bytes, " << want.size() << " expected; first difference at " << at
-         << ": '" << got.substr(at, 20) << "' instead of '" << want.substr(at, 20) << "'";
-}
-
 // The screen from the dialog's first line down to the last line written on.
 std::vector<std::string> dialog_lines() {
   std::vector<std::string> lines;
   for (int r = kFirstLine; r < kFirstLine + 12; ++r) lines.push_back(con::screen().line(r));
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   return lines;
+}
+
+// What the system says when a save goes into a directory named map.txt: the dialog shows the
+// storage's reason as it is, and its words are the platform's own (EISDIR's text on POSIX,
+// access denied on Windows), so the tests ask the storage for them.
+std::string directory_reason() {
+  std::string reason;
+  EXPECT_FALSE(append_record("map.txt", "x", reason));
+  EXPECT_FALSE(reason.empty());
+  return reason;
 }
 
 class SaveDialog : public ::testing::Test {
@@ -188,6 +188,7 @@ TEST_F(SaveDialog, TwoSavesAppendInOrder) {
 // answering 1 again saves.
 TEST_F(SaveDialog, FailedSaveAsksAgain) {
   std::filesystem::create_directory("map.txt");
+  const std::string reason = directory_reason();
   bool fixed = false;
   console.on_present = [&](const con::Screen& s, std::int64_t) {
     for (int r = kFirstLine; r < kFirstLine + 12 && !fixed; ++r) {
@@ -197,19 +198,19 @@ TEST_F(SaveDialog, FailedSaveAsksAgain) {
   run({"1 n", "1", "m"});
   EXPECT_EQ(dialog_lines(),
             (std::vector<std::string>{kChoice, "请选择[1 n", "请输入地图名：",
-                                      "保存失败：" + std::string(std::strerror(EISDIR)), kChoice,
-                                      "请选择[1]", "请输入地图名：m", "已保存！"}));
+                                      "保存失败：" + reason, kChoice, "请选择[1]",
+                                      "请输入地图名：m", "已保存！"}));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), records({"m"})));
   EXPECT_EQ(console.pauses(), std::vector<int>{1000});
 }
 
 TEST_F(SaveDialog, FailedSaveThenLeaving) {
   std::filesystem::create_directory("map.txt");
+  const std::string reason = directory_reason();
   run({"1", "n", "2"});
   EXPECT_EQ(dialog_lines(),
             (std::vector<std::string>{kChoice, "请选择[1]", "请输入地图名：n",
-                                      "保存失败：" + std::string(std::strerror(EISDIR)), kChoice,
-                                      "请选择[2]"}));
+                                      "保存失败：" + reason, kChoice, "请选择[2]"}));
   EXPECT_TRUE(std::filesystem::is_empty("map.txt"));
   EXPECT_TRUE(console.pauses().empty());
 }
