@@ -12,6 +12,9 @@
 #   e2e_cursor_flag                     1 when the terminal cursor is visible
 #   e2e_cursor                          the terminal cursor as "column,line"
 #   e2e_resize COLS ROWS, e2e_signal SIG, e2e_stty_before, e2e_stty_after, e2e_fail MESSAGE
+#   e2e_pid                             the program's process id
+#   e2e_tty                             the terminal device the program runs on
+#   e2e_empty_record NAME               the map.txt record of a level with nothing placed
 # tmux draws ambiguous-width glyphs (■ □ ※ ◎ ↑ →) one column wide; the program pads each
 # with a blank at its second column, so e2e_model_row folds such a glyph and its pad back into
 # one glyph, and the line reads exactly as the program printed it.
@@ -120,5 +123,14 @@ e2e_cursor_flag() { _e2e_tmux display-message -p -t e2e '#{cursor_flag}'; }
 e2e_cursor() { _e2e_tmux display-message -p -t e2e '#{cursor_x},#{cursor_y}'; }
 e2e_resize() { _e2e_tmux resize-window -t e2e -x "$1" -y "$2"; }
 e2e_signal() { kill -s "$1" "$(cat "$E2E_DIR/pid")"; }
+e2e_pid() { cat "$E2E_DIR/pid"; }
+e2e_tty() { _e2e_tmux display-message -p -t e2e '#{pane_tty}'; }
+
+e2e_empty_record() {
+  printf '\r\n%s\r\n' "$1"
+  for _ in $(seq 12); do printf '0 0 0 0 0 0 0 0\r\n'; done
+  for _ in $(seq 3); do printf '0 0 0\r\n'; done
+  for _ in $(seq 3000); do printf ' 0'; done
+}
 e2e_stty_before() { cat "$E2E_DIR/stty.before"; }
 e2e_stty_after() { cat "$E2E_DIR/stty.after"; }

@@ -1,23 +1,120 @@
 #!/usr/bin/env bash
-# Ways out by signal in a real terminal: Ctrl-C at the menu and SIGTERM during the title's
-# pauses both give the terminal back as it was (settings, cursor) and end with 128 + signal.
+# Ways out by signal in a real terminal, as a table of signal x moment: SIGINT (typed as
+# Ctrl-C), SIGTERM and SIGHUP during the title banner, in the menu, in the editor, at the choice
+# prompt, at the name prompt, in the middle of writing a record, and while another program's
+# save holds the lock. Every way out gives the terminal back as it was (settings, cursor
+# visible), ends with 128 + signal, and leaves map.txt holding only whole records: the one it
+# held before, plus the new one whole when the signal came in the middle of writing it.
+# The cases run at once, each in a tmux server of its own; the slow-save program
+# ($QUARVELO_SLOW_SAVE, built next to the program) writes its records slowly enough to be hit.
+# Usage: signals.sh path/to/quarvelo
 set -euo pipefail
+
+signals="INT TERM HUP"
+moments="banner menu editor choice name save lock"
+
+if [ "${1:-}" != --case ]; then
+  bin=$(realpath "$1")
+  slow=${QUARVELO_SLOW_SAVE:-$(dirname "$bin")/tests/quarvelo_slow_save}
+  [ -x "$slow" ] || { echo "FAIL: no slow-save program at $slow" >&2; exit 1; }
+  logs=$(mktemp -d)
+  trap 'rm -rf "$logs"' EXIT
+  for sig in $signals; do
+    for moment in $moments; do
+      bash "$0" --case "$bin" "$slow" "$sig" "$moment" >"$logs/$sig.$moment" 2>&1 &
+    done
+  done
+  failed=0
+  for job in $(jobs -p); do wait "$job" || failed=1; done
+  printf '%-8s' moment; for sig in $signals; do printf '%-6s' "$sig"; done; echo
+  for moment in $moments; do
+    printf '%-8s' "$moment"
+    for sig in $signals; do
+      if grep -q '^ok$' "$logs/$sig.$moment"; then printf '%-6s' ok; else printf '%-6s' FAIL; fi
+    done
+    echo
+  done
+  if [ $failed -ne 0 ]; then
+    for log in "$logs"/*; do
+      grep -q '^ok$' "$log" || { echo "--- ${log##*/}:"; cat "$log"; }
+    done
+    exit 1
+  fi
+  exit 0
+fi
+
+# One case: --case BIN SLOW SIG MOMENT
+bin=$2 slow=$3 sig=$4 moment=$5
 . "$(dirname "$0")/lib.sh"
+holder=
+trap '[ -n "$holder" ] && kill "$holder" 2>/dev/null; e2e_cleanup' EXIT
 
-e2e_start "$1" 200 60
-e2e_wait_for "退出游戏" 30
-e2e_keys C-c
-status=$(e2e_wait_exit)
-[ "$status" = 130 ] || e2e_fail "Ctrl-C: exit status $status"
-[ "$(e2e_stty_after)" = "$(e2e_stty_before)" ] || e2e_fail "Ctrl-C: terminal settings changed"
-[ "$(e2e_cursor_flag)" = 1 ] || e2e_fail "Ctrl-C: cursor not visible"
-[ "$(e2e_cursor)" = "0,7" ] || e2e_fail "Ctrl-C: cursor at $(e2e_cursor), not below the menu"
+e2e_empty_record old >"$E2E_WORK/map.txt"
+old_size=$(stat -c %s "$E2E_WORK/map.txt")
+e2e_empty_record new >"$E2E_DIR/new"
+new_size=$(stat -c %s "$E2E_DIR/new")
+cp "$E2E_WORK/map.txt" "$E2E_DIR/expected"
 
-e2e_start "$1" 200 60
-sleep 1  # inside the title banner, which only pauses
-e2e_signal TERM
+[ "$moment" = save ] && bin=$slow
+e2e_start "$bin" 200 60
+if [ "$moment" = banner ]; then
+  sleep 1  # the banner only pauses; the menu comes after about six seconds
+else
+  sleep 5  # idle through most of the banner instead of polling the screen
+  e2e_wait_for "退出游戏" 30
+fi
+case $moment in
+  editor | choice | name | save | lock)
+    e2e_keys s
+    for _ in $(seq 100); do
+      [ "$(e2e_model_row 5)" = "     →编辑关卡" ] && break
+      sleep 0.05
+    done
+    e2e_keys j
+    e2e_wait_for "当前模块：" 5
+    ;;&
+  choice | name | save | lock)
+    e2e_keys p
+    e2e_wait_for "请选择[" 5
+    ;;&
+  name | save | lock)
+    e2e_keys 1 Enter
+    e2e_wait_for "请输入地图名：" 5
+    ;;&
+  lock)
+    flock "$E2E_WORK/map.txt" sleep 60 &
+    holder=$!
+    sleep 0.3
+    ;;&
+  save | lock)
+    e2e_type new
+    e2e_keys Enter
+    ;;
+esac
+case $moment in
+  save)
+    # Send the signal once part of the record, and not all of it, is in the file.
+    for _ in $(seq 500); do
+      size=$(stat -c %s "$E2E_WORK/map.txt")
+      [ "$size" -gt "$old_size" ] && break
+      sleep 0.01
+    done
+    [ "$size" -gt "$old_size" ] && [ "$size" -lt $((old_size + new_size)) ] ||
+      e2e_fail "not in the middle of the write: map.txt has $size bytes"
+    cat "$E2E_DIR/new" >>"$E2E_DIR/expected"
+    ;;
+  lock) sleep 0.5 ;;  # waiting for the lock
+esac
+
+if [ "$sig" = INT ]; then e2e_keys C-c; else e2e_signal "$sig"; fi
 status=$(e2e_wait_exit 5)
-[ "$status" = 143 ] || e2e_fail "SIGTERM: exit status $status"
-[ "$(e2e_stty_after)" = "$(e2e_stty_before)" ] || e2e_fail "SIGTERM: terminal settings changed"
-[ "$(e2e_cursor_flag)" = 1 ] || e2e_fail "SIGTERM: cursor not visible"
-echo "ok: Ctrl-C and SIGTERM give the terminal back"
+want=$((128 + $(kill -l "$sig")))
+[ "$status" = "$want" ] || e2e_fail "exit status $status, not $want"
+[ "$(e2e_stty_after)" = "$(e2e_stty_before)" ] || e2e_fail "terminal settings changed"
+[ "$(e2e_cursor_flag)" = 1 ] || e2e_fail "cursor not visible"
+if [ "$moment" = menu ]; then
+  [ "$(e2e_cursor)" = "0,7" ] || e2e_fail "cursor at $(e2e_cursor), not below the menu"
+fi
+cmp -s "$E2E_WORK/map.txt" "$E2E_DIR/expected" ||
+  e2e_fail "map.txt holds $(stat -c %s "$E2E_WORK/map.txt") bytes, not the $(stat -c %s "$E2E_DIR/expected") of whole records"
+echo ok

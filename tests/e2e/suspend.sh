@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Suspended in the editor (SIGTSTP) and resumed (SIGCONT) in a real terminal: while stopped the
+# terminal is as it was found, with the cursor visible; after resuming, the editor's screen
+# comes back in full over whatever was drawn meanwhile, the cursor is hidden again and keys act.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+
+e2e_start "$1" 200 60
+sleep 5  # idle through most of the banner instead of polling the screen
+e2e_wait_for "退出游戏" 30
+e2e_keys s
+sleep 0.2
+e2e_keys j
+e2e_wait_for "当前模块：" 5
+e2e_keys Right j d  # steel at row 0 column 0, the cursor one cell on
+for _ in $(seq 100); do
+  [[ $(e2e_model_row 2) == "|■＋"* ]] && break
+  sleep 0.05
+done
+[[ $(e2e_model_row 2) == "|■＋"* ]] || e2e_fail "the edit before stopping"
+before=$(e2e_screen)
+
+e2e_signal TSTP
+for _ in $(seq 100); do
+  [ "$(ps -o stat= -p "$(e2e_pid)" | cut -c 1)" = T ] && break
+  sleep 0.05
+done
+[ "$(ps -o stat= -p "$(e2e_pid)" | cut -c 1)" = T ] || e2e_fail "the program did not stop"
+tty=$(e2e_tty)
+[ "$(stty -g <"$tty")" = "$(e2e_stty_before)" ] || e2e_fail "stopped: terminal settings not given back"
+[ "$(e2e_cursor_flag)" = 1 ] || e2e_fail "stopped: cursor not visible"
+# What a shell or another program might leave on the screen meanwhile.
+printf '\033[H\033[2J$ jobs\r\n[1]+  Stopped\r\n' >"$tty"
+
+e2e_signal CONT
+for _ in $(seq 100); do
+  [ "$(e2e_screen)" = "$before" ] && break
+  sleep 0.05
+done
+[ "$(e2e_screen)" = "$before" ] || e2e_fail "resumed: the screen did not come back in full"
+[ "$(e2e_cursor_flag)" = 0 ] || e2e_fail "resumed: cursor visible in the editor"
+
+e2e_keys d j d  # steel two cells on, the cursor past it
+for _ in $(seq 100); do
+  [[ $(e2e_model_row 2) == "|■  ■＋"* ]] && break
+  sleep 0.05
+done
+[[ $(e2e_model_row 2) == "|■  ■＋"* ]] || e2e_fail "resumed: keys do not act"
+e2e_keys p
+e2e_wait_for "请选择[" 5
+e2e_keys 2 Enter
+e2e_wait_for "退出游戏" 5
+e2e_keys s
+sleep 0.2
+e2e_keys j
+status=$(e2e_wait_exit)
+[ "$status" = 0 ] || e2e_fail "exit status $status"
+[ "$(e2e_stty_after)" = "$(e2e_stty_before)" ] || e2e_fail "terminal settings changed"
+echo "ok: stopped and resumed in the editor"
