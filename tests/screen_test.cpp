@@ -97,17 +97,20 @@ TEST(Screen, RewritingInPlaceKeepsCellsUnlessTheTextReallyDiffers) {
   s.write("a■\u00A0b");
   EXPECT_FALSE(s.any_dirty());
   // A malformed or overlong form over a glyph is not that glyph: it is replaced (a control
-  // byte inside it is dropped, as everywhere).
+  // byte inside it is dropped, as everywhere). The overlong three-byte form of U+00A0 over
+  // U+00A0 itself, too.
   struct Case {
+    int col;
     const char* bytes;
     const char* line;
-  } cases[] = {{"\xE2\x16\xA0", "a\uFFFD\uFFFDb"}, {"\xE0\x82\xA0", "a\uFFFD\uFFFD\uFFFD"},
-               {"\xE2\x96", "a\uFFFD\uFFFD"}, {"□", "a□\u00A0b"}};
+  } cases[] = {{1, "\xE2\x16\xA0", "a\uFFFD\uFFFDb"}, {1, "\xE0\x82\xA0", "a\uFFFD\uFFFD\uFFFD"},
+               {1, "\xE2\x96", "a\uFFFD\uFFFD"}, {1, "□", "a□\u00A0b"},
+               {3, "\xE0\x82\xA0", "a■\uFFFD\uFFFD\uFFFD"}};
   for (const Case& c : cases) {
     s.clear();
     s.write("a■\u00A0b");
     s.clear_dirty();
-    s.move(1, 0);
+    s.move(c.col, 0);
     s.write(c.bytes);
     EXPECT_TRUE(s.row_dirty(0)) << c.line;
     EXPECT_EQ(s.line(0).substr(0, std::string(c.line).size()), c.line);

@@ -157,23 +157,21 @@ void Presenter::draw_row(const Screen& screen, int r, std::string& out) {
   // Glyphs of sure width first, left to right, so the cursor can be carried from one to the
   // next; then the glyphs of unsure width, after which the cursor column is not known. A write
   // can spoil a neighbouring glyph (half of a wide glyph overwritten), which the next pass
-  // repairs; two passes settle any row, the third is a safety net.
-  for (int round = 0; round < 3; ++round) {
-    bool wrote = false;
+  // repairs; two passes settle any row, the third is a safety net. A round runs while the
+  // terminal's row differs from the wanted one, and then writes every cell that differs.
+  for (int round = 0; round < 3 && !std::equal(want.begin(), want.end(), &front(r, 0)); ++round) {
     for (bool sure_pass : {true, false}) {
       for (int c = 0; c < vis_cols_;) {
         const int width = want[c].kind == Cell::lead ? 2 : 1;
-        const bool sure = width == 1 || glyph(want[c].ch, true).sure;
         bool differs = false;
         for (int i = 0; i < width; ++i) differs |= want[c + i] != front(r, c + i);
-        if (differs && sure == sure_pass) {
+        // Most cells of a changed row are as the terminal shows them: only a differing glyph
+        // needs its width looked up.
+        if (differs && (width == 1 || glyph(want[c].ch, true).sure) == sure_pass)
           write_unit(want, r, c, out);
-          wrote = true;
-        }
         c += width;
       }
     }
-    if (!wrote) break;
   }
 }
 

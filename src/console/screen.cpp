@@ -8,13 +8,13 @@
 namespace con {
 namespace {
 
-// The code point of the three-byte form that the program's Chinese characters and symbols
-// take, or 0 when s does not start with that form. Surrogates are let through: the caller
-// only compares the result with cells, and no cell holds one.
-inline char32_t three_byte_form(const unsigned char* s) {
-  if ((s[0] & 0xF0) != 0xE0 || (s[1] & 0xC0) != 0x80 || (s[2] & 0xC0) != 0x80) return 0;
-  const char32_t cp = (char32_t{s[0] & 0x0Fu} << 12) | (char32_t{s[1] & 0x3Fu} << 6) | (s[2] & 0x3Fu);
-  return cp < 0x800 ? 0 : cp;  // an overlong form is not text
+// Whether the three bytes at s are the UTF-8 form of ch. Cells hold only valid code points, so
+// bytes that match are valid UTF-8 that decodes to ch. The bytes are compared as one number.
+inline bool is_three_byte_form(const unsigned char* s, char32_t ch) {
+  if (ch < 0x800 || ch > 0xFFFF) return false;
+  const std::uint32_t form = (0xE0 | (ch >> 12)) | (0x80 | ((ch >> 6) & 0x3F)) << 8 |
+                             (0x80 | (ch & 0x3F)) << 16;
+  return (std::uint32_t{s[0]} | std::uint32_t{s[1]} << 8 | std::uint32_t{s[2]} << 16) == form;
 }
 
 }  // namespace
@@ -125,31 +125,39 @@ void Screen::newline() {
   any_dirty_ = true;
 }
 
+// Screens are redrawn in full over themselves many times a second, so most of a write finds
+// the cells already holding what it writes. This skips that part without the general decoding:
+// printable ASCII, and the three-byte glyphs of the program's texts, compared with the code
+// point that their cells hold. It returns the first byte that needs the general path, with
+// col_ moved past what was skipped. The loop keeps its place in locals, so it stays in
+// registers.
+const unsigned char* Screen::skip_unchanged(const unsigned char* p, const unsigned char* end) {
+  const Cell* const row = cells_[row_];
+  const Cell* const row_end = row + kCols;
+  const Cell* cell = row + col_;
+  while (p < end && cell < row_end) {
+    if (*p >= 0x20 && *p < 0x7F) {
+      if (cell->ch != *p || cell->kind != Cell::narrow) break;
+      ++cell;
+      ++p;
+    } else {
+      // A lead cell is always followed by its tail: put() writes both halves and blanks what
+      // is left of any glyph that it cuts into.
+      if (cell->kind != Cell::lead || end - p < 3 || !is_three_byte_form(p, cell->ch)) break;
+      cell += 2;
+      p += 3;
+    }
+  }
+  col_ = static_cast<int>(cell - row);
+  return p;
+}
+
 void Screen::write(std::string_view text) {
   auto p = reinterpret_cast<const unsigned char*>(text.data());
   const auto end = p + text.size();
   while (p < end) {
-    // Screens are redrawn in full over themselves many times a second, so most writes find
-    // the cell already holding what they write; such a write changes nothing, and the
-    // common glyphs are recognised here without the general decoding.
-    if (col_ < kCols) {
-      const Cell* cell = &cells_[row_][col_];
-      if (*p >= 0x20 && *p < 0x7F) {
-        if (cell->ch == *p && cell->kind == Cell::narrow) {
-          ++col_;
-          ++p;
-          continue;
-        }
-      } else if (end - p >= 3 && col_ + 1 < kCols) {
-        const char32_t ch = three_byte_form(p);
-        if (ch != 0 && cell[0].ch == ch && cell[0].kind == Cell::lead && cell[1].ch == ch &&
-            cell[1].kind == Cell::tail) {
-          col_ += 2;
-          p += 3;
-          continue;
-        }
-      }
-    }
+    p = skip_unchanged(p, end);
+    if (p == end) break;
     std::string_view rest(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p));
     const char32_t ch = decode_utf8(rest);
     p = end - rest.size();

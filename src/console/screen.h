@@ -53,6 +53,7 @@ class Screen {
   void clear_dirty();
 
  private:
+  const unsigned char* skip_unchanged(const unsigned char* p, const unsigned char* end);
   void put(char32_t ch);
   void set(int row, int col, Cell cell);
   void newline();
