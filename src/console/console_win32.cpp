@@ -100,6 +100,7 @@ class Win32Console : public Backend {
   HANDLE user_out_ = INVALID_HANDLE_VALUE;  // the buffer the console showed when we started
   HANDLE out_ = INVALID_HANDLE_VALUE;       // the program's own buffer
   DWORD in_mode_ = 0;
+  CONSOLE_CURSOR_INFO user_cursor_{25, TRUE};  // the user's cursor, given back with the buffer
   std::atomic<bool> taken_{false};
   WORD attributes_ = 0;
   GlyphAdvance advance_;
@@ -127,6 +128,7 @@ bool Win32Console::open() {
   if (!GetConsoleMode(in_, &in_mode_) || !GetConsoleMode(user_out_, &out_mode) ||
       !GetConsoleScreenBufferInfo(user_out_, &info))
     return false;
+  GetConsoleCursorInfo(user_out_, &user_cursor_);
   out_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (out_ == INVALID_HANDLE_VALUE) return false;
@@ -156,6 +158,9 @@ bool Win32Console::open() {
 void Win32Console::restore() {
   if (!taken_.exchange(false)) return;
   SetConsoleActiveScreenBuffer(user_out_);
+  // Said again, not only left alone in the user's buffer: a console that draws on a terminal
+  // (wine's) keeps one cursor for all buffers, and it is still hidden from ours.
+  SetConsoleCursorInfo(user_out_, &user_cursor_);
   SetConsoleMode(in_, in_mode_);
 }
 

@@ -2,7 +2,8 @@
 # The Windows program under wine in a real terminal (tmux), against the POSIX program: the same
 # keys through menu, editor (steel, brick, forest, an erase, both players, the three bases), p,
 # and a save under a Chinese name, in each; both exit with status 0, and their map.txt files are
-# byte for byte the same and the level that was drawn. No enemy is placed: its facing comes from
+# byte for byte the same and the level that was drawn; Ctrl-C gives the console back with the
+# cursor shown. No enemy is placed: its facing comes from
 # the C library's rand, whose sequence differs between the two C runtimes.
 #
 # Wine's console is not Windows' in three ways, handled here and not in the program:
@@ -80,6 +81,18 @@ expected() {
 
 session "$posix" posix
 session "$E2E_DIR/quarvelo-wine" wine
+
+# Ctrl-C in the editor: the console's control handler gives the console back, cursor shown.
+e2e_start "$E2E_DIR/quarvelo-wine" 200 50
+wait_loose "→开始游戏" 40
+e2e_keys s
+wait_loose "→编辑关卡"
+e2e_keys j
+wait_loose "当前模块"
+[ "$(e2e_cursor_flag)" = 0 ] || e2e_fail "the cursor shows in the editor"
+e2e_keys C-c
+e2e_wait_exit 20 >/dev/null
+[ "$(e2e_cursor_flag)" = 1 ] || e2e_fail "the cursor is still hidden after Ctrl-C"
 expected >"$E2E_DIR/expected"
 cmp "$E2E_DIR/posix.map.txt" "$E2E_DIR/expected" || e2e_fail "the POSIX program's map.txt"
 cmp "$E2E_DIR/wine.map.txt" "$E2E_DIR/posix.map.txt" ||
