@@ -1,0 +1,91 @@
+// The safe append on Windows with real files: a record lands whole after the one another saver
+// is writing, or the file keeps its old length, and the reason is said.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "editor/level.h"
+#include "scratch_dir.h"
+#include "storage/append.h"
+#include "storage/level_file.h"
+
+namespace {
+
+std::string record_named(const std::string& name) {
+  std::string out;
+  save_map(out, name);
+  return out;
+}
+
+class Append : public ::testing::Test {
+ protected:
+  void SetUp() override { level_reset_for_test(); }
+  void TearDown() override { append_set_seam(AppendSeam{}); }
+  ScratchDir dir;
+};
+
+TEST_F(Append, CreatesTheFileThenAppendsToIt) {
+  std::string reason;
+  ASSERT_TRUE(append_record("map.txt", "\r\nfirst", reason)) << reason;
+  ASSERT_TRUE(append_record("map.txt", "\r\nsecond", reason)) << reason;
+  EXPECT_EQ(file_bytes("map.txt"), "\r\nfirst\r\nsecond");
+}
+
+// A write that fails part way, or before any byte, leaves the file at its old length.
+TEST_F(Append, FailedWriteLeavesTheOldLength) {
+  struct Case {
+    AppendSeam seam;
+    int error;
+  };
+  for (const Case& c : {Case{AppendSeam{.fail_error = ENOSPC, .fail_after = 1000}, ENOSPC},
+                        Case{AppendSeam{.fail_error = EIO, .fail_after = 0, .piece = 100}, EIO}}) {
+    write_file("map.txt", "\r\nkept\r\n0 0 0");
+    append_set_seam(c.seam);
+    std::string reason;
+    EXPECT_FALSE(append_record("map.txt", record_named("lost"), reason));
+    EXPECT_EQ(reason, std::strerror(c.error));
+    EXPECT_EQ(file_bytes("map.txt"), "\r\nkept\r\n0 0 0");
+  }
+}
+
+TEST_F(Append, DirectoryStaysWhatItWasAndTheReasonIsSaid) {
+  std::filesystem::create_directory("map.txt");
+  std::string reason;
+  EXPECT_FALSE(append_record("map.txt", "x", reason));
+  EXPECT_FALSE(reason.empty());
+  EXPECT_TRUE(std::filesystem::is_directory("map.txt"));
+  EXPECT_TRUE(std::filesystem::is_empty("map.txt"));
+}
+
+// Another saver holds the lock while it writes: the append waits and lands after its bytes.
+// Without the wait the record would go at the old end and the other saver's byte over it.
+TEST_F(Append, WaitsForAnotherSaverAndAppendsAfterIt) {
+  write_file("map.txt", "old");
+  HANDLE other = CreateFileW(L"map.txt", GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  OVERLAPPED whole{};
+  ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
+  std::string reason;
+  bool saved = false;
+  std::thread saver([&] { saved = append_record("map.txt", "\r\nmine", reason); });
+  Sleep(300);  // the saver is waiting by now, or has written at the old end
+  LARGE_INTEGER end{};
+  end.QuadPart = 3;
+  ASSERT_TRUE(SetFilePointerEx(other, end, nullptr, FILE_BEGIN));
+  DWORD wrote = 0;
+  ASSERT_TRUE(WriteFile(other, "+theirs", 7, &wrote, nullptr));
+  OVERLAPPED again{};
+  UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &again);
+  CloseHandle(other);
+  saver.join();
+  EXPECT_TRUE(saved) << reason;
+  EXPECT_EQ(file_bytes("map.txt"), "old+theirs\r\nmine");
+}
+
+}  // namespace
