@@ -160,11 +160,15 @@ TEST(EditorRun, FinishKeyFirstDrawsOneFrame) {
   console.answer("2");
   console.end_input();
   int frames_seen = 0;
+  std::string below;  // the two lines under the frame when it was presented
   console.on_present = [&](const con::Screen& s, std::int64_t) {
-    if (s.line(1).rfind(std::string(152, '#'), 0) == 0) ++frames_seen;
+    if (s.line(1).rfind(std::string(152, '#'), 0) != 0) return;
+    ++frames_seen;
+    below = s.line(43) + "\n" + s.line(44);
   };
   EXPECT_THROW(run_program(), con::ScriptDry);
-  EXPECT_LE(frames_seen, 1);
+  EXPECT_EQ(frames_seen, 1);
+  EXPECT_EQ(below, "1.保存  2.不保存\n请选择[ ]");
   EXPECT_EQ(quit, 1);
   EXPECT_EQ(map_mid[0][0], 0);
 }
