@@ -46,8 +46,6 @@ fi
 # One case: --case BIN SLOW SIG MOMENT
 bin=$2 slow=$3 sig=$4 moment=$5
 . "$(dirname "$0")/lib.sh"
-holder=
-trap '[ -n "$holder" ] && kill "$holder" 2>/dev/null; e2e_cleanup' EXIT
 
 e2e_empty_record old >"$E2E_WORK/map.txt"
 old_size=$(stat -c %s "$E2E_WORK/map.txt")
@@ -82,9 +80,9 @@ case $moment in
     e2e_wait_for "请输入地图名：" 5
     ;;&
   lock)
-    flock "$E2E_WORK/map.txt" sleep 60 &
-    holder=$!
-    sleep 0.3
+    # Another program's save: this script holds the lock on map.txt until it ends.
+    exec 9<"$E2E_WORK/map.txt"
+    flock 9
     ;;&
   save | lock)
     e2e_type new

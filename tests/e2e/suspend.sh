@@ -20,12 +20,14 @@ done
 [[ $(e2e_model_row 2) == "|■＋"* ]] || e2e_fail "the edit before stopping"
 before=$(e2e_screen)
 
+# The process state, from the third field of /proc/PID/stat (T: stopped).
+state() { sed 's/.*) //' "/proc/$(e2e_pid)/stat" | cut -d ' ' -f 1; }
 e2e_signal TSTP
 for _ in $(seq 100); do
-  [ "$(ps -o stat= -p "$(e2e_pid)" | cut -c 1)" = T ] && break
+  [ "$(state)" = T ] && break
   sleep 0.05
 done
-[ "$(ps -o stat= -p "$(e2e_pid)" | cut -c 1)" = T ] || e2e_fail "the program did not stop"
+[ "$(state)" = T ] || e2e_fail "the program did not stop"
 tty=$(e2e_tty)
 [ "$(stty -g <"$tty")" = "$(e2e_stty_before)" ] || e2e_fail "stopped: terminal settings not given back"
 [ "$(e2e_cursor_flag)" = 1 ] || e2e_fail "stopped: cursor not visible"
