@@ -106,7 +106,8 @@ TEST_F(Append, DirectoryAndDeviceStayWhatTheyWere) {
 
 // Runs `work` in a child that, in a mount namespace of its own, has a tmpfs with the given
 // mount options mounted on `dir` and dir as its working directory; the child answers with the
-// text `work` returns. "skip <why>" when this machine does not let us mount (not root).
+// text `work` returns. Without root, a user namespace of its own makes the child root over its
+// own mounts where the system allows that; "skip <why>" where it does not.
 std::string on_own_tmpfs(const std::filesystem::path& dir, const char* options,
                          const std::function<std::string()>& work) {
   int answer[2];
@@ -119,7 +120,14 @@ std::string on_own_tmpfs(const std::filesystem::path& dir, const char* options,
       (void)!write(answer[1], text.data(), text.size());
       _exit(0);
     };
-    if (unshare(CLONE_NEWNS) != 0) say(std::string("skip unshare: ") + std::strerror(errno));
+    if (unshare(CLONE_NEWNS) != 0) {
+      const std::string uid = std::to_string(getuid()), gid = std::to_string(getgid());
+      if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        say(std::string("skip unshare: ") + std::strerror(errno));
+      write_file("/proc/self/setgroups", "deny");
+      write_file("/proc/self/uid_map", "0 " + uid + " 1");
+      write_file("/proc/self/gid_map", "0 " + gid + " 1");
+    }
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
       say(std::string("skip private mounts: ") + std::strerror(errno));
     if (mount("tmpfs", dir.c_str(), "tmpfs", 0, options) != 0)
