@@ -6,6 +6,7 @@
 #include "console/presenter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "console/encoding.h"
 
@@ -37,9 +38,14 @@ std::string csi(int n, char final_byte) {
 
 std::string cup(int r, int c) {
   if (r == 0 && c == 0) return "\x1b[H";
-  std::string s = "\x1b[" + std::to_string(r + 1);
-  if (c != 0) s += ";" + std::to_string(c + 1);
-  return s + "H";
+  std::string s = "\x1b[";
+  s += std::to_string(r + 1);
+  if (c != 0) {
+    s += ';';
+    s += std::to_string(c + 1);
+  }
+  s += 'H';
+  return s;
 }
 
 void keep_shorter(std::string& best, std::string candidate) {
@@ -258,7 +264,9 @@ void Presenter::move_to(int r, int c, std::string& out) {
     if (c == 0) {
       keep_shorter(across, "\r");
     } else {
-      keep_shorter(across, "\r" + csi(c, 'C'));
+      std::string home = "\r";
+      home += csi(c, 'C');
+      keep_shorter(across, std::move(home));
       std::string again = "\r";
       if (reemit(r, 0, c, again)) keep_shorter(across, again);
     }
