@@ -7,8 +7,10 @@
 // Used by the soak test (a short soak) and the soak benchmark (a million keys).
 #pragma once
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -72,13 +74,28 @@ inline void editor_keys(std::mt19937& random, std::size_t count, std::string& ke
   keys.resize(count);
 }
 
+// Resident memory now and at its peak, in KiB; 0 where this is not measured (Windows).
 inline long rss_kib() {
+#ifdef _WIN32
+  return 0;
+#else
   long pages = 0, resident = 0;
   if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
     if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
     std::fclose(f);
   }
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
+#endif
+}
+
+inline long peak_rss_kib() {
+#ifdef _WIN32
+  return 0;
+#else
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+#endif
 }
 
 // What a saved record must hold: the level state and the screen as the dialog began.
@@ -273,9 +290,7 @@ inline SoakResult run_soak(int runs, std::size_t keys_per_run, unsigned seed) {
     if (console.keys_left() != 0) result.faults.push_back("keys left unread");
   }
   result.rss_at_end_kib = soak_detail::rss_kib();
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  result.peak_rss_kib = usage.ru_maxrss;
+  result.peak_rss_kib = soak_detail::peak_rss_kib();
 
   const std::string file = file_bytes("map.txt");
   std::vector<LevelRecord> records;
