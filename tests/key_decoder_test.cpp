@@ -90,22 +90,30 @@ TEST(KeyDecoder, LoneEscapeIsTheEscapeKeyOnlyAfterTheWait) {
   con::KeyDecoder decoder;
   std::string keys;
   decoder.feed("\x1b", keys);
+  EXPECT_TRUE(decoder.pending());
   EXPECT_TRUE(decoder.lone_escape());
   EXPECT_EQ(keys, "");
-  decoder.escape_timeout(keys);
+  decoder.timeout(keys);
   EXPECT_EQ(keys, "\x1b");
-  EXPECT_FALSE(decoder.lone_escape());
+  EXPECT_FALSE(decoder.pending());
   decoder.feed("s", keys);
   EXPECT_EQ(keys, "\x1bs");
+}
 
-  // A partial sequence is no lone ESC: the wait does not cut it, its end still arrives.
-  con::KeyDecoder partial;
-  keys.clear();
-  partial.feed("\x1bO", keys);
-  EXPECT_FALSE(partial.lone_escape());
-  partial.escape_timeout(keys);
-  partial.feed("P", keys);
-  EXPECT_EQ(keys, "");
+// A sequence that stops half way is pending but no lone ESC (it gets the longer wait); when
+// that wait is over it is dropped, and the next byte is a key of its own again.
+TEST(KeyDecoder, UnfinishedSequenceIsDroppedAfterTheWait) {
+  for (const std::string start : {"\x1b[", "\x1b[1;5", "\x1bO", "\x1b[M!", "\x1b[[", "\x1b#"}) {
+    con::KeyDecoder decoder;
+    std::string keys;
+    decoder.feed(start, keys);
+    EXPECT_TRUE(decoder.pending()) << start.substr(1);
+    EXPECT_FALSE(decoder.lone_escape()) << start.substr(1);
+    decoder.timeout(keys);
+    EXPECT_FALSE(decoder.pending()) << start.substr(1);
+    decoder.feed("w", keys);
+    EXPECT_EQ(keys, "w") << start.substr(1);
+  }
 }
 
 }  // namespace

@@ -143,7 +143,8 @@ class TermModel {
       len = 2;
       auto utf8 = con::gbk_to_utf8(s.substr(i, 2));
       EXPECT_TRUE(utf8.has_value());
-      std::string_view v = utf8 ? *utf8 : "?";
+      // Both arms as views: a mixed conditional would make a temporary copy, gone at the ";".
+      std::string_view v = utf8 ? std::string_view(*utf8) : std::string_view("?");
       ch = con::decode_utf8(v);
     } else {
       std::string_view v(s.data() + i, s.size() - i);

@@ -37,9 +37,8 @@ void KeyDecoder::feed(std::string_view bytes, std::string& keys) {
   for (char c : bytes) feed_byte(static_cast<unsigned char>(c), keys);
 }
 
-void KeyDecoder::escape_timeout(std::string& keys) {
-  if (state_ != State::escape) return;
-  keys += static_cast<char>(kEsc);
+void KeyDecoder::timeout(std::string& keys) {
+  if (state_ == State::escape) keys += static_cast<char>(kEsc);
   state_ = State::ground;
 }
 

@@ -14,12 +14,18 @@ class KeyDecoder {
   // An unfinished sequence is kept and joined with the next call.
   void feed(std::string_view bytes, std::string& keys);
 
-  // True while a lone ESC waits with nothing after it: the caller decides, by the time that
-  // has passed, whether it was the Escape key (see escape_timeout).
+  // True while a sequence is unfinished. Terminals send a sequence in one go, so the caller
+  // waits a little for the rest and then calls timeout.
+  bool pending() const { return state_ != State::ground; }
+
+  // True while a lone ESC waits with nothing after it: it may be the Escape key itself, so the
+  // caller waits a shorter time for what follows than for the rest of a longer sequence.
   bool lone_escape() const { return state_ == State::escape; }
 
-  // Nothing followed a lone ESC in time: it was the Escape key itself (0x1B).
-  void escape_timeout(std::string& keys);
+  // Nothing more came in time: a lone ESC was the Escape key itself (0x1B); the start of a
+  // longer sequence is dropped, so that one that never ends (Alt and '[' sends "ESC [") does
+  // not take the keys typed after it. The next byte starts afresh.
+  void timeout(std::string& keys);
 
  private:
   enum class State { ground, escape, escape_intermediate, csi, ss3, linux_fkey, mouse };

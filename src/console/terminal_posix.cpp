@@ -32,8 +32,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A lone ESC with nothing after it for this long is the Escape key itself.
+// A lone ESC with nothing after it for this long is the Escape key itself. The rest of a longer
+// sequence gets more time, as a slow link may split one, but not for ever: what never ends is
+// dropped and the keys after it count again.
 constexpr int kEscapeWaitMs = 30;
+constexpr int kSequenceWaitMs = 500;
 
 // Attributes reset, autowrap on, cursor visible: how a shell expects to find the terminal.
 constexpr char kGiveBack[] = "\x1b[0m\x1b[?7h\x1b[?25h";
@@ -183,7 +186,7 @@ class PosixTerminal : public Backend {
   void wait_idle() override {
     react();
     if (!keys_.empty()) return;
-    take_input(decoder_.lone_escape() ? ms_until(escape_at_ + std::chrono::milliseconds(kEscapeWaitMs)) : -1);
+    take_input(decoder_.pending() ? ms_until(sequence_deadline()) : -1);
   }
 
   void pause(int ms) override {
@@ -250,6 +253,11 @@ class PosixTerminal : public Backend {
     }
   }
 
+  // When an unfinished sequence stops waiting for its rest.
+  Clock::time_point sequence_deadline() const {
+    return sequence_at_ + std::chrono::milliseconds(decoder_.lone_escape() ? kEscapeWaitMs : kSequenceWaitMs);
+  }
+
   // Reads whatever the terminal has sent, waiting up to timeout_ms (-1: until something
   // happens), and decodes it into key bytes.
   void take_input(int timeout_ms) {
@@ -267,12 +275,12 @@ class PosixTerminal : public Backend {
         std::string keys;
         decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), keys);
         keys_.insert(keys_.end(), keys.begin(), keys.end());
-        if (decoder_.lone_escape()) escape_at_ = Clock::now();
+        if (decoder_.pending()) sequence_at_ = Clock::now();
       }
     }
-    if (decoder_.lone_escape() && Clock::now() - escape_at_ >= std::chrono::milliseconds(kEscapeWaitMs)) {
+    if (decoder_.pending() && Clock::now() >= sequence_deadline()) {
       std::string keys;
-      decoder_.escape_timeout(keys);
+      decoder_.timeout(keys);
       keys_.insert(keys_.end(), keys.begin(), keys.end());
     }
   }
@@ -323,7 +331,7 @@ class PosixTerminal : public Backend {
   Presenter presenter_;
   KeyDecoder decoder_;
   std::deque<char> keys_;
-  Clock::time_point escape_at_{};
+  Clock::time_point sequence_at_{};  // when the last bytes of an unfinished sequence came
   const Screen* last_screen_ = nullptr;
   bool cursor_hidden_ = false;
   bool in_line_mode_ = false;

@@ -48,25 +48,6 @@ bool read_int(std::FILE* in, std::int32_t& value) {
   return true;
 }
 
-// Fills map_down from title.txt in row order. Reading stops for good at the end of the file or
-// at the first item that is not an integer; the cells from there on stay 0. A file that cannot
-// be opened or read gives the built-in picture instead, so the banner always has something to
-// show.
-void load_title_picture() {
-  std::memset(map_down, 0, sizeof map_down);
-  std::FILE* in = std::fopen("title.txt", "r");
-  if (in == nullptr) {
-    title_picture_copy(map_down);
-    return;
-  }
-  bool more = true;
-  for (int x = 0; x < kRows && more; ++x)
-    for (int y = 0; y < kCols && more; ++y) more = read_int(in, map_down[x][y]);
-  const bool failed = std::ferror(in) != 0;
-  std::fclose(in);
-  if (failed) title_picture_copy(map_down);
-}
-
 // Frame k (1 to 38) shows picture columns k to k + 36 of rows 0 to 24. A 0 is two blanks, a 1
 // the steel glyph; any other value takes no columns, so the rest of its line moves left and the
 // line's last columns keep what the screen had there.
@@ -86,6 +67,25 @@ void draw_frame(int k, std::string& text) {
 }
 
 }  // namespace
+
+// Fills map_down from title.txt in row order. Reading stops for good at the end of the file or
+// at the first item that is not an integer; the cells from there on stay 0. A file that cannot
+// be opened or read gives the built-in picture instead, so the banner always has something to
+// show.
+void load_title_picture() {
+  std::memset(map_down, 0, sizeof map_down);
+  std::FILE* in = std::fopen("title.txt", "r");
+  if (in == nullptr) {
+    title_picture_copy(map_down);
+    return;
+  }
+  bool more = true;
+  for (int x = 0; x < kRows && more; ++x)
+    for (int y = 0; y < kCols && more; ++y) more = read_int(in, map_down[x][y]);
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) title_picture_copy(map_down);
+}
 
 void title_banner() {
   load_title_picture();

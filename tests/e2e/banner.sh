@@ -8,11 +8,11 @@ set -euo pipefail
 
 cp "$(dirname "$0")/../../title.txt" "$E2E_WORK/title.txt"
 
-# True when the screen, read by columns in one capture, shows the last frame of title.txt:
+# True when the screen capture on stdin, read by columns, shows the last frame of title.txt:
 # picture columns 38 to 74 of rows 0 to 24, a 0 as two blanks, a 1 as the glyph and its pad
 # (tmux draws the glyph one column wide).
 hold_matches() {
-  e2e_screen | python3 -c '
+  python3 -c '
 import sys, unicodedata
 picture = [line.split() for line in open(sys.argv[1])]
 screen = sys.stdin.read().split("\n")
@@ -32,15 +32,20 @@ e2e_start "$1" 180 46
 e2e_wait_for "■" 10
 # Typed during the slide: down, down, choose "退出游戏". Raw mode is on, so nothing is echoed.
 e2e_type "ssj"
+# The hold lasts two seconds: everything about it is read from the one capture that shows it,
+# as a busy machine may take that long for a capture per line.
+held=""
 for _ in $(seq 200); do
-  hold_matches && break
+  held=$(e2e_screen)
+  hold_matches <<<"$held" && break
+  held=""
   sleep 0.05
 done
-hold_matches || e2e_fail "the last frame of the shipped picture is not on the screen"
+[ -n "$held" ] || e2e_fail "the last frame of the shipped picture is not on the screen"
 for r in $(seq 25 45); do
-  [ -z "$(e2e_row "$r")" ] || e2e_fail "line $r is not blank during the hold"
+  [ -z "$(sed -n "$((r + 1))p" <<<"$held" | sed 's/ *$//')" ] || e2e_fail "line $r is not blank during the hold"
 done
-if e2e_screen | grep -qF "退出游戏"; then e2e_fail "the menu showed before the hold was over"; fi
+if grep -qF "退出游戏" <<<"$held"; then e2e_fail "the menu showed before the hold was over"; fi
 
 status=$(e2e_wait_exit 15)
 [ "$status" = 0 ] || e2e_fail "exit status $status, the typed keys did not reach the menu"
