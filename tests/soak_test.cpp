@@ -1,7 +1,7 @@
 // A short soak in every test run: 50 000 random keys through the editor in ten runs, most of
 // them saved; every record must read back as the level on the screen (tests/soak.h). The
-// benchmark bench/soak_bench.cpp runs the long one. POSIX builds only: tests/soak.h reads the
-// process's memory the POSIX way (/proc, getrusage) for the benchmark's figures.
+// benchmark bench/soak_bench.cpp runs the long one. On Windows the same soak goes through that
+// platform's safe append.
 #include <gtest/gtest.h>
 
 #include <string>
