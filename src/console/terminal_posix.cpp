@@ -295,11 +295,13 @@ class PosixTerminal : public Backend {
       kill(getpid(), SIGSTOP);
       tty.resumed = 1;  // running again
     }
+    bool back_at_prompt = false;
     if (tty.resumed) {
       tty.resumed = 0;
       // Whatever ran while we were stopped may have changed the settings and the screen.
       if (in_line_mode_) {
         take_line_mode(charset_ == Charset::utf8);
+        back_at_prompt = true;
       } else {
         take_raw();
       }
@@ -311,9 +313,29 @@ class PosixTerminal : public Backend {
       int cols = 0, rows = 0;
       terminal_size(cols, rows);
       presenter_.resize(cols, rows);
-      // In a prompt the echo owns the line; the repaint waits for the line to end.
-      if (last_screen_ != nullptr && !in_line_mode_) write_all(presenter_.frame(*last_screen_, false));
+      if (last_screen_ == nullptr) return;
+      if (!in_line_mode_) {
+        write_all(presenter_.frame(*last_screen_, false));
+      } else if (back_at_prompt) {
+        repaint_at_prompt();
+      }
+      // Otherwise, in a prompt the echo owns the line; the repaint waits for the line to end.
     }
+  }
+
+  // Back from a stop at a prompt: what ran meanwhile drew over the screen, so the screen and
+  // the prompt are drawn again and the cursor put where the echo goes on (what was typed of the
+  // line before the stop stays in the line, unseen). The presenter's moves count on output
+  // processing being off, so it is off while they are written; the input settings stay.
+  void repaint_at_prompt() {
+    termios t{};
+    if (tcgetattr(STDIN_FILENO, &t) != 0) return;
+    t.c_oflag &= ~OPOST;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
+    write_all(presenter_.frame(*last_screen_, false));
+    write_all(presenter_.place_cursor(*last_screen_));
+    t.c_oflag |= OPOST;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
   }
 
   [[noreturn]] void quit(int sig) {
