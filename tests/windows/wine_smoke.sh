@@ -3,8 +3,9 @@
 # keys through menu, editor (steel, brick, forest, an erase, both players, the three bases), p,
 # and a save under a Chinese name, in each; both exit with status 0, and their map.txt files are
 # byte for byte the same and the level that was drawn; Ctrl-C gives the console back with the
-# cursor shown. No enemy is placed: its facing comes from
-# the C library's rand, whose sequence differs between the two C runtimes.
+# cursor shown. No enemy is placed: its facing comes from the C library's rand, whose sequence
+# differs between the two C runtimes (tests/same_edits_test.cpp covers enemies with a chosen
+# generator on both builds).
 #
 # Wine's console is not Windows' in three ways, handled here and not in the program:
 # - it counts a Chinese character as one column, so text after one on the same line is shifted
