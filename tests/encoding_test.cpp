@@ -1,6 +1,10 @@
 // GBK conversion at the edges: level names and GBK terminals.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "console/encoding.h"
 
 TEST(Encoding, Utf8ToGbkAndBack) {
@@ -16,4 +20,26 @@ TEST(Encoding, RefusesWhatGbkCannotHold) {
   EXPECT_FALSE(con::utf8_to_gbk("a\xF0\x9F\x98\x80"));  // an emoji
   EXPECT_FALSE(con::utf8_to_gbk("\xE5\x85"));           // truncated UTF-8
   EXPECT_FALSE(con::gbk_to_utf8("\xB9"));               // truncated GBK
+  // GBK's user-defined areas and Unicode's private use characters: one platform's converter
+  // maps them, the other's does not, so both refuse them and a name saves alike everywhere.
+  EXPECT_FALSE(con::utf8_to_gbk("\xEE\x80\x80"));       // U+E000
+  EXPECT_FALSE(con::utf8_to_gbk("a\xEF\xA3\xBF"));      // U+F8FF
+  EXPECT_FALSE(con::gbk_to_utf8("\xAA\xA1"));           // user-defined area 1
+  EXPECT_FALSE(con::gbk_to_utf8("\xA1\x40"));           // user-defined area 3
+}
+
+// Characters that GBK tables are known to map differently (dashes, tildes, dots, the euro at
+// 0x80): both platforms must give these bytes, the ones of code page 936, so a name saves alike.
+TEST(Encoding, LookAlikesConvertAlikeEverywhere) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"€", "\x80"},       {"—", "\xA1\xAA"}, {"―", "\xA8\x44"}, {"·", "\xA1\xA4"},
+      {"～", "\xA1\xAB"}, {"‖", "\xA1\xAC"}, {"∥", "\xA1\xCE"}, {"－", "\xA3\xAD"},
+      {"￥", "\xA3\xA4"}, {"…", "\xA1\xAD"}, {"〇", "\xA9\x96"}, {"嗀", "\x86\xD8"},
+  };
+  for (const auto& [utf8, gbk] : cases) {
+    EXPECT_EQ(con::utf8_to_gbk(utf8), std::optional<std::string>(gbk)) << utf8;
+    EXPECT_EQ(con::gbk_to_utf8(gbk), std::optional<std::string>(utf8)) << utf8;
+  }
+  for (const char* missing : {"・", "〜", "−", "¥"})
+    EXPECT_FALSE(con::utf8_to_gbk(missing)) << missing;
 }

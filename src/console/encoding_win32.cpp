@@ -2,6 +2,8 @@
 // convert exactly instead of putting a best-fit or default character in its place.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "console/encoding.h"
 
 namespace con {
@@ -40,9 +42,17 @@ std::optional<std::string> from_utf16(UINT code_page, const std::wstring& in) {
   return out;
 }
 
+// Code page 936 also maps GBK's user-defined areas to and from Unicode's private use
+// characters; the POSIX systems' GBK has neither, and a name must save as the same bytes (or be
+// refused alike) on both, so such characters are refused here as well. With them left out the
+// two conversions agree on every BMP character and every GBK code.
+bool has_private_use(const std::wstring& text) {
+  return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0xE000 && c <= 0xF8FF; });
+}
+
 std::optional<std::string> convert(UINT from, UINT to, std::string_view in) {
   const std::optional<std::wstring> wide = to_utf16(from, in);
-  if (!wide) return std::nullopt;
+  if (!wide || has_private_use(*wide)) return std::nullopt;
   return from_utf16(to, *wide);
 }
 
