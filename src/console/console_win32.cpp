@@ -15,6 +15,7 @@
 #include "console/backend.h"
 #include "console/cell_runs.h"
 #include "console/platform.h"
+#include "console/presenter.h"
 
 namespace con {
 namespace {
@@ -91,6 +92,7 @@ class Win32Console : public Backend {
     return shown_[static_cast<std::size_t>(row) * Screen::kCols + col];
   }
   GlyphAdvance measure_advance();
+  void fit_buffer(COORD size);
   bool follow_buffer_size();
   void clear_buffer();
   void move_cursor(int col, int row);
@@ -132,8 +134,9 @@ bool Win32Console::open() {
   out_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (out_ == INVALID_HANDLE_VALUE) return false;
-  // The program sees the geometry of the buffer it was started in.
-  SetConsoleScreenBufferSize(out_, info.dwSize);
+  // The program sees the geometry of the buffer it was started in, made as large as the
+  // screens need where it is smaller (the console scrolls a buffer larger than its window).
+  fit_buffer(info.dwSize);
   attributes_ = info.wAttributes;
   SetConsoleTextAttribute(out_, attributes_);
   shown_.assign(static_cast<std::size_t>(Screen::kRows) * Screen::kCols, Cell{});
@@ -181,11 +184,22 @@ GlyphAdvance Win32Console::measure_advance() {
   return advance;
 }
 
+void Win32Console::fit_buffer(COORD size) {
+  size.X = std::max<SHORT>(size.X, Presenter::kMinCols);
+  size.Y = std::max<SHORT>(size.Y, Presenter::kMinRows);
+  SetConsoleScreenBufferSize(out_, size);
+}
+
 // Takes the buffer's current size; true when it changed, and then the buffer has been cleared
 // and everything will be drawn again.
 bool Win32Console::follow_buffer_size() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(out_, &info)) return false;
+  if (info.dwSize.X < Presenter::kMinCols || info.dwSize.Y < Presenter::kMinRows) {
+    // A window made narrower can take the buffer with it (a console that rewraps its lines).
+    fit_buffer(info.dwSize);
+    if (!GetConsoleScreenBufferInfo(out_, &info)) return false;
+  }
   const int cols = std::min<int>(info.dwSize.X, Screen::kCols);
   const int rows = std::min<int>(info.dwSize.Y, Screen::kRows);
   if (cols == cols_ && rows == rows_) return false;
