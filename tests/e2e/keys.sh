@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Escape sequences that never end, in a real terminal: after "ESC [" with nothing more (what
+# Alt and '[' sends) and after a lone ESC, the next key still counts once the wait for the rest
+# is over; a whole arrow sequence still is an arrow.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+
+# Waits until the menu arrow stands on entry $1 (1 to 3).
+expect_arrow() {
+  for _ in $(seq 100); do
+    [[ "$(e2e_model_row $((3 + $1)))" == "     →"* ]] && return 0
+    sleep 0.05
+  done
+  e2e_fail "the arrow is not on entry $1"
+}
+
+e2e_start "$1" 200 60
+e2e_wait_for "退出游戏" 30
+expect_arrow 1
+e2e_keys -H 1b 5b  # ESC [ and then nothing
+sleep 1
+e2e_type s
+expect_arrow 2
+e2e_keys -H 1b     # a lone ESC: the Escape key, which the menu ignores
+sleep 0.3
+e2e_type s
+expect_arrow 3
+e2e_keys Up
+expect_arrow 2
+e2e_keys Down
+expect_arrow 3
+e2e_type j
+status=$(e2e_wait_exit 15)
+[ "$status" = 0 ] || e2e_fail "exit status $status"
+echo "ok: keys after an unfinished sequence and after a lone ESC count; arrows still work"
