@@ -84,6 +84,7 @@ session "$posix" posix
 session "$E2E_DIR/quarvelo-wine" wine
 
 # Ctrl-C in the editor: the console's control handler gives the console back, cursor shown.
+# The status is not checked: wine ends such a process with 0, Windows with 0xC000013A.
 e2e_start "$E2E_DIR/quarvelo-wine" 200 50
 wait_loose "→开始游戏" 40
 e2e_keys s
