@@ -18,33 +18,10 @@
 #include <functional>
 #include <thread>
 
+#include "append_fixture.h"
 #include "console/encoding.h"
-#include "editor/level.h"
-#include "scratch_dir.h"
-#include "storage/append.h"
-#include "storage/level_file.h"
 
 namespace {
-
-std::string record_named(const std::string& name) {
-  std::string out;
-  save_map(out, name);
-  return out;
-}
-
-class Append : public ::testing::Test {
- protected:
-  void SetUp() override { level_reset_for_test(); }
-  void TearDown() override { append_set_seam(AppendSeam{}); }
-  ScratchDir dir;
-};
-
-TEST_F(Append, CreatesTheFileThenAppendsToIt) {
-  std::string reason;
-  ASSERT_TRUE(append_record("map.txt", "\r\nfirst", reason)) << reason;
-  ASSERT_TRUE(append_record("map.txt", "\r\nsecond", reason)) << reason;
-  EXPECT_EQ(file_bytes("map.txt"), "\r\nfirst\r\nsecond");
-}
 
 struct Fault {
   const char* name;

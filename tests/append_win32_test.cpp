@@ -8,32 +8,9 @@
 #include <cstring>
 #include <thread>
 
-#include "editor/level.h"
-#include "scratch_dir.h"
-#include "storage/append.h"
-#include "storage/level_file.h"
+#include "append_fixture.h"
 
 namespace {
-
-std::string record_named(const std::string& name) {
-  std::string out;
-  save_map(out, name);
-  return out;
-}
-
-class Append : public ::testing::Test {
- protected:
-  void SetUp() override { level_reset_for_test(); }
-  void TearDown() override { append_set_seam(AppendSeam{}); }
-  ScratchDir dir;
-};
-
-TEST_F(Append, CreatesTheFileThenAppendsToIt) {
-  std::string reason;
-  ASSERT_TRUE(append_record("map.txt", "\r\nfirst", reason)) << reason;
-  ASSERT_TRUE(append_record("map.txt", "\r\nsecond", reason)) << reason;
-  EXPECT_EQ(file_bytes("map.txt"), "\r\nfirst\r\nsecond");
-}
 
 // A write that fails part way, or before any byte, leaves the file at its old length.
 TEST_F(Append, FailedWriteLeavesTheOldLength) {
