@@ -1,8 +1,9 @@
 // The key decoder: any bytes, read in arbitrary pieces. The first input byte chooses the
 // pieces, the rest is what the terminal sent. Checked: the pieces do not matter; the keys are
 // the typed bytes with some left out and arrow pairs (0xE0 and 'H', 'P', 'K' or 'M') put in,
-// each arrow in the place of at least one ESC; what comes before the first ESC passes as it
-// is; and an unfinished sequence always ends at the timeout, after which a key is a key again.
+// each arrow in the place of at least one ESC; they are exactly what a reading of the whole
+// input at once by the sequence rules gives; and an unfinished sequence always ends at the
+// timeout, after which a key is a key again.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -67,6 +68,60 @@ bool keys_come_from(const std::string& keys, std::string_view typed) {
   return used[keys.size()] != INT_MAX;
 }
 
+// The keys of the whole input read at once, sequence by sequence, by the rules the decoder
+// follows: CSI (ESC [) and SS3 (ESC O) take parameter and intermediate bytes up to a final
+// byte in 0x40..0x7E, and any other byte breaks them off and stands; "ESC [ M" takes three
+// raw bytes more (a mouse report), "ESC [ [" one (a Linux console F key); ESC and
+// intermediates take one final byte in 0x30..0x7E; ESC before ESC or before any other byte
+// is the Escape key. At the end, a lone ESC is the Escape key and any other unfinished
+// sequence is dropped, as after the timeout.
+std::string reference_keys(std::string_view in) {
+  const std::size_t n = in.size();
+  auto at = [&](std::size_t k) { return k < n ? static_cast<unsigned char>(in[k]) : -1; };
+  std::string keys;
+  std::size_t i = 0;
+  while (i < n) {
+    if (at(i) != kEsc) {
+      keys += in[i++];
+      continue;
+    }
+    const int c = at(i + 1);
+    if (c < 0 || c == kEsc) {  // a lone ESC at the end, or one before another
+      keys += static_cast<char>(kEsc);
+      ++i;
+    } else if (c == '[' && at(i + 2) == '[') {
+      i = std::min(n, i + 4);
+    } else if (c == '[' || c == 'O') {
+      std::size_t k = i + 2;
+      std::string params;
+      while (at(k) >= 0x20 && at(k) <= 0x3F) params += in[k++];
+      const int final_byte = at(k);
+      if (final_byte >= 0x40 && final_byte <= 0x7E) {
+        const char arrow = final_byte == 'A' ? 'H' : final_byte == 'B' ? 'P' : final_byte == 'C' ? 'M'
+                           : final_byte == 'D' ? 'K' : 0;
+        if (arrow != 0 && params.find_first_not_of("0123456789;") == std::string::npos) {
+          keys += static_cast<char>(0xE0);
+          keys += arrow;
+        }
+        i = k + 1;
+        if (c == '[' && final_byte == 'M' && params.empty()) i = std::min(n, i + 3);
+      } else {
+        i = k;  // broken off (or unfinished at the end): the byte, if any, is read afresh
+      }
+    } else if (c >= 0x20 && c <= 0x2F) {
+      std::size_t k = i + 2;
+      while (at(k) >= 0x20 && at(k) <= 0x2F) ++k;
+      i = at(k) >= 0x30 && at(k) <= 0x7E ? k + 1 : k;
+    } else if (c >= 0x30 && c <= 0x7E) {
+      i += 2;  // a two-byte sequence such as Alt and a letter
+    } else {
+      keys += static_cast<char>(kEsc);  // ESC before a control byte: both are keys
+      ++i;
+    }
+  }
+  return keys;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -86,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(one_by_one == keys);
 
   FUZZ_CHECK(keys_come_from(keys, typed));
+  FUZZ_CHECK(keys == reference_keys(typed));
   const std::size_t plain = std::min(typed.find(static_cast<char>(kEsc)), typed.size());
   FUZZ_CHECK(keys.compare(0, plain, typed.substr(0, plain)) == 0);
   return 0;
