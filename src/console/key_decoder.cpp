@@ -24,13 +24,6 @@ char arrow_code(unsigned char final_byte) {
   }
 }
 
-// Plain (or modifier) parameters: digits and semicolons only, as in "1;5".
-bool plain_params(const std::string& params) {
-  for (char c : params)
-    if (!(c >= '0' && c <= '9') && c != ';') return false;
-  return true;
-}
-
 }  // namespace
 
 void KeyDecoder::feed(std::string_view bytes, std::string& keys) {
@@ -44,12 +37,12 @@ void KeyDecoder::timeout(std::string& keys) {
 
 void KeyDecoder::finish_csi(unsigned char final_byte, std::string& keys) {
   const char code = arrow_code(final_byte);
-  if (code != 0 && plain_params(params_)) {
+  if (code != 0 && params_plain_) {
     keys += kArrowPrefix;
     keys += code;
   }
   // A classic mouse report is "ESC [ M" and three raw bytes: drop those too.
-  if (final_byte == 'M' && params_.empty() && state_ == State::csi) {
+  if (final_byte == 'M' && params_empty_ && state_ == State::csi) {
     state_ = State::mouse;
     mouse_left_ = 3;
     return;
@@ -68,7 +61,7 @@ void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
       return;
 
     case State::escape:
-      params_.clear();
+      params_empty_ = params_plain_ = true;
       if (b == '[') {
         state_ = State::csi;
       } else if (b == 'O') {
@@ -95,12 +88,13 @@ void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
 
     case State::csi:
     case State::ss3:
-      if (state_ == State::csi && b == '[' && params_.empty()) {
+      if (state_ == State::csi && b == '[' && params_empty_) {
         state_ = State::linux_fkey;  // the Linux console's F1..F5: "ESC [ [" and a letter
         return;
       }
       if (is_param(b) || is_intermediate(b)) {
-        params_ += static_cast<char>(b);
+        params_empty_ = false;
+        params_plain_ = params_plain_ && ((b >= '0' && b <= '9') || b == ';');
         return;
       }
       if (is_final(b)) {

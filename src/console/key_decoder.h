@@ -34,7 +34,10 @@ class KeyDecoder {
   void finish_csi(unsigned char final_byte, std::string& keys);
 
   State state_ = State::ground;
-  std::string params_;  // parameter and intermediate bytes of the sequence being read
+  // What the parameter and intermediate bytes of the sequence being read were, kept as two
+  // facts rather than the bytes, so an endless run of them costs no memory.
+  bool params_empty_ = true;
+  bool params_plain_ = true;  // digits and semicolons only, as in "1;5"
   int mouse_left_ = 0;  // raw bytes still owed by a classic mouse report
 };
 
