@@ -17,9 +17,6 @@ struct GlyphAdvance {
   int other = 2;  // every other non-ASCII glyph (■, →, ※ and the like)
 };
 
-// True for the glyphs that every console draws two columns wide.
-bool glyph_always_wide(char32_t ch);
-
 struct CellRun {
   int col;              // where the text starts
   std::u16string text;  // covers the run's columns exactly, given the advances

@@ -17,18 +17,6 @@ namespace {
 constexpr Cell kUnknown{U'\0', Cell::narrow};
 constexpr Cell kBlank{};
 
-// Glyphs that every terminal draws two columns wide (East Asian Wide and Fullwidth). Any other
-// non-ASCII glyph may be drawn narrow (ambiguous width) and is placed with care.
-bool sure_wide(char32_t ch) {
-  return (ch >= 0x1100 && ch <= 0x115F) || (ch >= 0x2E80 && ch <= 0x303E) ||
-         (ch >= 0x3041 && ch <= 0x33FF) || (ch >= 0x3400 && ch <= 0x4DBF) ||
-         (ch >= 0x4E00 && ch <= 0x9FFF) || (ch >= 0xA000 && ch <= 0xA4CF) ||
-         (ch >= 0xAC00 && ch <= 0xD7A3) || (ch >= 0xF900 && ch <= 0xFAFF) ||
-         (ch >= 0xFE30 && ch <= 0xFE4F) || (ch >= 0xFF01 && ch <= 0xFF60) ||
-         (ch >= 0xFFE0 && ch <= 0xFFE6) || (ch >= 0x20000 && ch <= 0x2FFFD) ||
-         (ch >= 0x30000 && ch <= 0x3FFFD);
-}
-
 std::string csi(int n, char final_byte) {
   std::string s = "\x1b[";
   if (n != 1) s += std::to_string(n);
@@ -323,7 +311,7 @@ std::string Presenter::leave() {
 const Presenter::Glyph& Presenter::glyph(char32_t ch, bool wide) {
   auto found = glyphs_.find(ch);
   if (found != glyphs_.end()) return found->second;
-  Glyph g{std::string(), !wide || sure_wide(ch)};
+  Glyph g{std::string(), !wide || glyph_always_wide(ch)};
   if (ch < 0x80) {
     g.bytes = static_cast<char>(ch);
   } else if (ch < 0xA0) {

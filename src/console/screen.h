@@ -11,6 +11,11 @@ namespace con {
 // Columns a code point takes under the program's text model: ASCII one, every other glyph two.
 inline int glyph_width(char32_t ch) { return ch < 0x80 ? 1 : 2; }
 
+// True for the glyphs that every terminal and console draws two columns wide (East Asian Wide
+// and Fullwidth). Any other non-ASCII glyph may be drawn narrow (ambiguous width), so a back end
+// has to place it with care to keep it on its two columns.
+bool glyph_always_wide(char32_t ch);
+
 // Columns a UTF-8 text takes under the same rule (control characters take none).
 int text_width(std::string_view utf8);
 
