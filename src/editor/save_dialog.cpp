@@ -41,7 +41,8 @@ bool is_blank(char c) {
 // Skips white space, reading further lines as needed; false at end of input.
 bool skip_blanks() {
   for (;;) {
-    while (!pending.empty() && is_blank(pending.front())) pending.erase(0, 1);
+    const auto first = std::find_if_not(pending.begin(), pending.end(), is_blank);
+    pending.erase(pending.begin(), first);
     if (!pending.empty()) return true;
     std::string line;
     if (!con::read_line(line)) return false;
