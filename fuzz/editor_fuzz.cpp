@@ -3,7 +3,6 @@
 // the level state must hold the editor's invariants, and each screen line must be drawn at its
 // fixed width.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -139,7 +138,7 @@ void start_run() {  // what the editor run does before its first frame
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   level_reset_for_test();
-  std::srand(1);  // the facings drawn as in a fresh process
+  facing_rand_reset();  // the facings drawn as in a fresh process
   con::ScriptedConsole console;
   start_run();
   for (std::size_t i = 0; i < size; ++i) {

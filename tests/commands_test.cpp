@@ -110,7 +110,7 @@ class Commands : public ::testing::Test {
     rand_calls = 0;
     bianji_rand = chosen_rand;
   }
-  void TearDown() override { bianji_rand = std::rand; }
+  void TearDown() override { bianji_rand = facing_rand; }
 
   void run(const CommandCase& c) {
     SetUp();
@@ -365,6 +365,21 @@ const CommandCase kEnemies10[] = {
 
 TEST_F(Commands, EnemiesFillTheLowestFreeSlot) {
   for (const CommandCase& c : kEnemies10) run(c);
+}
+
+// The facings of a fresh process are the same on every build: the first four values of the
+// generator give 1, 3, 2, 0, and a reset starts the sequence again.
+TEST(FacingRand, TheSameSequenceOnEveryBuild) {
+  facing_rand_reset();
+  for (int want : {41, 18467, 6334, 26500, 19169, 15724}) EXPECT_EQ(facing_rand(), want);
+  facing_rand_reset();
+  EXPECT_EQ(facing_rand(), 41);
+  for (int i = 0; i < 100000; ++i) {
+    const int v = facing_rand();
+    ASSERT_GE(v, 0);
+    ASSERT_LE(v, 0x7FFF);
+  }
+  facing_rand_reset();
 }
 
 // Bases: no range and no test but their own live flag.

@@ -31,7 +31,7 @@ class SameEdits : public ::testing::Test {
     save_dialog_reset_for_test();
     bianji_rand = [] { return 7; };  // facing 7 % 4 = 3
   }
-  void TearDown() override { bianji_rand = std::rand; }
+  void TearDown() override { bianji_rand = facing_rand; }
   ScratchDir dir;
   con::ScriptedConsole console;
 };

@@ -22,6 +22,8 @@ struct Model {
   // next present, at the start of a loop's first pass, finds nothing new although that loop has
   // not drawn yet, so it must not count as an idle pass.
   bool just_cleared = false;
+  // A key byte given back by ungetch, or -1.
+  int given_back = -1;
 };
 
 Model& model() {
@@ -52,6 +54,7 @@ void reset_model() {
   m.key_since_hide = true;
   m.hide_pending = false;
   m.just_cleared = false;
+  m.given_back = -1;
 }
 
 void present() {
@@ -64,6 +67,7 @@ void present() {
 }
 
 int kbhit() {
+  if (model().given_back >= 0) return 1;
   Backend& b = backend();
   if (b.key_waiting()) return 1;
   // Idle only when the real screen shows everything: a loop that draws after its poll (the
@@ -74,10 +78,18 @@ int kbhit() {
 }
 
 int getch() {
-  model().key_since_hide = true;
-  model().last_present_unchanged = false;
+  Model& m = model();
+  m.key_since_hide = true;
+  m.last_present_unchanged = false;
+  if (m.given_back >= 0) {
+    const int key = m.given_back;
+    m.given_back = -1;
+    return key;
+  }
   return backend().read_key();
 }
+
+void ungetch(int key) { model().given_back = key & 0xFF; }
 
 void pause_ms(int ms) {
   present();

@@ -27,6 +27,10 @@ int kbhit();
 // Removes and returns the next key byte (0..255). Only called after kbhit() reported a key.
 int getch();
 
+// Gives back the key byte that getch() just returned: the next kbhit() reports it and the next
+// getch() returns it again. One byte at most.
+void ungetch(int key);
+
 // Puts the screen up to date and pauses for the given milliseconds.
 void pause_ms(int ms);
 

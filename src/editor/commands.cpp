@@ -1,13 +1,29 @@
 // The editor commands: one key byte per frame moves the cursor, steps the module, places,
 // erases or finishes. Placing refuses only what the rules below name; overlaps of tanks with
 // terrain and bases are settled by the rebuild of the same frame.
-#include <cstdlib>
+#include <cstdint>
 
 #include "console/console.h"
 #include "editor/editor.h"
 #include "editor/level.h"
 
-int (*bianji_rand)() = std::rand;
+namespace {
+
+// The generator's state: one per process, starting at 1 as an unseeded C library's does.
+std::uint32_t facing_state = 1;
+
+}  // namespace
+
+// The Windows C runtime's sequence (41, 18467, 6334, 26500, ...) on every build, so the same
+// keys give the same facings, and the same map.txt bytes, wherever the program runs.
+int facing_rand() {
+  facing_state = facing_state * 214013u + 2531011u;
+  return static_cast<int>((facing_state >> 16) & 0x7FFF);
+}
+
+void facing_rand_reset() { facing_state = 1; }
+
+int (*bianji_rand)() = facing_rand;
 
 namespace {
 

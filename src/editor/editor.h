@@ -18,6 +18,11 @@ void gengxin_bianji();
 // Draws the whole editor screen from the top-left corner over the previous frame.
 void show_bianji();
 
-// The source of a placed enemy's facing: the C library's generator, never seeded, called once
-// per placed enemy. Tests point it elsewhere to choose the values and count the calls.
+// The source of a placed enemy's facing, called once per placed enemy: facing_rand unless a
+// test points it elsewhere to choose the values and count the calls.
 extern int (*bianji_rand)();
+
+// The unseeded generator every build uses for facings: the same sequence of values in every
+// process, from 0 to 32767. facing_rand_reset starts the sequence again, as a fresh process has it.
+int facing_rand();
+void facing_rand_reset();

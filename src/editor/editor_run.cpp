@@ -8,19 +8,28 @@
 #include "editor/level.h"
 #include "editor/save_dialog.h"
 
+EditorHooks editor_hooks;
+
 void bianji() {
   origin();
+  bianji_level();
+}
+
+void bianji_level() {
   mod = 0;
   gb_x = 0;
   gb_y = 0;
+  if (editor_hooks.run_start) editor_hooks.run_start();
   // The frame that reads the finish key still rebuilds and draws, so the last picture shows
   // the final level.
   while (quit == 0) {
     HideCursor();
-    key_bianji();
+    if (!(editor_hooks.take_key && editor_hooks.take_key())) key_bianji();
     gengxin_bianji();
     show_bianji();
+    if (editor_hooks.frame_end) editor_hooks.frame_end();
   }
+  if (editor_hooks.run_end) editor_hooks.run_end();
   save_dialog();
   con::cls();
 }

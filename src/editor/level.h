@@ -16,6 +16,7 @@ struct tank {
   std::int32_t spare1; // never set; always 0, written to the file
   std::int32_t spare2;
   std::int32_t spare3;
+  bool operator==(const tank&) const = default;
 };
 
 // A base: index 0 player 1's, 1 player 2's, 2 the enemy's.
@@ -23,6 +24,7 @@ struct base {
   std::int32_t x;
   std::int32_t y;
   std::int32_t live;  // after each rebuild: 1 exactly when its marker is in the unit layer
+  bool operator==(const base&) const = default;
 };
 
 inline constexpr int kRows = 40;

@@ -26,9 +26,9 @@ def tank(row, col, barrel):
     field[barrel[0]][barrel[1]] = TANK
 tank(10, 10, (8, 10))  # player 1: the barrel above
 tank(10, 15, (8, 15))  # player 2
-# The enemy's facing is the first value of the C library's generator, never seeded:
-# 1804289383 % 4 = 3, the barrel on the right.
-tank(20, 30, (20, 32))
+# The enemy's facing is the first value of the unseeded generator (41, 18467, ...):
+# 41 % 4 = 1, the barrel above.
+tank(20, 30, (18, 30))
 field[30][41] = CURSOR
 panel = ["画点:j", "去点:k", "完成:p", "当前模块：1p基地", "  ■ 田※ ◎ 1p2p敌1b2b3b", " " * 16 + "↑"]
 print(" " * 70 + "--制图工具--" + " " * 70 + "切换模块:方向键")
@@ -68,7 +68,7 @@ if [ "$(screen_lines)" != "$want" ]; then
 fi
 # A few cells by their terminal columns: field cell (x, y) is at columns 2y+1 and 2y+2 of line
 # x+2, and the side panel starts at column 152.
-[ "$(e2e_cols 22 65 2)" = "□ " ] || e2e_fail "enemy barrel not at columns 65-66 of line 22"
+[ "$(e2e_cols 20 61 2)" = "□ " ] || e2e_fail "enemy barrel not at columns 61-62 of line 20"
 [ "$(e2e_cols 32 81 2)" = "1b" ] || e2e_fail "base marker not at columns 81-82 of line 32"
 [ "$(e2e_cols 32 83 2)" = "＋" ] || e2e_fail "cursor mark not at columns 83-84 of line 32"
 [ "$(e2e_cols 3 5 2)" = "田" ] || e2e_fail "brick not at columns 5-6 of line 3"
