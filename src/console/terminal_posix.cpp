@@ -236,6 +236,8 @@ class PosixTerminal : public Backend {
     return true;
   }
 
+  void assume_unknown() { presenter_.assume_unknown(); }
+
   // The program has returned: its last screen stays, the shell starts on the line below.
   void leave() { write_all(presenter_.leave()); }
 
@@ -410,13 +412,15 @@ int run_on_platform(int (*program)()) {
     std::fputs("quarvelo: 需要在终端中运行\n", stderr);
     return 2;
   }
-  // A known start: attributes reset, autowrap off, the screen cleared (the presenter takes the
-  // terminal as blank from here).
-  write_all(std::string("\x1b[0m\x1b[?7l\x1b[H\x1b[2J"));
+  // Attributes reset and autowrap off; the screen is not cleared: the first screens are drawn
+  // over what the terminal shows, which stays where they write nothing until the first clear.
+  write_all(std::string("\x1b[0m\x1b[?7l"));
 
   int cols = 0, rows = 0;
   terminal_size(cols, rows);
   static PosixTerminal* terminal = new PosixTerminal(charset, cols, rows);  // outlives exit hooks
+  terminal->assume_unknown();
+  start_over_shown_screen();
   active = terminal;
   set_backend(terminal);
   const int status = program();
