@@ -1,6 +1,6 @@
 // The soak: random keys through the whole program on the scripted back end, in many editor runs
 // that end in saves (most of them) or not, into map.txt in the working directory. Each saved
-// record is read back with the strict reader the moment "已保存！" shows and must be the level
+// record is read back strictly (tests/strict_read.h) the moment "已保存！" shows and must be the level
 // that was in the state and on the screen when the dialog began: the record loaded into the
 // level state, rebuilt and drawn, gives the same picture. Keys are typed one run at a time and
 // at most one level is held for checking, so nothing grows with the number of keys.
@@ -28,9 +28,9 @@
 #include "editor/editor.h"
 #include "editor/level.h"
 #include "editor/save_dialog.h"
-#include "level_reader.h"
 #include "scratch_dir.h"
 #include "shell/program.h"
+#include "strict_read.h"
 
 struct SoakResult {
   std::int64_t keys = 0;  // key bytes typed, menu keys included
@@ -198,26 +198,28 @@ class SoakConsole : public con::ScriptedConsole {
     in.seekg(static_cast<std::streamoff>(saved_before_));
     const std::string added{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (!in.good() && !in.eof()) return fault("map.txt shrank");
-    LevelReader reader(added);
-    std::vector<LevelRecord> records;
-    if (!reader.read_all(records)) return fault("the new bytes do not read back: " + reader.error());
+    std::vector<LevelData> records;
+    std::string error;
+    if (!strict_read(added, records, error)) return fault("the new bytes do not read back: " + error);
     if (records.size() != 1) return fault(std::to_string(records.size()) + " records appended");
-    const LevelRecord& r = records[0];
+    const LevelData& r = records[0];
     if (r.name != expected_.name_gbk) fault("name '" + r.name + "'");
+    const tank* tanks[2 + kEnemies] = {&r.play1, &r.play2};
+    for (int i = 0; i < kEnemies; ++i) tanks[2 + i] = &r.enemy[i];
     for (int i = 0; i < 2 + kEnemies; ++i)
-      if (!same_tank(r.tanks[i], expected_.tanks[i])) fault("tank " + std::to_string(i));
+      if (!same_tank(*tanks[i], expected_.tanks[i])) fault("tank " + std::to_string(i));
     for (int i = 0; i < kBases; ++i) {
-      const base& a = r.bases[i];
+      const base& a = r.jidi[i];
       const base& b = expected_.bases[i];
       if (a.x != b.x || a.y != b.y || a.live != b.live) fault("base " + std::to_string(i));
     }
-    if (std::memcmp(r.terrain, expected_.terrain, sizeof r.terrain) != 0) fault("terrain");
+    if (std::memcmp(r.map_down, expected_.terrain, sizeof r.map_down) != 0) fault("terrain");
     check_picture(r);
   }
 
   // The record, loaded into the level state with the cursor and module of that moment, rebuilt
   // and drawn, must give the picture the user saw. The state of the run goes back afterwards.
-  void check_picture(const LevelRecord& r) {
+  void check_picture(const LevelData& r) {
     struct {
       tank p1, p2, e[kEnemies];
       base b[kBases];
@@ -228,19 +230,19 @@ class SoakConsole : public con::ScriptedConsole {
     std::memcpy(kept.down, map_down, sizeof map_down);
     std::memcpy(kept.mid, map_mid, sizeof map_mid);
 
-    play1 = r.tanks[0];
-    play2 = r.tanks[1];
-    for (int i = 0; i < kEnemies; ++i) enemy[i] = r.tanks[2 + i];
-    for (int i = 0; i < kBases; ++i) jidi[i] = r.bases[i];
-    std::memcpy(map_down, r.terrain, sizeof map_down);
+    play1 = r.play1;
+    play2 = r.play2;
+    for (int i = 0; i < kEnemies; ++i) enemy[i] = r.enemy[i];
+    for (int i = 0; i < kBases; ++i) jidi[i] = r.jidi[i];
+    std::memcpy(map_down, r.map_down, sizeof map_down);
     gb_x = expected_.cursor_row;
     gb_y = expected_.cursor_col;
     mod = expected_.module;
     gengxin_bianji();
-    if (std::memcmp(map_down, r.terrain, sizeof map_down) != 0)
+    if (std::memcmp(map_down, r.map_down, sizeof map_down) != 0)
       fault("a rebuild of the saved level changes its terrain");
     for (int i = 0; i < kBases; ++i)
-      if (jidi[i].live != r.bases[i].live) fault("a rebuild of the saved level changes base " + std::to_string(i));
+      if (jidi[i].live != r.jidi[i].live) fault("a rebuild of the saved level changes base " + std::to_string(i));
     show_bianji();
     for (int row = 0; row < 43; ++row)
       if (con::screen().line(row) != expected_.screen[row]) {
@@ -293,9 +295,9 @@ inline SoakResult run_soak(int runs, std::size_t keys_per_run, unsigned seed) {
   result.peak_rss_kib = soak_detail::peak_rss_kib();
 
   const std::string file = file_bytes("map.txt");
-  std::vector<LevelRecord> records;
-  LevelReader reader(file);
-  if (!reader.read_all(records)) result.faults.push_back("map.txt: " + reader.error());
+  std::vector<LevelData> records;
+  std::string error;
+  if (!strict_read(file, records, error)) result.faults.push_back("map.txt: " + error);
   if (static_cast<int>(records.size()) != result.saves)
     result.faults.push_back("map.txt holds " + std::to_string(records.size()) + " records for " +
                             std::to_string(result.saves) + " saves");

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "level_reader.h"
 #include "soak.h"
+#include "strict_read.h"
 #include "storage/level_file.h"
 
 namespace {
@@ -42,14 +42,15 @@ TEST(Soak, ReaderRefusesBytesOutsideTheLayout) {
       good + good.substr(0, 100),                 // a torn second record
       with(2, 2, ""),                             // no name
   };
-  std::vector<LevelRecord> records;
-  ASSERT_TRUE(LevelReader(good + good).read_all(records));
+  std::vector<LevelData> records;
+  std::string error;
+  ASSERT_TRUE(strict_read(good + good, records, error)) << error;
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].name, "lv");
-  EXPECT_EQ(records[1].terrain[0][1], kSteel);
+  EXPECT_EQ(records[1].map_down[0][1], kSteel);
   for (const std::string& bytes : cases) {
     records.clear();
-    EXPECT_FALSE(LevelReader(bytes).read_all(records)) << bytes.substr(0, 60);
+    EXPECT_FALSE(strict_read(bytes, records, error)) << bytes.substr(0, 60);
   }
 }
 

@@ -1,15 +1,15 @@
 // The level record writer. Line ends are CR LF wherever the program runs, because the file
-// format stores them so and other tools read it that way.
+// format stores them so and other tools read it that way. The layout is storage/level_format.h,
+// which the reader follows too.
 #include "storage/level_file.h"
 
 #include <charconv>
 #include <cstdint>
 
 #include "editor/level.h"
+#include "storage/level_format.h"
 
 namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
 
 void put_number(std::string& out, std::int32_t value) {
   char digits[12];
@@ -18,36 +18,40 @@ void put_number(std::string& out, std::int32_t value) {
 }
 
 // Values separated by one blank, then a line end.
-void put_line(std::string& out, std::initializer_list<std::int32_t> values) {
-  bool first = true;
-  for (std::int32_t v : values) {
-    if (!first) out += ' ';
-    first = false;
-    put_number(out, v);
+template <typename Record, std::size_t N>
+void put_line(std::string& out, const Record& r, std::int32_t Record::* const (&order)[N]) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (i > 0) out += ' ';
+    put_number(out, r.*order[i]);
   }
-  out += kLineEnd;
+  out += kRecordLineEnd;
 }
 
-// The record keeps a tank's fields in an order of its own, spares first.
-void put_tank(std::string& out, const tank& t) {
-  put_line(out, {t.spare3, t.spare1, t.spare2, t.dir, t.life, t.x, t.y, t.live});
+void put_record(std::string& out, std::string_view name, const tank& p1, const tank& p2,
+                const tank (&enemies)[kEnemies], const base (&bases)[kBases],
+                const std::int32_t (&terrain)[kRows][kCols]) {
+  out.reserve(out.size() + name.size() + 7000);
+  out += kRecordLineEnd;
+  out += name;
+  out += kRecordLineEnd;
+  put_line(out, p1, kTankLineOrder);
+  put_line(out, p2, kTankLineOrder);
+  for (const tank& e : enemies) put_line(out, e, kTankLineOrder);
+  for (const base& b : bases) put_line(out, b, kBaseLineOrder);
+  for (const auto& row : terrain) {
+    for (std::int32_t cell : row) {
+      out += ' ';
+      put_number(out, cell);
+    }
+  }
 }
 
 }  // namespace
 
 void save_map(std::string& record, std::string_view name) {
-  record.reserve(record.size() + name.size() + 7000);
-  record += kLineEnd;
-  record += name;
-  record += kLineEnd;
-  put_tank(record, play1);
-  put_tank(record, play2);
-  for (const tank& e : enemy) put_tank(record, e);
-  for (const base& b : jidi) put_line(record, {b.x, b.y, b.live});
-  for (const auto& row : map_down) {
-    for (std::int32_t cell : row) {
-      record += ' ';
-      put_number(record, cell);
-    }
-  }
+  put_record(record, name, play1, play2, enemy, jidi, map_down);
+}
+
+void save_level(std::string& record, const LevelData& level) {
+  put_record(record, level.name, level.play1, level.play2, level.enemy, level.jidi, level.map_down);
 }

@@ -1,0 +1,127 @@
+// The level record reader: every record of a level file back as a level, field for field as the
+// writer wrote it, with diagnostics in the form compilers use for what it cannot read (errors)
+// and for what the editor never writes (warnings). It streams: it holds one buffer of bytes and
+// one record whatever the size of the file, so a file of any length reads in time linear in it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/level_data.h"
+#include "storage/level_format.h"
+
+struct Diagnostic {
+  bool error = false;     // an error makes its record unreadable; a warning does not
+  std::int64_t line = 0;  // from 1
+  std::int64_t column = 0;  // from 1, in bytes
+  std::string message;    // UTF-8
+  bool operator==(const Diagnostic&) const = default;
+};
+
+// "FILE:LINE:COLUMN: 错误：…" or "…: 警告：…", without a line end.
+std::string diagnostic_text(std::string_view file, const Diagnostic& d);
+
+struct ReadLevel {
+  int number = 0;         // 1 for the file's first record; unreadable records are counted too
+  std::int64_t line = 0;  // the line of its name
+  LevelData level;
+};
+
+class LevelReader {
+ public:
+  // Puts up to `size` bytes into `buf`: how many, 0 at the end of the bytes, -1 when reading
+  // failed.
+  using Source = std::function<std::ptrdiff_t(char* buf, std::size_t size)>;
+  using Sink = std::function<void(const Diagnostic&)>;
+
+  // The largest name line read; a longer one is an error, so that no line costs more memory.
+  static constexpr std::size_t kNameMax = 4096;
+  // Terrain warnings given one by one in a record; the rest are counted in one more line.
+  static constexpr int kTerrainWarningsShown = 10;
+
+  LevelReader(Source source, Sink sink);
+
+  // The next readable record; false at the end of the bytes or when reading failed. The
+  // diagnostics up to it have gone to the sink.
+  bool next(ReadLevel& out);
+
+  bool read_failed() const { return read_failed_; }
+  int records() const { return records_; }  // met so far, readable or not
+  int errors() const { return errors_; }
+  int warnings() const { return warnings_; }
+  // What the reader holds in memory now, beside the record it fills: for the bound on it.
+  std::size_t held_bytes() const;
+
+ private:
+  enum class Phase { file_start, record_start, name, values, skip, done };
+  enum class Sub { value_start, in_value, after_value };
+
+  void feed_byte(unsigned char b, ReadLevel& out);
+  void ordinary(unsigned char b, std::int64_t col, ReadLevel& out);
+  void value_byte(unsigned char b, std::int64_t col, ReadLevel& out);
+  void end_value(ReadLevel& out);
+  void line_end(std::int64_t col, bool crlf, ReadLevel& out);
+  void skip_line_end(std::int64_t col);
+  void end_of_bytes(ReadLevel& out);
+  void start_record(ReadLevel& out);
+  void start_line();
+  void finish_line(std::int64_t col, ReadLevel& out);
+  void finish_record(ReadLevel& out);
+  void fail(std::int64_t line, std::int64_t col, std::string message);
+  void warn(std::int64_t line, std::int64_t col, std::string message);
+  void fast_terrain(const unsigned char*& p, const unsigned char* end, ReadLevel& out);
+  int expected_values() const;
+
+  Source source_;
+  Sink sink_;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0, len_ = 0;
+  bool read_failed_ = false;
+  bool ready_ = false;  // a record was completed by the last bytes fed
+
+  int records_ = 0, errors_ = 0, warnings_ = 0;
+  bool warned_lf_ = false;
+
+  Phase phase_ = Phase::file_start;
+  std::int64_t line_ = 1, col_ = 1;  // where the next byte is
+  bool pending_cr_ = false;  // a CR was read; a LF next makes both one line end
+  std::int64_t cr_col_ = 0;
+  std::int64_t terrain_end_line_ = 0, terrain_end_col_ = 0;  // the last terrain line's end
+  bool blank_pending_ = false;  // empty lines where a name belongs, from blank_line_ on
+  std::int64_t blank_line_ = 0;
+
+  // The record being read.
+  int rec_line_ = 0;  // 0 the name line, then the tank, base and terrain lines
+  std::int64_t name_blank_col_ = 0;  // the first white space in the name, or 0
+  Sub sub_ = Sub::value_start;
+  int count_ = 0;  // values completed on this line
+  std::int64_t value_col_ = 0, blank_col_ = 0;
+  bool negative_ = false;
+  int digits_ = 0;
+  std::int64_t magnitude_ = 0;
+  std::int32_t values_[8] = {};
+  std::int64_t value_cols_[8] = {};
+  std::int64_t cols_[kTankLines + kBases][8] = {};  // where each value of the record's lines is
+  std::vector<Diagnostic> pending_;  // the record's warnings, given once it is whole
+  int terrain_warnings_ = 0;
+  std::int64_t more_line_ = 0, more_col_ = 0;  // the first terrain warning not given alone
+};
+
+// A source over bytes held in memory, handed out in pieces of at most `piece` bytes.
+LevelReader::Source bytes_source(std::string_view bytes, std::size_t piece = 1 << 16);
+
+// A source over an open file.
+LevelReader::Source file_source(std::FILE* file);
+
+// Every readable record and every diagnostic of bytes held in memory.
+struct ReadAll {
+  std::vector<ReadLevel> levels;
+  std::vector<Diagnostic> diagnostics;
+  int records = 0;
+};
+ReadAll read_all_levels(std::string_view bytes);
