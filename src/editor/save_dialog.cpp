@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 #include "console/encoding.h"
@@ -15,7 +16,8 @@
 
 namespace {
 
-constexpr const char* kLevelFile = "map.txt";
+// map.txt in the working directory, unless a command of the program names another file.
+std::string level_file = "map.txt";
 constexpr std::size_t kNameMax = 30;  // GBK bytes a name may take: 15 Chinese characters
 
 // What was typed and not read yet: the rest of one line, with its line end. It outlives the
@@ -128,7 +130,7 @@ void save_dialog() {
     std::string record;
     save_map(record, name);
     std::string reason;
-    if (append_record(kLevelFile, record, reason)) {
+    if (append_record(level_file.c_str(), record, reason)) {
       say("已保存！");
       con::pause_ms(1000);
       return;
@@ -138,7 +140,12 @@ void save_dialog() {
   }
 }
 
+void save_dialog_set_file(std::string path) { level_file = std::move(path); }
+
+const std::string& save_dialog_file() { return level_file; }
+
 void save_dialog_reset_for_test() {
+  level_file = "map.txt";
   pending.clear();
   at_line_start = true;
 }

@@ -1,36 +1,23 @@
-// The process entry: command-line options, then the program on this machine's console.
-#include <cstdio>
-#include <cstring>
+// The process entry: the words of the command line go to the command line's parser. Windows
+// hands them over in UTF-16 (wmain), whatever the code page, and they go on as UTF-8.
+#include <string>
+#include <vector>
 
-#include "console/platform.h"
-#include "shell/program.h"
+#include "shell/cli.h"
 
-namespace {
+#ifdef _WIN32
+#include <windows.h>
 
-constexpr const char* kUsage =
-    "用法: quarvelo [--help | --version]\n"
-    "\n"
-    "双人坦克游戏的关卡编辑器。在终端中运行，终端至少 176 列 × 44 行。\n"
-    "\n"
-    "菜单:  w/s 或 上/下 方向键 选择，j 或 回车 确定\n"
-    "编辑:  w/a/s/d 移动光标，左/右 方向键 切换模块，j 放置，k 删除，p 完成\n"
-    "文件:  title.txt  启动画面（当前目录，缺失时使用内置画面）\n"
-    "       map.txt    保存的关卡，追加写入（当前目录）\n";
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc > 1) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      std::printf("quarvelo %s\n", QUARVELO_VERSION);
-      return 0;
-    }
-    std::fputs(kUsage, stderr);
-    return 2;
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string arg(static_cast<std::size_t>(n > 1 ? n - 1 : 0), '\0');
+    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, arg.data(), n, nullptr, nullptr);
+    args.push_back(arg);
   }
-  return con::run_on_platform(run_program);
+  return cli_main(args);
 }
+#else
+int main(int argc, char** argv) { return cli_main(std::vector<std::string>(argv + 1, argv + argc)); }
+#endif

@@ -116,6 +116,10 @@ class LevelReader {
 // A source over bytes held in memory, handed out in pieces of at most `piece` bytes.
 LevelReader::Source bytes_source(std::string_view bytes, std::size_t piece = 1 << 16);
 
+// Opens a level file for reading, in binary; `path` is in the platform's own form (the
+// locale's bytes on POSIX, UTF-8 on Windows). Null, with errno set, when it cannot be opened.
+std::FILE* open_read(const std::string& path);
+
 // A source over an open file.
 LevelReader::Source file_source(std::FILE* file);
 

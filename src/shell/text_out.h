@@ -1,0 +1,38 @@
+// Text of the commands on standard output and standard error, in the terminal's encoding, and
+// the command line's words and paths in the platform's own form. The only code of the commands
+// that knows the platform.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace text_out {
+
+enum class Stream { out, err };
+
+// Writes UTF-8 text, encoded for where the stream goes (a GBK terminal gets GBK).
+void put(Stream stream, std::string_view utf8);
+
+// The stream is a terminal (a console on Windows).
+bool is_terminal(Stream stream);
+
+// Standard output is a terminal that takes colour sequences.
+bool terminal_has_colours();
+
+// A word of the command line, as UTF-8 for messages.
+std::string arg_text(std::string_view arg);
+
+// A word of the command line as the GBK bytes of a level name; nothing when it has a
+// character GBK lacks.
+std::optional<std::string> arg_gbk(std::string_view arg);
+
+// Why the last call failed (errno), as UTF-8 text in the user's language.
+std::string last_reason();
+
+// Flushes standard output; false, after a message on standard error, when anything written to
+// it was lost (a full disk, a closed pipe).
+bool finish();
+
+}  // namespace text_out

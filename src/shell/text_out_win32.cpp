@@ -1,0 +1,68 @@
+// Command text on Windows: UTF-16 to a console, whatever its code page; the system's code page
+// to a file or pipe. The words of the command line arrive as UTF-8 (main takes them in UTF-16).
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "console/encoding.h"
+#include "shell/text_out.h"
+
+namespace text_out {
+namespace {
+
+std::wstring widen(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int len = static_cast<int>(utf8.size());
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), len, nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), len, out.data(), n);
+  return out;
+}
+
+HANDLE handle_of(Stream s) { return GetStdHandle(s == Stream::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE); }
+
+}  // namespace
+
+void put(Stream stream, std::string_view utf8) {
+  std::FILE* file = stream == Stream::out ? stdout : stderr;
+  const std::wstring wide = widen(utf8);
+  if (is_terminal(stream)) {
+    std::fflush(file);
+    DWORD done = 0;
+    WriteConsoleW(handle_of(stream), wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr);
+    return;
+  }
+  const int len = static_cast<int>(wide.size());
+  const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), len, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_ACP, 0, wide.data(), len, bytes.data(), n, nullptr, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+}
+
+bool is_terminal(Stream stream) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle_of(stream), &mode) != 0;
+}
+
+bool terminal_has_colours() {
+  DWORD mode = 0;
+  HANDLE out = handle_of(Stream::out);
+  if (!GetConsoleMode(out, &mode)) return false;
+  return SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+std::string arg_text(std::string_view arg) { return std::string(arg); }
+
+std::optional<std::string> arg_gbk(std::string_view arg) { return con::utf8_to_gbk(arg); }
+
+std::string last_reason() { return std::strerror(errno); }
+
+bool finish() {
+  const bool ok = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  if (!ok) put(Stream::err, "quarvelo: 无法写出到标准输出：" + last_reason() + "\n");
+  return ok;
+}
+
+}  // namespace text_out

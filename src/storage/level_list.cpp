@@ -1,0 +1,79 @@
+// Summaries of level records and names made fit to show.
+#include "storage/level_list.h"
+
+#include <optional>
+
+#include "console/encoding.h"
+
+LevelSummary summarize(const ReadLevel& r) {
+  const LevelData& lv = r.level;
+  LevelSummary s;
+  s.number = r.number;
+  s.name = lv.name;
+  s.players = (lv.play1.live == 1) + (lv.play2.live == 1);
+  for (const tank& e : lv.enemy) s.enemies += e.live == 1;
+  for (const base& b : lv.jidi) s.bases += b.live == 1;
+  for (const auto& row : lv.map_down) {
+    for (std::int32_t cell : row) {
+      s.steel += cell == kSteel;
+      s.brick += cell == kBrick;
+      s.river += cell == kRiver;
+      s.forest += cell == kForest;
+    }
+  }
+  return s;
+}
+
+namespace {
+
+bool plain(unsigned char b) { return b >= 0x20 && b < 0x7F; }
+
+void add_hex(std::string& out, unsigned char b) {
+  static const char digits[] = "0123456789ABCDEF";
+  out += "\\x";
+  out += digits[b >> 4];
+  out += digits[b & 15];
+}
+
+}  // namespace
+
+std::string name_text(std::string_view gbk) {
+  // Most names convert whole; the byte-by-byte way is for the others.
+  if (std::optional<std::string> whole = con::gbk_to_utf8(gbk)) {
+    bool clean = true;
+    for (char c : *whole) clean = clean && (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    if (clean) return *whole;
+  }
+  std::string out;
+  for (std::size_t i = 0; i < gbk.size();) {
+    const auto b = static_cast<unsigned char>(gbk[i]);
+    if (plain(b)) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    // A GBK character is a lead byte from 0x81 and a trail byte from 0x40, but not 0x7F.
+    if (b >= 0x81 && b <= 0xFE && i + 1 < gbk.size()) {
+      const auto t = static_cast<unsigned char>(gbk[i + 1]);
+      if (t >= 0x40 && t <= 0xFE && t != 0x7F) {
+        if (const std::optional<std::string> ch = con::gbk_to_utf8(gbk.substr(i, 2))) {
+          out += *ch;
+          i += 2;
+          continue;
+        }
+      }
+    }
+    add_hex(out, b);
+    ++i;
+  }
+  return out;
+}
+
+bool fetch_level(LevelReader::Source source, int number, ReadLevel& out) {
+  LevelReader reader(std::move(source), nullptr);
+  while (reader.next(out)) {
+    if (out.number == number) return true;
+    if (out.number > number) return false;
+  }
+  return false;
+}
