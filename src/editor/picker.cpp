@@ -133,7 +133,7 @@ class Picker {
   }
 
   std::string entry_row(const Entry& e, bool marked) const {
-    std::string row = marked ? "→ " : "  ";
+    std::string row = marked ? "→" : "  ";  // both two columns
     row += right(e.number, 6) + "  " + fit(e.name, kNameWidth);
     for (int v : {e.counts.players, e.counts.enemies, e.counts.bases, e.counts.steel, e.counts.brick,
                   e.counts.river, e.counts.forest})

@@ -81,7 +81,8 @@ struct RecoveryWriter::State {
   LevelData pending;
   bool failed = false;
   std::uint64_t written = 0;
-  std::string path_written;  // the level file whose path file this process has written
+  std::uint64_t offered = 0;
+  std::string path_written;  // the path file this process has written, and what it holds
 
   void run() {
     std::unique_lock<std::mutex> lock(mutex);
@@ -105,9 +106,12 @@ struct RecoveryWriter::State {
   bool write(const std::string& file, const LevelData& level) {
     const std::optional<Place> p = place_of(file);
     if (!p || !recovery_detail::make_folder(p->record.parent_path())) return false;
-    if (path_written != file) {
+    // The path file is written once per place, and again should it have gone.
+    const std::string key = p->path_file.string() + '\n' + p->path_bytes;
+    std::error_code e;
+    if (path_written != key || !std::filesystem::exists(p->path_file, e)) {
       if (!recovery_detail::replace_file(p->path_file, p->path_bytes + "\n")) return false;
-      path_written = file;
+      path_written = key;
     }
     std::string record;
     save_level(record, level);
@@ -133,6 +137,7 @@ void RecoveryWriter::offer(const std::string& level_file, const LevelData& level
     state_->pending_file = level_file;
     state_->pending = level;
     state_->has_pending = true;
+    ++state_->offered;
     if (!state_->thread.joinable()) state_->thread = std::thread([s = state_] { s->run(); });
   }
   state_->wake.notify_one();
@@ -151,6 +156,11 @@ bool RecoveryWriter::last_failed() const {
 std::uint64_t RecoveryWriter::files_written() const {
   std::lock_guard<std::mutex> lock(state_->mutex);
   return state_->written;
+}
+
+std::uint64_t RecoveryWriter::levels_offered() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->offered;
 }
 
 RecoveryWriter& recovery_writer() {

@@ -35,6 +35,7 @@ class RecoveryWriter {
   void flush();
   bool last_failed() const;
   std::uint64_t files_written() const;
+  std::uint64_t levels_offered() const;
 
  private:
   struct State;
