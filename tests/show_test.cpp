@@ -103,7 +103,8 @@ TEST(Show, OnATerminalEachGlyphIsPlacedOnItsColumnsAndColoured) {
   EXPECT_NE(shown[6].find("\x1b[33m"), std::string::npos);
   EXPECT_NE(shown[16].find("\x1b[31m"), std::string::npos);
   for (const std::string& line : shown) {
-    if (line.find("\x1b[3") != std::string::npos) EXPECT_LT(line.rfind("\x1b[3"), line.rfind("\x1b[0m")) << line;
+    if (line.find("\x1b[3") == std::string::npos) continue;
+    EXPECT_LT(line.rfind("\x1b[3"), line.rfind("\x1b[0m")) << line;
   }
 }
 
