@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# The commands as processes: list's columns by display width, check's diagnostics and exit
+# status on good files, on each kind of bad file and on a file cut in the middle of a record,
+# show's field with --color=never (and its colours), LEVEL by number, from the end and by name,
+# the faults of the command line, --help and --version (also into a full disk).
+# Usage: commands.sh path/to/quarvelo
+set -euo pipefail
+bin=$(realpath "$1")
+. "$(dirname "$0")/lib.sh"
+cd "$E2E_WORK"
+export LANG=C.UTF-8
+unset LC_ALL NO_COLOR
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Runs the program; its standard output in $out, standard error in $err, status in $status.
+run() {
+  set +e
+  "$bin" "$@" >"$E2E_DIR/out" 2>"$E2E_DIR/err"
+  status=$?
+  set -e
+  out=$(cat "$E2E_DIR/out")
+  err=$(cat "$E2E_DIR/err")
+}
+
+expect_status() { [ "$status" = "$1" ] || fail "quarvelo $2: status $status, expected $1 (stderr: $err)"; }
+
+# Level files made here: records of our own, written as the editor writes them.
+python3 - <<'EOF'
+def rec(name, tanks=None, bases=None, terrain=None):
+    tanks = tanks or ["0 0 0 0 0 0 0 0"] * 12
+    bases = bases or ["0 0 0"] * 3
+    terrain = terrain if terrain is not None else [0] * 3000
+    return (b"\r\n" + name + b"\r\n" + b"".join(t.encode() + b"\r\n" for t in tanks)
+            + b"".join(b.encode() + b"\r\n" for b in bases) + "".join(" %d" % v for v in terrain).encode())
+terrain = [0] * 3000
+for k in range(75):
+    terrain[k] = 1            # row 0 steel
+terrain[75 * 39 + 74] = 5     # forest in the last cell
+terrain[75 * 20 + 10] = 2
+terrain[75 * 20 + 11] = 4
+tanks = ["0 0 0 0 5 10 10 1", "0 0 0 0 5 10 30 1", "0 0 0 3 3 30 40 1"] + ["0 0 0 0 3 0 0 0"] * 9
+first = rec("关卡一".encode("gbk"), tanks, ["7 9 1", "39 74 1", "0 0 0"], terrain)
+good = first + rec(b"lv") + rec("关卡一".encode("gbk"), terrain=[2] * 3000) + rec(b"x\xff")
+open("map.txt", "wb").write(good)
+open("cut.txt", "wb").write(first + rec(b"second")[:1000])
+bad = bytearray(rec(b"a") + rec(b"b") + rec(b"c"))
+open("bad.txt", "wb").write(bytes(bad).replace(b"\r\n0 0 0 0 0 0 0 0\r\n", b"\r\n0 0 0 0 0 0 0\r\n", 1))
+open("warn.txt", "wb").write(rec(b"w", bases=["1 1 7", "0 0 0", "0 0 0"]) + b"\r\n")
+EOF
+
+# list: one line per record, columns right-aligned (numbers) and left-aligned (names) by display
+# width, a Chinese character taking two columns; the superseded record marked; no escapes.
+run list
+expect_status 0 list
+printf '%s\n' "$out" | python3 -c '
+import sys, unicodedata
+def width(s): return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in s)
+lines = [l for l in sys.stdin.read().split("\n") if l]
+want = [["编号", "名称", "玩家", "敌人", "基地", "钢", "砖", "河", "林"],
+        ["1", "关卡一", "2", "1", "2", "75", "1", "1", "1", "已被", "3", "号取代"],
+        ["2", "lv", "0", "0", "0", "0", "0", "0", "0"],
+        ["3", "关卡一", "0", "0", "0", "0", "3000", "0", "0"],
+        ["4", "x\\xFF", "0", "0", "0", "0", "0", "0", "0"]]
+assert [l.split() for l in lines] == want, lines
+# Where each column ends (numbers) or starts (the name), in display columns.
+def edges(line):
+    out, col, start = [], 0, None
+    for ch in line + " ":
+        if ch == " ":
+            if start is not None: out.append((start, col)); start = None
+        elif start is None: start = col
+        col += width(ch)
+    return out
+rows = [edges(l)[:9] for l in lines]
+for i in range(9):
+    key = [r[i][0] if i == 1 else r[i][1] for r in rows]
+    assert len(set(key)) == 1, (i, key, lines)
+' || fail "list columns: $out"
+case "$out" in *$'\e'*) fail "escape bytes in list output" ;; esac
+
+# check: nothing to say about a good file.
+run check
+expect_status 0 check
+[ "$out" = "map.txt：4 个关卡（4 个可读），0 个错误，0 个警告" ] || fail "check summary: $out"
+[ -z "$err" ] || fail "check of a good file said: $err"
+
+# A file cut in the middle of its second record: the first still counts; the error at the end.
+run check cut.txt
+expect_status 1 "check cut.txt"
+[ "$err" = "cut.txt:35:766: 错误：关卡记录不完整：文件在这里结束" ] || fail "check cut.txt: $err"
+[ "$out" = "cut.txt：2 个关卡（1 个可读），1 个错误，0 个警告" ] || fail "check cut.txt summary: $out"
+run list cut.txt
+expect_status 1 "list cut.txt"
+[ "$(printf '%s\n' "$out" | sed -n 2p | awk '{print $1, $2}')" = "1 关卡一" ] || fail "list cut.txt: $out"
+[ "$(printf '%s\n' "$out" | sed -n 3p)" = "   2  （无法读取）" ] || fail "list cut.txt row 2: $out"
+
+# A line with too few values in the first record: only that record is lost.
+run check bad.txt
+expect_status 1 "check bad.txt"
+[ "$err" = "bad.txt:3:14: 错误：这一行有 7 个数，应为 8 个" ] || fail "check bad.txt: $err"
+run show bad.txt 2 --color=never
+expect_status 0 "show bad.txt 2"
+run show bad.txt 1
+expect_status 2 "show bad.txt 1"
+[ "$err" = "bad.txt:3:14: 错误：这一行有 7 个数，应为 8 个" ] || fail "show of an unreadable record: $err"
+
+# Warnings alone: status 0.
+run check warn.txt
+expect_status 0 "check warn.txt"
+[ "$err" = $'warn.txt:15:5: 警告：live 为 7，应为 0 或 1\nwarn.txt:18:6001: 警告：最后一个地形行之后多了换行' ] ||
+  fail "check warn.txt: $err"
+
+# Files that cannot be read at all.
+run check missing.txt
+expect_status 2 "check missing.txt"
+[ "$(printf '%s\n' "$err" | wc -l)" = 1 ] && [[ $err == "quarvelo: 无法读取 missing.txt："* ]] || fail "missing: $err"
+mkdir folder.txt
+run list folder.txt
+expect_status 2 "list folder.txt"
+
+# show --color=never: the field as the editor draws it, rules and borders, without the cursor.
+run show 1 --color=never
+expect_status 0 "show 1"
+printf '%s\n' "$out" | python3 -c '
+import sys
+lines = [l for l in sys.stdin.read().split("\n") if l]
+assert len(lines) == 42, len(lines)
+assert lines[0] == "#" * 152 and lines[41] == "~" * 152
+cells = lambda row: lines[row + 1][1:-1]
+assert lines[1] == "|" + "■" * 75 + "|", lines[1]
+# Players at (10, 10) and (10, 30): bodies rows 9 to 11, barrels above; base 0 at (7, 9).
+assert cells(8) == "  " * 10 + "□" + "  " * 19 + "□" + "  " * 44, cells(8)
+assert cells(7) == "  " * 9 + "1b" + "  " * 65, cells(7)
+assert cells(9).startswith("  " * 9 + "□□□" + "  "), cells(9)
+assert cells(20).startswith("  " * 10 + "田※"), cells(20)
+assert cells(39).endswith("2b"), cells(39)   # base 1 stands over the forest
+' || fail "show 1: $out"
+case "$out" in *$'\e'*) fail "escape bytes with --color=never" ;; esac
+run show map.txt 1 --color=always
+case "$out" in *$'\e[37m'*) ;; *) fail "no colours with --color=always" ;; esac
+NO_COLOR=1 run show 1
+case "$out" in *$'\e'*) fail "escape bytes into a pipe" ;; esac
+
+# LEVEL: from the end, by name (the newest of that name), or nothing.
+run show -1 --color=never
+expect_status 0 "show -1"
+run show 关卡一 --color=never
+[ "$(printf '%s\n' "$out" | sed -n 2p)" = "|$(printf '田%.0s' $(seq 75))|" ] || fail "show by name: newest record"
+run show 9
+expect_status 2 "show 9"
+[ "$err" = "quarvelo: map.txt 中没有第 9 个关卡（共 4 个）" ] || fail "show 9: $err"
+run show -5
+expect_status 2 "show -5"
+run show 没有
+expect_status 2 "show by a missing name"
+[ "$err" = "quarvelo: map.txt 中没有名为 没有 的关卡" ] || fail "show 没有: $err"
+run show 1 --color=sometimes
+expect_status 2 "show --color=sometimes"
+
+# The command line itself.
+run frobnicate
+expect_status 2 frobnicate
+[ "$err" = "quarvelo: 未知的命令：frobnicate（quarvelo --help 显示用法）" ] || fail "unknown command: $err"
+run list --frob
+expect_status 2 "list --frob"
+run show
+expect_status 2 "show without LEVEL"
+[ "$(printf '%s\n' "$err" | wc -l)" = 1 ] || fail "more than one line: $err"
+run --help
+expect_status 0 --help
+for command in list check show edit; do
+  [[ $out == *"quarvelo $command"* ]] || fail "--help does not name $command"
+done
+run --version
+expect_status 0 --version
+[[ $out == "quarvelo "[0-9]* ]] || fail "--version: $out"
+set +e
+"$bin" --help >/dev/full 2>"$E2E_DIR/err"
+status=$?
+set -e
+[ "$status" != 0 ] || fail "--help into a full disk ended with status 0"
+grep -q "无法写出到标准输出" "$E2E_DIR/err" || fail "--help into a full disk: no message"
+
+# On a terminal show draws in colour, each glyph on its two columns.
+e2e_start_command() {
+  _e2e_tmux kill-session -t e2e 2>/dev/null || true
+  _e2e_tmux new-session -d -s e2e -x 180 -y 50 "cd '$E2E_WORK' && LANG=C.UTF-8 '$bin' $*; sleep 30"
+}
+e2e_start_command show 1
+e2e_wait_for "~~~~~~~~~~"
+[ "$(e2e_model_row 1)" = "|$(printf '■%.0s' $(seq 75))|" ] || e2e_fail "show on a terminal, row 0"
+[ "$(e2e_model_row 21)" = "|                    田※$(printf ' %.0s' $(seq 126))|" ] || e2e_fail "show on a terminal, row 20"
+echo "ok: commands"
