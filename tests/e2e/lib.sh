@@ -2,7 +2,8 @@
 # and locale, run in a fresh temporary folder; keys in, the screen read back by columns.
 # Source it from a test script (it is no test itself), then:
 #   e2e_start BIN COLS ROWS [LOCALE]   start (LOCALE defaults to C.UTF-8; $E2E_WORK is the cwd;
-#                                       a file $E2E_DIR/before, when there, is printed first)
+#                                       a file $E2E_DIR/before, when there, is printed first;
+#                                       the words of $E2E_ARGS, if any, follow the program's name)
 #   e2e_keys KEY...                     tmux send-keys (key names such as Down, C-c, Enter)
 #   e2e_type TEXT                       the text typed literally
 #   e2e_wait_for TEXT [SECONDS]         wait until the screen shows TEXT (a fixed string)
@@ -52,7 +53,7 @@ e2e_start() {
 cd '$E2E_WORK'
 stty -g >'$E2E_DIR/stty.before'
 [ -f '$E2E_DIR/before' ] && cat '$E2E_DIR/before'
-bash -c 'echo \$\$ >"$E2E_DIR/pid"; exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG="$locale" "$bin"'
+bash -c 'echo \$\$ >"$E2E_DIR/pid"; exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG="$locale" "$bin" ${E2E_ARGS:-}'
 echo \$? >'$E2E_DIR/status.part'
 stty -g >'$E2E_DIR/stty.after'
 mv '$E2E_DIR/status.part' '$E2E_DIR/status'
