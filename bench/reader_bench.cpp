@@ -36,19 +36,27 @@ LevelData editor_like(std::mt19937& random, int i) {
   return lv;
 }
 
-const std::filesystem::path& level_file() {
-  static const std::filesystem::path path = [] {
-    const auto p = std::filesystem::temp_directory_path() / ("quarvelo-reader-bench-" + std::to_string(std::random_device{}()) + ".txt");
+// The file, made once per run and removed at its end.
+struct LevelFile {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("quarvelo-reader-bench-" + std::to_string(std::random_device{}()) + ".txt");
+  LevelFile() {
     std::mt19937 random(1);
     std::string bytes;
     for (int i = 0; i < kRecords; ++i) save_level(bytes, editor_like(random, i));
-    std::FILE* out = std::fopen(p.string().c_str(), "wb");
+    std::FILE* out = std::fopen(path.string().c_str(), "wb");
     if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) std::abort();
     std::fclose(out);
-    std::atexit([] { std::filesystem::remove(level_file()); });
-    return p;
-  }();
-  return path;
+  }
+  ~LevelFile() {
+    std::error_code e;
+    std::filesystem::remove(path, e);
+  }
+};
+
+const std::filesystem::path& level_file() {
+  static const LevelFile file;
+  return file.path;
 }
 
 void BM_WcLines(benchmark::State& state) {

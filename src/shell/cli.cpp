@@ -187,8 +187,8 @@ int run_list(const std::string& path) {
   FileRead in(path);
   if (!in.open()) return 2;
   struct Row {
-    int number;
-    bool readable;
+    int number = 0;
+    bool readable = false;
     LevelSummary s;
     std::string name;
   };
@@ -198,8 +198,13 @@ int run_list(const std::string& path) {
   LevelReader reader(file_source(in.file()), [&](const Diagnostic& d) {
     if (!d.error) return;
     ++errors;
-    text_out::put(Stream::err, diagnostic_text(in.shown(), d) + "\n");
-    rows.push_back({active->records(), false, {}, "（无法读取）"});
+    std::string line = diagnostic_text(in.shown(), d);
+    line += '\n';
+    text_out::put(Stream::err, line);
+    Row unreadable;
+    unreadable.number = active->records();
+    unreadable.name = "（无法读取）";
+    rows.push_back(std::move(unreadable));
   });
   active = &reader;
   ReadLevel r;
