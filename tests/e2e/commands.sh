@@ -185,6 +185,16 @@ set -e
 [ "$status" != 0 ] || fail "--help into a full disk ended with status 0"
 grep -q "无法写出到标准输出" "$E2E_DIR/err" || fail "--help into a full disk: no message"
 
+# Under a GBK locale names are shown in GBK, and a name typed in GBK finds its record.
+if locale -a 2>/dev/null | grep -qix 'zh_CN.gbk'; then
+  LANG=zh_CN.GBK run list
+  expect_status 0 "list under GBK"
+  printf '%s\n' "$out" | sed -n 2p | grep -q "$(printf '关卡一' | iconv -f UTF-8 -t GBK)" || fail "list under GBK: $out"
+  LANG=zh_CN.GBK run show "$(printf '关卡一' | iconv -f UTF-8 -t GBK)" --color=never
+  expect_status 0 "show by a GBK name"
+  [ "$(printf '%s\n' "$out" | sed -n 2p | iconv -f GBK -t UTF-8)" = "|$(printf '田%.0s' $(seq 75))|" ] || fail "show by a GBK name"
+fi
+
 # On a terminal show draws in colour, each glyph on its two columns.
 e2e_start_command() {
   _e2e_tmux kill-session -t e2e 2>/dev/null || true
