@@ -1,10 +1,12 @@
 // The safe append into map.txt with real files and processes: a record lands whole or the file
 // keeps its old length, whatever fails, whoever else is saving and whatever signal arrives.
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -22,6 +24,51 @@
 #include "console/encoding.h"
 
 namespace {
+
+// How a child process ran: the text its work gave back, and how it ended.
+struct ChildRun {
+  std::string reply;
+  int status = 0;          // as waitpid gives it
+  bool timed_out = false;  // still running after the limit, and killed then
+};
+
+// Runs `work` in a child process, for what may end or hang the process that does it. A child
+// that has not ended within `limit` is killed.
+ChildRun in_child(const std::function<std::string()>& work,
+                  std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  ChildRun run;
+  int answer[2];
+  if (pipe(answer) != 0) {
+    run.reply = "pipe failed";
+    return run;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(answer[0]);
+    const std::string text = work();
+    (void)!write(answer[1], text.data(), text.size());
+    _exit(0);
+  }
+  close(answer[1]);
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    pollfd p{answer[0], POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0) {
+      run.timed_out = true;
+      kill(child, SIGKILL);
+      break;
+    }
+    char buf[256];
+    const ssize_t n = read(answer[0], buf, sizeof buf);
+    if (n <= 0) break;
+    run.reply.append(buf, static_cast<std::size_t>(n));
+  }
+  close(answer[0]);
+  waitpid(child, &run.status, 0);
+  return run;
+}
 
 struct Fault {
   const char* name;
@@ -206,6 +253,33 @@ TEST_F(Append, AFileNotEndingInATerrainLineKeepsEveryByte) {
     ASSERT_TRUE(append_record("map.txt", record_named("new"), reason)) << reason;
     EXPECT_EQ(file_bytes("map.txt"), held + record_named("new")) << held.size() << " bytes held";
   }
+}
+
+// Past the file-size limit (ulimit -f) a write fails with EFBIG and the system sends SIGXFSZ,
+// which by default ends the program with half a record written. The save must fail like any
+// other failed write instead: old bytes back, the system's reason, the program still running
+// and the signal's own handling as it was.
+TEST_F(Append, FileSizeLimitFailsTheSaveLikeAnyFailedWrite) {
+  const std::string kept = "\r\nkept" + std::string(2994, '0');  // 3000 bytes
+  const std::string record = record_named("big");
+  constexpr rlim_t kLimit = 8 * 1024;
+  ASSERT_GT(kept.size() + record.size(), kLimit);
+  write_file("map.txt", kept);
+  const ChildRun run = in_child([&] {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = kLimit;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("skip setrlimit");
+    std::string reason;
+    const bool ok = append_record("map.txt", record, reason);
+    struct sigaction after {};
+    sigaction(SIGXFSZ, nullptr, &after);
+    return std::to_string(ok) + " " + std::to_string(after.sa_handler == SIG_DFL) + " " + reason;
+  });
+  if (run.reply == "skip setrlimit") GTEST_SKIP() << "cannot lower the file-size limit";
+  ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << WTERMSIG(run.status);
+  EXPECT_EQ(run.reply, std::string("0 1 ") + std::strerror(EFBIG));
+  EXPECT_TRUE(file_bytes("map.txt") == kept) << file_bytes("map.txt").size() << " bytes left";
 }
 
 // A signal to end the program while another program holds the lock ends the wait at once:

@@ -1,7 +1,8 @@
 // The safe append on POSIX: an advisory lock against other writers, one write loop, fsync, and
 // the old length put back on any failure. The terminal signals wait while the record is being
-// written, so no signal can leave half a record in the file; a signal to end the program that
-// comes while another program holds the lock ends the wait, before anything is written.
+// written, so no signal can leave half a record in the file (a write past the file-size limit
+// fails instead of ending the program); a signal to end the program that comes while another
+// program holds the lock ends the wait, before anything is written.
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -137,7 +138,15 @@ bool append_record(const char* path, std::string_view bytes, std::string& reason
   if (error == 0 && fstat(fd, &st) < 0) error = errno;
   const bool regular = S_ISREG(st.st_mode);
   const off_t old_length = st.st_size;
-  if (error == 0) error = write_all(fd, bytes);
+  if (error == 0) {
+    // A write past the file-size limit would otherwise end the program with SIGXFSZ half way
+    // through the record; ignored, the write fails with EFBIG and the record is taken back.
+    struct sigaction ignore {}, size_action {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &size_action);
+    error = write_all(fd, bytes);
+    sigaction(SIGXFSZ, &size_action, nullptr);
+  }
   if (error == 0 && regular && fsync(fd) < 0) error = errno;
   if (error == 0) {
     // A second descriptor keeps the lock and a way back to the old length should the close
