@@ -7,6 +7,8 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "append_fixture.h"
 #include "console/encoding.h"
@@ -94,8 +97,6 @@ TEST_P(AppendFaults, LeaveTheFileAsItWasAndSayWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Append, AppendFaults,
     ::testing::Values(
-        Fault{"MapIsADirectory",
-              [] { std::filesystem::create_directory("map.txt"); }, EISDIR, nullptr},
         Fault{"DiskFullAfterPartOfTheRecord",
               [] {
                 write_file("map.txt", "\r\nkept\r\n0 0 0");
@@ -107,26 +108,104 @@ INSTANTIATE_TEST_SUITE_P(
                 write_file("map.txt", "\r\nkept");
                 append_set_seam(AppendSeam{.fail_error = EIO, .fail_after = 0, .piece = 100});
               },
-              EIO, "\r\nkept"},
-        Fault{"MapIsALinkToDevFull",
-              [] { std::filesystem::create_symlink("/dev/full", "map.txt"); }, ENOSPC,
-              nullptr},
-        // Must fail at once instead of waiting for a reader that never comes.
-        Fault{"MapIsAFifoWithoutReader", [] { mkfifo("map.txt", 0600); }, ENXIO, nullptr}),
+              EIO, "\r\nkept"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Append, DirectoryAndDeviceStayWhatTheyWere) {
-  std::filesystem::create_directory("map.txt");
-  std::string reason;
-  EXPECT_FALSE(append_record("map.txt", "x", reason));
-  EXPECT_TRUE(std::filesystem::is_directory("map.txt"));
-  EXPECT_TRUE(std::filesystem::is_empty("map.txt"));
+// Something at map.txt that is not a regular file: refused at once with a reason of its own,
+// never waited on (a fifo nobody reads, or whose reader has stopped, would hold the save and
+// every signal for ever), and left exactly as it was.
+struct NotAFile {
+  const char* name;
+  std::function<void(std::vector<int>& keep)> arrange;  // descriptors to close afterwards
+  std::function<bool()> unchanged;
+  friend void PrintTo(const NotAFile& n, std::ostream* os) { *os << n.name; }
+};
 
-  std::filesystem::create_symlink("/dev/full", "full.txt");
-  EXPECT_FALSE(append_record("full.txt", "x", reason));
-  EXPECT_EQ(std::filesystem::read_symlink("full.txt"), "/dev/full");
-  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+class AppendNotAFile : public Append, public ::testing::WithParamInterface<NotAFile> {
+ protected:
+  void TearDown() override {
+    for (int fd : keep) close(fd);
+    Append::TearDown();
+  }
+  std::vector<int> keep;
+};
+
+TEST_P(AppendNotAFile, IsRefusedAtOnceAndLeftAlone) {
+  const NotAFile& n = GetParam();
+  n.arrange(keep);
+  const ChildRun run = in_child(
+      [] {
+        std::string reason;
+        const bool ok = append_record("map.txt", record_named("lost"), reason);
+        return std::to_string(ok) + " " + reason;
+      },
+      std::chrono::seconds(3));
+  EXPECT_FALSE(run.timed_out) << "the save waited";
+  EXPECT_EQ(run.reply, "0 map.txt 不是普通文件");
+  EXPECT_TRUE(n.unchanged());
 }
+
+// Makes map.txt a fifo with a reader that reads nothing, and fills the fifo to the brim: a
+// write into it waits until the reader reads.
+void stalled_fifo(std::vector<int>& keep) {
+  ASSERT_EQ(mkfifo("map.txt", 0600), 0);
+  const int reader = open("map.txt", O_RDONLY | O_NONBLOCK);
+  const int writer = open("map.txt", O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(writer, 0);
+  keep = {reader, writer};
+  const std::string chunk(4096, 'f');
+  while (write(writer, chunk.data(), chunk.size()) > 0) {
+  }
+}
+
+// Nothing but what the fifo was filled with: whole chunks of 'f'.
+bool fifo_holds_only_its_filling() {
+  const int reader = open("map.txt", O_RDONLY | O_NONBLOCK);
+  if (reader < 0) return false;
+  std::string held;
+  char buf[4096];
+  for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) held.append(buf, n);
+  close(reader);
+  return !held.empty() && held.size() % 4096 == 0 &&
+         held.find_first_not_of('f') == std::string::npos;
+}
+
+bool is_fifo() { return std::filesystem::is_fifo(std::filesystem::symlink_status("map.txt")); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Append, AppendNotAFile,
+    ::testing::Values(
+        NotAFile{"FifoWithoutReader", [](std::vector<int>&) { mkfifo("map.txt", 0600); },
+                 is_fifo},
+        NotAFile{"FifoWhoseReaderStopped", stalled_fifo,
+                 [] { return is_fifo() && fifo_holds_only_its_filling(); }},
+        NotAFile{"Directory",
+                 [](std::vector<int>&) { std::filesystem::create_directory("map.txt"); },
+                 [] {
+                   return std::filesystem::is_directory("map.txt") &&
+                          std::filesystem::is_empty("map.txt");
+                 }},
+        NotAFile{"LinkToDevNull",
+                 [](std::vector<int>&) { std::filesystem::create_symlink("/dev/null", "map.txt"); },
+                 [] { return std::filesystem::read_symlink("map.txt") == "/dev/null"; }},
+        NotAFile{"LinkToDevFull",
+                 [](std::vector<int>&) { std::filesystem::create_symlink("/dev/full", "map.txt"); },
+                 [] { return std::filesystem::read_symlink("map.txt") == "/dev/full"; }},
+        NotAFile{"Socket",
+                 [](std::vector<int>& keep) {
+                   const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+                   ASSERT_GE(s, 0);
+                   keep.push_back(s);
+                   sockaddr_un where{};
+                   where.sun_family = AF_UNIX;
+                   std::strcpy(where.sun_path, "map.txt");
+                   ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+                 },
+                 [] {
+                   return std::filesystem::is_socket(std::filesystem::symlink_status("map.txt"));
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Runs `work` in a child that, in a mount namespace of its own, has a tmpfs with the given
 // mount options mounted on `dir` and dir as its working directory; the child answers with the
@@ -426,8 +505,8 @@ TEST_F(Append, ReasonInAGbkLocaleComesAsUtf8) {
     if (std::system(make.c_str()) == 0) setenv("LOCPATH", dir.path().c_str(), 1);
   }
   const bool have = std::setlocale(LC_ALL, gbk_locale) != nullptr;
-  const std::string system_text = have ? std::strerror(EISDIR) : "";
-  std::filesystem::create_directory("map.txt");
+  const std::string system_text = have ? std::strerror(ENOSPC) : "";
+  append_set_seam(AppendSeam{.fail_error = ENOSPC, .fail_after = 0});
   std::string reason;
   const bool ok = append_record("map.txt", "x", reason);
   std::setlocale(LC_ALL, "C");

@@ -33,7 +33,7 @@ TEST_F(Append, DirectoryStaysWhatItWasAndTheReasonIsSaid) {
   std::filesystem::create_directory("map.txt");
   std::string reason;
   EXPECT_FALSE(append_record("map.txt", "x", reason));
-  EXPECT_FALSE(reason.empty());
+  EXPECT_EQ(reason, "map.txt 不是普通文件");
   EXPECT_TRUE(std::filesystem::is_directory("map.txt"));
   EXPECT_TRUE(std::filesystem::is_empty("map.txt"));
 }

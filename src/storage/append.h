@@ -10,7 +10,9 @@
 
 // Appends `bytes` to the file at `path`, creating it when missing. Returns true once they are
 // all in the file and on the disk. On failure the file is put back to its length before the
-// call and `reason` is the system's reason, as UTF-8 text in the user's language.
+// call and `reason` is the system's reason, as UTF-8 text in the user's language. Only a
+// regular file (or a link to one) is ever written: anything else at `path` is refused without
+// waiting, with the reason "<path> 不是普通文件".
 bool append_record(const char* path, std::string_view bytes, std::string& reason);
 
 // How the appends of this process misbehave, for tests of a failing or slow disk.

@@ -22,6 +22,11 @@ namespace {
 
 AppendSeam seam;
 
+// The failure of a name that is there but is no regular file: a directory, a fifo, a device
+// or a socket. It has its own reason, since the system's for whatever the open or the write
+// does with such a thing (if it does not simply wait for ever) would not say what is wrong.
+constexpr int kNotRegular = -1;
+
 // strerror's text is in the locale's code set; the console model takes UTF-8.
 std::string reason_text(int error) {
   const char* text = std::strerror(error);
@@ -44,6 +49,10 @@ std::string reason_text(int error) {
     }
   }
   return "错误 " + std::to_string(error);
+}
+
+std::string reason_for(int error, const char* path) {
+  return error == kNotRegular ? std::string(path) + " 不是普通文件" : reason_text(error);
 }
 
 void sleep_ms(int ms) {
@@ -76,22 +85,38 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
-// Opens the file for appending, creating it only where nothing at all has the name: a link
-// whose target is missing is refused (ENOENT) rather than followed to create a file somewhere
-// else, which could be anywhere the link points. A link to an existing file is appended to.
-int open_for_append(const char* path) {
-  // Non-blocking only for the open, so that a fifo without a reader fails instead of hanging.
+// Opens the file for appending into `fd`, creating it only where nothing at all has the name:
+// a link whose target is missing is refused (ENOENT) rather than followed to create a file
+// somewhere else, which could be anywhere the link points. A link to an existing regular file
+// is appended to. Returns 0, kNotRegular or the errno of the failure.
+int open_for_append(const char* path, int& fd) {
+  // Only a regular file is opened at all: opening a device may do something of its own.
+  struct stat st {};
+  if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) return kNotRegular;
+  // Non-blocking only for the open, so that a fifo put there since does not make it wait.
   constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const int fd = open(path, kFlags);
-    if (fd >= 0 || errno != ENOENT) return fd;
+  fd = -1;
+  for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+    fd = open(path, kFlags);
+    if (fd < 0 && errno != ENOENT) return errno;
     // O_EXCL never follows a link: EEXIST means a dangling link, or another program created
     // the file just now, which the next open then finds.
-    const int created = open(path, kFlags | O_CREAT | O_EXCL, 0666);
-    if (created >= 0 || errno != EEXIST) return created;
+    if (fd < 0) fd = open(path, kFlags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno != EEXIST) return errno;
   }
-  errno = ENOENT;
-  return -1;
+  if (fd < 0) return ENOENT;
+  // What was opened may have been put there after the look above.
+  int error = 0;
+  if (fstat(fd, &st) < 0) {
+    error = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    error = kNotRegular;
+  }
+  if (error != 0) {
+    close(fd);
+    fd = -1;
+  }
+  return error;
 }
 
 bool ending_signal_pending() {
@@ -120,9 +145,9 @@ int lock_exclusive(int fd) {
 void append_set_seam(const AppendSeam& s) { seam = s; }
 
 bool append_record(const char* path, std::string_view bytes, std::string& reason) {
-  int fd = open_for_append(path);
-  if (fd < 0) {
-    reason = reason_text(errno);
+  int fd = -1;
+  if (const int error = open_for_append(path, fd); error != 0) {
+    reason = reason_for(error, path);
     return false;
   }
   sigset_t held, before;
@@ -134,9 +159,10 @@ bool append_record(const char* path, std::string_view bytes, std::string& reason
   if (fcntl(fd, F_SETFL, O_APPEND) < 0) error = errno;
   if (error == 0) error = lock_exclusive(fd);
 
+  // The old length is only known once the lock is held: until then another saver may add to it.
   struct stat st {};
   if (error == 0 && fstat(fd, &st) < 0) error = errno;
-  const bool regular = S_ISREG(st.st_mode);
+  const bool measured = error == 0;
   const off_t old_length = st.st_size;
   if (error == 0) {
     // A write past the file-size limit would otherwise end the program with SIGXFSZ half way
@@ -147,7 +173,7 @@ bool append_record(const char* path, std::string_view bytes, std::string& reason
     error = write_all(fd, bytes);
     sigaction(SIGXFSZ, &size_action, nullptr);
   }
-  if (error == 0 && regular && fsync(fd) < 0) error = errno;
+  if (error == 0 && fsync(fd) < 0) error = errno;
   if (error == 0) {
     // A second descriptor keeps the lock and a way back to the old length should the close
     // report a failure.
@@ -159,12 +185,12 @@ bool append_record(const char* path, std::string_view bytes, std::string& reason
       fd = again;
     }
   }
-  if (error != 0 && regular) {
+  if (error != 0 && measured) {
     if (ftruncate(fd, old_length) == 0) fsync(fd);
   }
   close(fd);
 
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  if (error != 0) reason = reason_text(error);
+  if (error != 0) reason = reason_for(error, path);
   return error == 0;
 }

@@ -77,11 +77,25 @@ std::wstring widen(const char* utf8) {
 void append_set_seam(const AppendSeam& s) { seam = s; }
 
 bool append_record(const char* path, std::string_view bytes, std::string& reason) {
-  HANDLE file = CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+  // Only a file on the disk is written: a directory or a device has a reason of its own, since
+  // the system's for what opening it does would not say what is wrong.
+  const std::string not_regular = std::string(path) + " 不是普通文件";
+  const std::wstring name = widen(path);
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    reason = not_regular;
+    return false;
+  }
+  HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     reason = reason_text(GetLastError());
+    return false;
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    reason = not_regular;
     return false;
   }
   // Waits while another program saves; the lock covers every byte the file can ever have.
@@ -89,13 +103,14 @@ bool append_record(const char* path, std::string_view bytes, std::string& reason
   Failure failure;
   if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
     failure = last_error();
-  const bool disk_file = GetFileType(file) == FILE_TYPE_DISK;
+  // The old length is only known once the lock is held: until then another saver may add to it.
   LARGE_INTEGER old_length{};
   if (!failure && !GetFileSizeEx(file, &old_length)) failure = last_error();
+  const bool measured = !failure;
   if (!failure && !SetFilePointerEx(file, old_length, nullptr, FILE_BEGIN)) failure = last_error();
   if (!failure) failure = write_all(file, bytes);
-  if (!failure && disk_file && !FlushFileBuffers(file)) failure = last_error();
-  if (failure && disk_file) {
+  if (!failure && !FlushFileBuffers(file)) failure = last_error();
+  if (failure && measured) {
     if (SetFilePointerEx(file, old_length, nullptr, FILE_BEGIN) && SetEndOfFile(file))
       FlushFileBuffers(file);
   }
