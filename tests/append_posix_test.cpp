@@ -268,6 +268,50 @@ TEST_F(Append, ALinkIsFollowedOnlyToAFileThatExists) {
   EXPECT_TRUE(std::filesystem::is_symlink("map.txt"));
 }
 
+// A save that fails on the file it created takes the file away again; another saver that
+// opened that file meanwhile and waits for the lock must then not write into a file that has
+// no name any more, but save into map.txt as it is now.
+// Starts a save in a child process that creates map.txt, writes its record in slow pieces and
+// then fails for a full disk; returns once the file is there.
+pid_t start_failing_first_save() {
+  const pid_t child = fork();
+  if (child == 0) {
+    append_set_seam(AppendSeam{.fail_error = ENOSPC, .fail_after = 1000, .piece = 100,
+                               .piece_delay_ms = 30});
+    std::string reason;
+    _exit(append_record("map.txt", record_named("lost"), reason) ? 1 : 0);
+  }
+  while (child > 0 && !std::filesystem::exists("map.txt"))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return child;
+}
+
+bool failed(pid_t child) {
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(Append, ASaverWaitingOnAFileThatIsTakenAwayStillSaves) {
+  const pid_t first = start_failing_first_save();
+  ASSERT_GT(first, 0);
+  std::string reason;
+  const bool saved = append_record("map.txt", record_named("second"), reason);
+  EXPECT_TRUE(failed(first)) << "the first save must fail";
+  EXPECT_TRUE(saved) << reason;
+  EXPECT_TRUE(file_bytes("map.txt") == record_named("second"));
+}
+
+// A map.txt that someone else put in place of the created one while the failing save wrote
+// is theirs: it stays.
+TEST_F(Append, AFailedSaveLeavesAFilePutInPlaceOfTheOneItCreated) {
+  const pid_t first = start_failing_first_save();
+  ASSERT_GT(first, 0);
+  write_file("other.txt", "");
+  std::filesystem::rename("other.txt", "map.txt");
+  EXPECT_TRUE(failed(first)) << "the first save must fail";
+  EXPECT_EQ(file_bytes("map.txt"), "");
+}
+
 // Whatever the file ends with (a record cut short, text added by hand, a line end), the new
 // record goes after it whole and no byte of what it held changes.
 TEST_F(Append, AFileNotEndingInATerrainLineKeepsEveryByte) {

@@ -1,5 +1,9 @@
 // The safe append into map.txt as every platform does it; the faults each platform meets are
 // tested in its own file.
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include "append_fixture.h"
 
 namespace {
@@ -9,6 +13,21 @@ TEST_F(Append, CreatesTheFileThenAppendsToIt) {
   ASSERT_TRUE(append_record("map.txt", "\r\nfirst", reason)) << reason;
   ASSERT_TRUE(append_record("map.txt", "\r\nsecond", reason)) << reason;
   EXPECT_EQ(file_bytes("map.txt"), "\r\nfirst\r\nsecond");
+}
+
+// A save that fails takes back what it added, and a file it created with it: a failed first
+// save leaves no empty map.txt behind. A file that was there before stays, even an empty one.
+TEST_F(Append, FailedSaveLeavesWhatWasThere) {
+  const char* kMissing = "<missing>";  // what file_bytes gives for no file
+  for (const char* held : {kMissing, "", "\r\nkept"}) {
+    std::filesystem::remove("map.txt");
+    if (held != kMissing) write_file("map.txt", held);
+    append_set_seam(AppendSeam{.fail_error = ENOSPC, .fail_after = 1000});
+    std::string reason;
+    EXPECT_FALSE(append_record("map.txt", record_named("lost"), reason));
+    EXPECT_EQ(reason, std::strerror(ENOSPC));
+    EXPECT_EQ(file_bytes("map.txt"), held);
+  }
 }
 
 }  // namespace

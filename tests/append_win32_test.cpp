@@ -65,4 +65,23 @@ TEST_F(Append, WaitsForAnotherSaverAndAppendsAfterIt) {
   EXPECT_EQ(file_bytes("map.txt"), "old+theirs\r\nmine");
 }
 
+// A failed first save takes away the file it created, but not while another program has it
+// open: a saver waiting for the lock would write its record into it next.
+TEST_F(Append, AFailedFirstSaveLeavesAFileAnotherProgramHasOpen) {
+  append_set_seam(
+      AppendSeam{.fail_error = ENOSPC, .fail_after = 1000, .piece = 100, .piece_delay_ms = 30});
+  std::string reason;
+  bool saved = true;
+  std::thread saver([&] { saved = append_record("map.txt", record_named("lost"), reason); });
+  while (GetFileAttributesW(L"map.txt") == INVALID_FILE_ATTRIBUTES) Sleep(1);
+  HANDLE other = CreateFileW(L"map.txt", GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  saver.join();
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  CloseHandle(other);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(file_bytes("map.txt"), "");
+}
+
 }  // namespace

@@ -88,20 +88,25 @@ int write_all(int fd, std::string_view bytes) {
 // Opens the file for appending into `fd`, creating it only where nothing at all has the name:
 // a link whose target is missing is refused (ENOENT) rather than followed to create a file
 // somewhere else, which could be anywhere the link points. A link to an existing regular file
-// is appended to. Returns 0, kNotRegular or the errno of the failure.
-int open_for_append(const char* path, int& fd) {
+// is appended to. `created` tells whether this open made the file. Returns 0, kNotRegular or
+// the errno of the failure.
+int open_for_append(const char* path, int& fd, bool& created) {
   // Only a regular file is opened at all: opening a device may do something of its own.
   struct stat st {};
   if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) return kNotRegular;
   // Non-blocking only for the open, so that a fifo put there since does not make it wait.
   constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   fd = -1;
+  created = false;
   for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
     fd = open(path, kFlags);
     if (fd < 0 && errno != ENOENT) return errno;
     // O_EXCL never follows a link: EEXIST means a dangling link, or another program created
     // the file just now, which the next open then finds.
-    if (fd < 0) fd = open(path, kFlags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) {
+      fd = open(path, kFlags | O_CREAT | O_EXCL, 0666);
+      created = fd >= 0;
+    }
     if (fd < 0 && errno != EEXIST) return errno;
   }
   if (fd < 0) return ENOENT;
@@ -140,24 +145,63 @@ int lock_exclusive(int fd) {
   }
 }
 
+// Whether the name still holds the file that `fd` has open. A save that fails on a file it
+// created removes the file again, so one that opened it meanwhile must open the name anew.
+bool still_named(const char* path, int fd) {
+  struct stat named {}, mine {};
+  return fstat(fd, &mine) == 0 && stat(path, &named) == 0 && named.st_dev == mine.st_dev &&
+         named.st_ino == mine.st_ino;
+}
+
+// Opens the file and waits for its lock, until the file locked is the one the name holds.
+int open_locked(const char* path, int& fd, bool& created) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (const int error = open_for_append(path, fd, created); error != 0) return error;
+    int error = 0;
+    if (fcntl(fd, F_SETFL, O_APPEND) < 0) error = errno;
+    if (error == 0) error = lock_exclusive(fd);
+    if (error != 0 || still_named(path, fd)) {
+      if (error != 0) {
+        close(fd);
+        fd = -1;
+      }
+      return error;
+    }
+    close(fd);
+  }
+  fd = -1;
+  return EAGAIN;  // the name keeps changing under us
+}
+
+// Takes away the file that this save created and could not write its record into, so that a
+// failed first save leaves no empty map.txt behind. Only while the lock is held, and only
+// when the name still holds that very file and it is empty: a file someone else put there,
+// or added to, stays.
+void remove_created(const char* path, int fd) {
+  struct stat named {}, mine {};
+  if (fstat(fd, &mine) == 0 && mine.st_size == 0 && lstat(path, &named) == 0 &&
+      named.st_dev == mine.st_dev && named.st_ino == mine.st_ino)
+    unlink(path);
+}
+
 }  // namespace
 
 void append_set_seam(const AppendSeam& s) { seam = s; }
 
 bool append_record(const char* path, std::string_view bytes, std::string& reason) {
-  int fd = -1;
-  if (const int error = open_for_append(path, fd); error != 0) {
-    reason = reason_for(error, path);
-    return false;
-  }
   sigset_t held, before;
   sigemptyset(&held);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGTSTP}) sigaddset(&held, sig);
   sigprocmask(SIG_BLOCK, &held, &before);
 
-  int error = 0;
-  if (fcntl(fd, F_SETFL, O_APPEND) < 0) error = errno;
-  if (error == 0) error = lock_exclusive(fd);
+  int fd = -1;
+  bool created = false;
+  int error = open_locked(path, fd, created);
+  if (error != 0) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    reason = reason_for(error, path);
+    return false;
+  }
 
   // The old length is only known once the lock is held: until then another saver may add to it.
   struct stat st {};
@@ -187,6 +231,7 @@ bool append_record(const char* path, std::string_view bytes, std::string& reason
   }
   if (error != 0 && measured) {
     if (ftruncate(fd, old_length) == 0) fsync(fd);
+    if (created) remove_created(path, fd);
   }
   close(fd);
 
