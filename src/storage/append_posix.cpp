@@ -4,8 +4,6 @@
 // fails instead of ending the program); a signal to end the program that comes while another
 // program holds the lock ends the wait, before anything is written.
 #include <fcntl.h>
-#include <iconv.h>
-#include <langinfo.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/encoding.h"
 #include "storage/append.h"
 
 namespace {
@@ -27,32 +26,8 @@ AppendSeam seam;
 // does with such a thing (if it does not simply wait for ever) would not say what is wrong.
 constexpr int kNotRegular = -1;
 
-// strerror's text is in the locale's code set; the console model takes UTF-8.
-std::string reason_text(int error) {
-  const char* text = std::strerror(error);
-  const char* codeset = nl_langinfo(CODESET);
-  if (std::strcmp(codeset, "UTF-8") == 0) return text;
-  std::string out;
-  iconv_t cd = iconv_open("UTF-8", codeset);
-  if (cd != reinterpret_cast<iconv_t>(-1)) {
-    std::string in = text;
-    out.resize(in.size() * 4 + 4);
-    char* src = in.data();
-    std::size_t src_left = in.size();
-    char* dst = out.data();
-    std::size_t dst_left = out.size();
-    const bool ok = iconv(cd, &src, &src_left, &dst, &dst_left) != static_cast<std::size_t>(-1);
-    iconv_close(cd);
-    if (ok) {
-      out.resize(out.size() - dst_left);
-      return out;
-    }
-  }
-  return "错误 " + std::to_string(error);
-}
-
 std::string reason_for(int error, const char* path) {
-  return error == kNotRegular ? std::string(path) + " 不是普通文件" : reason_text(error);
+  return error == kNotRegular ? std::string(path) + " 不是普通文件" : con::system_reason(error);
 }
 
 void sleep_ms(int ms) {
