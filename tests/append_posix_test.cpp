@@ -271,6 +271,41 @@ TEST_F(Append, ALinkIsFollowedOnlyToAFileThatExists) {
 // A save that fails on the file it created takes the file away again; another saver that
 // opened that file meanwhile and waits for the lock must then not write into a file that has
 // no name any more, but save into map.txt as it is now.
+// How many descriptors of this process have the file open.
+int opened_here(const std::filesystem::path& file) {
+  const std::filesystem::path target = std::filesystem::canonical(file);
+  int count = 0;
+  std::error_code e;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", e))
+    if (std::filesystem::read_symlink(fd.path(), e) == target) ++count;
+  return count;
+}
+
+// Another saver holds the lock and adds to the file while this one waits for it: the old
+// length is the one after its bytes. This record lands after them, and a failure takes back
+// this record only, not the other saver's bytes with it.
+TEST_F(Append, TheOldLengthIsTakenOnceTheLockIsHeld) {
+  for (const bool fails : {false, true}) {
+    write_file("map.txt", "\r\nold");
+    const int other = open("map.txt", O_WRONLY | O_APPEND);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    if (fails) append_set_seam(AppendSeam{.fail_error = ENOSPC, .fail_after = 3});
+    std::string reason;
+    bool saved = false;
+    std::thread saver([&] { saved = append_record("map.txt", "\r\nmine", reason); });
+    for (int i = 0; i < 5000 && opened_here("map.txt") < 2; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // opened: waits for the lock
+    EXPECT_EQ(write(other, "+theirs", 7), 7);
+    close(other);  // lets the lock go
+    saver.join();
+    append_set_seam(AppendSeam{});
+    EXPECT_EQ(saved, !fails) << reason;
+    EXPECT_EQ(file_bytes("map.txt"), fails ? "\r\nold+theirs" : "\r\nold+theirs\r\nmine");
+  }
+}
+
 // Starts a save in a child process that creates map.txt, writes its record in slow pieces and
 // then fails for a full disk; returns once the file is there.
 pid_t start_failing_first_save() {

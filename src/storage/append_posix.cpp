@@ -193,6 +193,7 @@ bool append_record(const char* path, std::string_view bytes, std::string& reason
     sigaction(SIGXFSZ, &size_action, nullptr);
   }
   if (error == 0 && fsync(fd) < 0) error = errno;
+  if (error == 0) error = seam.flush_error;
   if (error == 0) {
     // A second descriptor keeps the lock and a way back to the old length should the close
     // report a failure.

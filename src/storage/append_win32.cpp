@@ -145,6 +145,7 @@ bool append_record(const char* path, std::string_view bytes, std::string& reason
   if (!failure && !SetFilePointerEx(file, old_length, nullptr, FILE_BEGIN)) failure = last_error();
   if (!failure) failure = write_all(file, bytes);
   if (!failure && !FlushFileBuffers(file)) failure = last_error();
+  if (!failure) failure.seam_errno = seam.flush_error;
   if (failure && measured) {
     if (SetFilePointerEx(file, old_length, nullptr, FILE_BEGIN) && SetEndOfFile(file))
       FlushFileBuffers(file);
