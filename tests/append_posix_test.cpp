@@ -368,6 +368,32 @@ TEST_F(Append, AFileNotEndingInATerrainLineKeepsEveryByte) {
   }
 }
 
+// The signals held while a record is written are let through again however the save ends:
+// saved, refused before anything was opened, or failed in the middle of the record.
+TEST_F(Append, SignalsAreLetThroughAgainHoweverTheSaveEnds) {
+  sigset_t before, after;
+  sigprocmask(SIG_SETMASK, nullptr, &before);
+  std::string reason;
+  EXPECT_TRUE(append_record("map.txt", "\r\nsaved", reason)) << reason;
+  sigprocmask(SIG_SETMASK, nullptr, &after);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGTSTP})
+    EXPECT_EQ(sigismember(&after, sig), sigismember(&before, sig)) << "saved " << sig;
+
+  std::filesystem::remove("map.txt");
+  std::filesystem::create_directory("map.txt");
+  EXPECT_FALSE(append_record("map.txt", "\r\nrefused", reason));
+  sigprocmask(SIG_SETMASK, nullptr, &after);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGTSTP})
+    EXPECT_EQ(sigismember(&after, sig), sigismember(&before, sig)) << "refused " << sig;
+
+  std::filesystem::remove("map.txt");
+  append_set_seam(AppendSeam{.fail_error = EIO, .fail_after = 2});
+  EXPECT_FALSE(append_record("map.txt", "\r\nfailed", reason));
+  sigprocmask(SIG_SETMASK, nullptr, &after);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGTSTP})
+    EXPECT_EQ(sigismember(&after, sig), sigismember(&before, sig)) << "failed " << sig;
+}
+
 // Past the file-size limit (ulimit -f) a write fails with EFBIG and the system sends SIGXFSZ,
 // which by default ends the program with half a record written. The save must fail like any
 // other failed write instead: old bytes back, the system's reason, the program still running
