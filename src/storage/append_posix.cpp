@@ -180,7 +180,7 @@ bool append_record(const char* path, std::string_view bytes, std::string& reason
 
   // The old length is only known once the lock is held: until then another saver may add to it.
   struct stat st {};
-  if (error == 0 && fstat(fd, &st) < 0) error = errno;
+  if (fstat(fd, &st) < 0) error = errno;
   const bool measured = error == 0;
   const off_t old_length = st.st_size;
   if (error == 0) {
