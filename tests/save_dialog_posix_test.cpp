@@ -61,9 +61,11 @@ TEST_F(SaveDialogWithoutDescriptors, SaysTheSystemsReasonForAnyName) {
     con::ScriptedConsole console;
     for (const char* line : {"1", "abc", "1", "关卡"}) console.answer(line);
     console.end_input();
+    // Positioning presents: the sanitizer's check of the back end's type, which needs a
+    // descriptor of its own, is made here once and for all.
+    gotoxy(0, kFirstLine);
     const std::vector<int> opened = use_up_descriptors();
     const std::optional<std::string> ascii = con::utf8_to_gbk("name-1");  // the same bytes
-    gotoxy(0, kFirstLine);
     save_dialog();
     for (int fd : opened) close(fd);
     std::vector<std::string> lines = {ascii.value_or("<not converted>")};
