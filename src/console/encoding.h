@@ -22,4 +22,7 @@ std::optional<std::string> gbk_to_utf8(std::string_view gbk,
 // The system's text for an errno value, as UTF-8 in the user's language.
 std::string system_reason(int error);
 
+// GB18030 (GBK and its four-byte sequences) to UTF-8; nothing when the bytes are not valid.
+std::optional<std::string> gb18030_to_utf8(std::string_view gb18030);
+
 }  // namespace con

@@ -100,4 +100,8 @@ std::string system_reason(int error) {
   return "错误 " + std::to_string(error);
 }
 
+std::optional<std::string> gb18030_to_utf8(std::string_view gb18030) {
+  return convert("UTF-8", "GB18030", gb18030);
+}
+
 }  // namespace con

@@ -71,4 +71,8 @@ std::optional<std::string> gbk_to_utf8(std::string_view gbk, std::string*) {
 // The C runtime's text, which is ASCII.
 std::string system_reason(int error) { return std::strerror(error); }
 
+std::optional<std::string> gb18030_to_utf8(std::string_view gb18030) {
+  return convert(54936, CP_UTF8, gb18030);  // the GB18030 code page
+}
+
 }  // namespace con
