@@ -68,12 +68,16 @@ std::optional<std::string> convert(const char* to, const char* from, std::string
 
 }  // namespace
 
-std::optional<std::string> utf8_to_gbk(std::string_view utf8, std::string* system_failure) {
-  return convert("GBK", "UTF-8", utf8, system_failure);
+std::optional<std::string> utf8_to_gbk(std::string_view utf8) {
+  return convert("GBK", "UTF-8", utf8, nullptr);
 }
 
-std::optional<std::string> gbk_to_utf8(std::string_view gbk, std::string* system_failure) {
-  return convert("UTF-8", "GBK", gbk, system_failure);
+std::optional<std::string> utf8_to_gbk_checked(std::string_view utf8, std::string& system_failure) {
+  return convert("GBK", "UTF-8", utf8, &system_failure);
+}
+
+std::optional<std::string> gbk_to_utf8(std::string_view gbk) {
+  return convert("UTF-8", "GBK", gbk, nullptr);
 }
 
 // strerror's text is in the locale's code set; the console model takes UTF-8.
@@ -101,7 +105,7 @@ std::string system_reason(int error) {
 }
 
 std::optional<std::string> gb18030_to_utf8(std::string_view gb18030) {
-  return convert("UTF-8", "GB18030", gb18030);
+  return convert("UTF-8", "GB18030", gb18030, nullptr);
 }
 
 }  // namespace con

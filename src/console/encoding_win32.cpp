@@ -59,14 +59,16 @@ std::optional<std::string> convert(UINT from, UINT to, std::string_view in) {
 
 }  // namespace
 
-// The conversion functions need nothing they could run short of: every failure is the text's.
-std::optional<std::string> utf8_to_gbk(std::string_view utf8, std::string*) {
+std::optional<std::string> utf8_to_gbk(std::string_view utf8) {
   return convert(CP_UTF8, kGbk, utf8);
 }
 
-std::optional<std::string> gbk_to_utf8(std::string_view gbk, std::string*) {
-  return convert(kGbk, CP_UTF8, gbk);
+// The conversion functions need nothing they could run short of: every failure is the text's.
+std::optional<std::string> utf8_to_gbk_checked(std::string_view utf8, std::string&) {
+  return convert(CP_UTF8, kGbk, utf8);
 }
+
+std::optional<std::string> gbk_to_utf8(std::string_view gbk) { return convert(kGbk, CP_UTF8, gbk); }
 
 // The C runtime's text, which is ASCII.
 std::string system_reason(int error) { return std::strerror(error); }

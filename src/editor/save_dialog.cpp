@@ -105,7 +105,8 @@ Name ask_name(std::string& name_gbk, std::string& failure) {
     std::string word;
     if (!read_word(word)) return Name::end;
     const std::optional<std::string> gbk =
-        word.find('\0') == std::string::npos ? con::utf8_to_gbk(word, &failure) : std::nullopt;
+        word.find('\0') == std::string::npos ? con::utf8_to_gbk_checked(word, failure)
+                                              : std::nullopt;
     if (!gbk && !failure.empty()) return Name::failed;
     const char* refusal = nullptr;
     if (!gbk) {
