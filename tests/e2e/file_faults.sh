@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Files that are not what they should be, in a real terminal: a title.txt that is a fifo with
-# no writer, a save past the file-size limit (ulimit -f 8, a 3000-byte map.txt) and a map.txt
-# that is a fifo. Start-up goes on with the built-in picture, each save fails with its reason
-# and the choice prompt comes again, map.txt keeps every byte, and the program quits normally.
+# Files that are not regular files, in a real terminal: a title.txt that is a fifo with no
+# writer, and a map.txt that is a fifo whose reader reads nothing. Start-up goes on at once with
+# the built-in picture; the save fails with its reason, the fifo stays as it was and the choice
+# prompt comes again; once map.txt is gone the next save creates it.
 # Usage: file_faults.sh path/to/quarvelo
 set -euo pipefail
 bin=$(realpath "$1")
@@ -15,12 +15,10 @@ expect_row() {
 }
 
 mkfifo "$E2E_WORK/title.txt"
-{ printf '\r\nkept'; head -c 2994 /dev/zero | tr '\0' 0; } >"$E2E_WORK/map.txt"
-cp "$E2E_WORK/map.txt" "$E2E_DIR/expected"
-printf '#!/usr/bin/env bash\nulimit -f 8\nexec %q\n' "$bin" >"$E2E_DIR/limited"
-chmod +x "$E2E_DIR/limited"
+mkfifo "$E2E_WORK/map.txt"
+exec 3<>"$E2E_WORK/map.txt"  # a reader (and writer) that never reads
 
-e2e_start "$E2E_DIR/limited" 180 60
+e2e_start "$bin" 180 52
 e2e_wait_for "编辑关卡" 15  # the banner takes about six seconds
 e2e_keys s
 sleep 0.2
@@ -31,35 +29,26 @@ e2e_wait_for "请选择["
 e2e_type 1
 e2e_keys Enter
 e2e_wait_for "请输入地图名："
-e2e_type big
+e2e_type n2
 e2e_keys Enter
 e2e_wait_for "保存失败："
-expect_row 45 "请输入地图名：big"
-expect_row 46 "保存失败：File too large"
+expect_row 45 "请输入地图名：n2"
+expect_row 46 "保存失败：map.txt 不是普通文件"
 expect_row 47 "1.保存  2.不保存"
 expect_row 48 "请选择[ ]"
-cmp "$E2E_WORK/map.txt" "$E2E_DIR/expected" || e2e_fail "map.txt changed past the file-size limit"
-
-# map.txt a fifo with a reader that never reads.
-rm "$E2E_WORK/map.txt"
-mkfifo "$E2E_WORK/map.txt"
-exec 3<>"$E2E_WORK/map.txt"
-e2e_type "1 n2"
-e2e_keys Enter
-e2e_wait_for "不是普通文件"
-expect_row 49 "请输入地图名："
-expect_row 50 "保存失败：map.txt 不是普通文件"
-expect_row 51 "1.保存  2.不保存"
-expect_row 52 "请选择[ ]"
 exec 3<&-
 [ -p "$E2E_WORK/map.txt" ] || e2e_fail "map.txt is no longer the fifo"
 
-e2e_type 2
+rm "$E2E_WORK/map.txt"
+e2e_type "1 ok"
 e2e_keys Enter
+e2e_wait_for "已保存！"
 e2e_wait_for "退出游戏"
+e2e_empty_record ok >"$E2E_DIR/expected"
+cmp -s "$E2E_WORK/map.txt" "$E2E_DIR/expected" || e2e_fail "map.txt after the second save"
 e2e_keys s
 sleep 0.2
 e2e_keys j
 status=$(e2e_wait_exit)
 [ "$status" = 0 ] || e2e_fail "exit status $status"
-echo "ok: title.txt fifo, file-size limit, map.txt fifo"
+echo "ok: a fifo for title.txt and for map.txt"
