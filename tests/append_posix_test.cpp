@@ -376,21 +376,21 @@ TEST_F(Append, SignalsAreLetThroughAgainHoweverTheSaveEnds) {
   std::string reason;
   EXPECT_TRUE(append_record("map.txt", "\r\nsaved", reason)) << reason;
   sigprocmask(SIG_SETMASK, nullptr, &after);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGTSTP})
+  for (int sig = 1; sig < NSIG; ++sig)
     EXPECT_EQ(sigismember(&after, sig), sigismember(&before, sig)) << "saved " << sig;
 
   std::filesystem::remove("map.txt");
   std::filesystem::create_directory("map.txt");
   EXPECT_FALSE(append_record("map.txt", "\r\nrefused", reason));
   sigprocmask(SIG_SETMASK, nullptr, &after);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGTSTP})
+  for (int sig = 1; sig < NSIG; ++sig)
     EXPECT_EQ(sigismember(&after, sig), sigismember(&before, sig)) << "refused " << sig;
 
   std::filesystem::remove("map.txt");
   append_set_seam(AppendSeam{.fail_error = EIO, .fail_after = 2});
   EXPECT_FALSE(append_record("map.txt", "\r\nfailed", reason));
   sigprocmask(SIG_SETMASK, nullptr, &after);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGTSTP})
+  for (int sig = 1; sig < NSIG; ++sig)
     EXPECT_EQ(sigismember(&after, sig), sigismember(&before, sig)) << "failed " << sig;
 }
 
@@ -473,8 +473,35 @@ TEST_P(AppendWaitSignals, EndTheWaitForTheLock) {
   EXPECT_TRUE(file_bytes("map.txt") == "\r\nkept") << "nothing may be written";
 }
 
-INSTANTIATE_TEST_SUITE_P(Append, AppendWaitSignals, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Append, AppendWaitSignals,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGPIPE),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A signal the program ignores (SIGHUP under nohup, say) does not end the wait: the save goes
+// on once the lock is free.
+TEST_F(Append, AnIgnoredSignalDoesNotEndTheWaitForTheLock) {
+  write_file("map.txt", "\r\nkept");
+  const int holder = open("map.txt", O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(holder);
+    signal(SIGHUP, SIG_IGN);
+    std::string reason;
+    _exit(append_record("map.txt", "\r\nlate", reason) ? 0 : 1);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the child waits for the lock
+  kill(child, SIGHUP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(waitpid(child, nullptr, WNOHANG), 0) << "the wait ended";
+  close(holder);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(file_bytes("map.txt"), "\r\nkept\r\nlate");
+}
 
 // Two programs saving 50 records each into one file, written in slow pieces so that their
 // writes overlap in time: every record must still be whole and in its program's order.
@@ -553,7 +580,8 @@ TEST_P(AppendSignals, ArriveAfterTheRecordIsWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Append, AppendSignals,
-                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGTSTP),
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGQUIT, SIGUSR1,
+                                           SIGALRM),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // Under a GBK locale the system's reason arrives in GBK and must reach the console as UTF-8.

@@ -1,5 +1,5 @@
 // The safe append on POSIX: an advisory lock against other writers, one write loop, fsync, and
-// the old length put back on any failure. The terminal signals wait while the record is being
+// the old length put back on any failure. Signals from outside wait while the record is being
 // written, so no signal can leave half a record in the file (a write past the file-size limit
 // fails instead of ending the program); a signal to end the program that comes while another
 // program holds the lock ends the wait, before anything is written.
@@ -99,11 +99,23 @@ int open_for_append(const char* path, int& fd, bool& created) {
   return error;
 }
 
+// Whether a signal that waits to be let through will end the program: any but those of job
+// control, resizing and children, and any the program ignores (as under nohup).
 bool ending_signal_pending() {
   sigset_t pending;
   sigpending(&pending);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP})
-    if (sigismember(&pending, sig) == 1) return true;
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sigismember(&pending, sig) != 1) continue;
+    switch (sig) {
+      case SIGTSTP: case SIGTTIN: case SIGTTOU: case SIGCONT: case SIGWINCH: case SIGCHLD:
+      case SIGURG:
+        continue;
+      default: break;
+    }
+    struct sigaction action {};
+    if (sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
+    return true;
+  }
   return false;
 }
 
@@ -164,9 +176,13 @@ void remove_created(const char* path, int fd) {
 void append_set_seam(const AppendSeam& s) { seam = s; }
 
 bool append_record(const char* path, std::string_view bytes, std::string& reason) {
+  // Every signal from outside waits while the save runs, whichever the program makes end it;
+  // only a fault of the program's own (SIGSEGV and the like) acts at once. SIGXFSZ is ignored
+  // around the write instead (below): held, it would wait and act afterwards.
   sigset_t held, before;
-  sigemptyset(&held);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGTSTP}) sigaddset(&held, sig);
+  sigfillset(&held);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGXFSZ})
+    sigdelset(&held, sig);
   sigprocmask(SIG_BLOCK, &held, &before);
 
   int fd = -1;
