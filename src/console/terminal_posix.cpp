@@ -23,6 +23,7 @@
 #include <string>
 
 #include "console/backend.h"
+#include "console/console.h"
 #include "console/encoding.h"
 #include "console/key_decoder.h"
 #include "console/line_editor.h"
@@ -186,12 +187,15 @@ class PosixTerminal : public Backend {
  public:
   // gb18030: the locale's character set is GB18030, whose four-byte characters GBK lacks.
   PosixTerminal(Charset charset, bool gb18030, int cols, int rows)
-      : charset_(charset), gb18030_(gb18030), presenter_(charset, cols, rows) {}
+      : charset_(charset), gb18030_(gb18030), presenter_(charset, cols, rows) {
+    if (small_view() != nullptr) presenter_.set_min_size(kSmallCols, kSmallRows);
+  }
 
   void present(const Screen& screen, bool hide_cursor) override {
-    last_screen_ = &screen;
+    model_ = &screen;
     if (hide_cursor) cursor_hidden_ = true;
-    write_all(presenter_.frame(screen, hide_cursor));
+    write_all(presenter_.frame(shown(), hide_cursor));
+    view_->clear_dirty();
   }
 
   bool key_waiting() override {
@@ -259,6 +263,20 @@ class PosixTerminal : public Backend {
   }
 
   void assume_unknown() { presenter_.assume_unknown(); }
+
+  // What the terminal shows of the console's screen: the small view, where one is installed,
+  // the terminal is smaller than the screens and the view has a picture for them; else the
+  // screen itself. A change between the two draws the terminal anew.
+  const Screen& shown() {
+    const SmallView small = small_view();
+    const Screen* pick = model_;
+    if (small != nullptr && presenter_.below_full() && !presenter_.too_small() &&
+        small(*model_, presenter_.cols(), presenter_.rows(), *view_))
+      pick = view_.get();
+    if (last_screen_ != nullptr && (pick == view_.get()) != (last_screen_ == view_.get())) presenter_.forget();
+    last_screen_ = pick;
+    return *pick;
+  }
 
   // The program has returned: its last screen stays, the shell starts on the line below.
   void leave() { write_all(presenter_.leave()); }
@@ -337,8 +355,9 @@ class PosixTerminal : public Backend {
       int cols = 0, rows = 0;
       terminal_size(cols, rows);
       presenter_.resize(cols, rows);
-      if (last_screen_ == nullptr) return;
-      write_all(presenter_.frame(*last_screen_, false));
+      if (model_ == nullptr) return;
+      write_all(presenter_.frame(shown(), false));
+      view_->clear_dirty();
       if (editor_) {
         // At a prompt: the prompt and what was typed of the line so far, drawn again.
         write_all(presenter_.place_cursor(*last_screen_));
@@ -367,7 +386,9 @@ class PosixTerminal : public Backend {
   std::deque<char> keys_;
   std::optional<LineEditor> editor_;  // the line being typed at a prompt
   Clock::time_point sequence_at_{};  // when the last bytes of an unfinished sequence came
-  const Screen* last_screen_ = nullptr;
+  const Screen* model_ = nullptr;  // the console's screen, as last presented
+  std::unique_ptr<Screen> view_ = std::make_unique<Screen>();  // its small view
+  const Screen* last_screen_ = nullptr;  // the one of the two the terminal shows
   bool cursor_hidden_ = false;
 };
 

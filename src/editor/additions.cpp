@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "editor/editor_run.h"
+#include "editor/small_view.h"
 
 namespace {
 
@@ -20,4 +21,5 @@ bool take_key() {
 
 void additions_install() {
   editor_hooks.take_key = take_key;
+  con::set_small_view(small_view_compose);
 }

@@ -1,8 +1,10 @@
 // The process entry: command-line options, then the program on this machine's console.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/platform.h"
+#include "editor/additions.h"
 #include "shell/program.h"
 
 namespace {
@@ -32,5 +34,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  const char* classic = std::getenv("QUARVELO_CLASSIC");
+  if (classic == nullptr || std::strcmp(classic, "1") != 0) additions_install();
   return con::run_on_platform(run_program);
 }
