@@ -178,6 +178,21 @@ TEST(StatusLine, KeysThatActSayNothingOrWhatElseHappened) {
   }
 }
 
+// Whatever an addition says, the line keeps its width: a long message is cut between glyphs.
+TEST(StatusLine, ALongMessageIsCutAndTheLineKeepsItsWidth) {
+  AdditionsInstalled additions;
+  editor_hooks.run_start();
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "撤销abc";  // 210 columns
+  status_say(text);
+  const std::string line = status_text();
+  EXPECT_EQ(con::text_width(line), kStatusWidth);
+  EXPECT_TRUE(line.ends_with("  ?=帮助"));
+  // 80 columns hold 11 whole "撤销abc" (77) and one more 撤 (79); the next 销 would stand
+  // half outside, so a blank fills the last column.
+  EXPECT_NE(line.find("  " + text.substr(0, 11 * 9) + "撤" + "   ?=帮助"), std::string::npos);
+}
+
 // The reasons come from the same rules as the editor commands: over a long walk of keys through
 // levels that the keys themselves build, a key has a reason exactly when it changes nothing the
 // user can see.

@@ -22,6 +22,8 @@ bool take_key() {
   // every other key starts with an empty message, which an addition that takes the key fills
   // with what it did (status_say) or why it did nothing.
   if (status_take_key(key)) return true;
+  // Undo and redo belong here, before the tools: the history says what it undid or redid
+  // with status_say, and the status line shows it as the key's message.
   if (tools_take_key(key)) return true;
   // The key goes to the editor commands: why it will do nothing, if it will, is worked out now,
   // before they change anything.

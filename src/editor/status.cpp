@@ -13,6 +13,10 @@
 #include "editor/level.h"
 #include "editor/tools.h"
 
+// The status line shares the terminal's last line with nothing, and must not reach its last
+// column, where a terminal would wrap or scroll.
+static_assert(kStatusWidth <= 175);
+
 namespace {
 
 constexpr int kPrefixE0 = 0xE0;
