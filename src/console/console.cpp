@@ -109,6 +109,8 @@ void cls() {
   model().just_cleared = true;
 }
 
+void move_to(int col, int row) { model().screen.move(col, row); }
+
 void print(std::string_view utf8) { model().screen.write(utf8); }
 
 void puts(std::string_view utf8) {

@@ -39,6 +39,11 @@ void pause_ms(int ms);
 // Clears the whole screen and puts the output position at column 0, row 0.
 void cls();
 
+// Moves the output position (column, row) without putting the screen up to date, unlike
+// gotoxy: for drawing over a picture that is still being composed, so that the next present
+// shows it whole.
+void move_to(int col, int row);
+
 // Writes UTF-8 text at the output position: ASCII takes one column, every other glyph two;
 // "\n" goes to column 0 of the next line without erasing, "\b" one column left.
 void print(std::string_view utf8);

@@ -22,7 +22,10 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
+  const char* env_classic = std::getenv("QUARVELO_CLASSIC");
+  const bool classic = (argc == 2 && std::strcmp(argv[1], "--classic") == 0) ||
+                       (argc == 1 && env_classic != nullptr && std::strcmp(env_classic, "1") == 0);
+  if (argc > 1 && !classic) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
       std::fputs(kUsage, stdout);
       return 0;
@@ -34,7 +37,6 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  const char* classic = std::getenv("QUARVELO_CLASSIC");
-  if (classic == nullptr || std::strcmp(classic, "1") != 0) additions_install();
+  if (!classic) additions_install();
   return con::run_on_platform(run_program);
 }
