@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "editor/editor_run.h"
+#include "editor/mouse.h"
 #include "editor/small_view.h"
 #include "editor/status.h"
 #include "editor/tools.h"
@@ -13,10 +14,14 @@ namespace {
 void run_start() {
   status_start();
   tools_start();
+  mouse_start();
 }
 
 bool take_key() {
-  if (!con::kbhit()) return false;
+  // A mouse event that came before any waiting key is the frame's input; one that comes while
+  // the poll waits is taken as soon as the poll returns without a key.
+  if (mouse_take()) return true;
+  if (!con::kbhit()) return mouse_take();
   const int key = con::getch();
   // Each addition that answers keys is asked here, in turn; the first that takes the key ends
   // the search. The status line comes first: while the help shows, a key only closes it, and
@@ -47,7 +52,10 @@ void frame_end() {
   }
 }
 
-void run_end() { status_blank(); }
+void run_end() {
+  mouse_end();
+  status_blank();
+}
 
 }  // namespace
 
