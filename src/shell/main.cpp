@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/platform.h"
+#include "editor/additions.h"
 #include "shell/program.h"
 
 namespace {
@@ -13,7 +14,7 @@ constexpr const char* kUsage =
     "双人坦克游戏的关卡编辑器。在终端中运行，终端至少 176 列 × 44 行。\n"
     "\n"
     "菜单:  w/s 或 上/下 方向键 选择，j 或 回车 确定\n"
-    "编辑:  w/a/s/d 移动光标，左/右 方向键 切换模块，j 放置，k 删除，p 完成\n"
+    "编辑:  w/a/s/d 移动光标，左/右 方向键 切换模块，j 放置，k 删除，u 撤销，Ctrl-R 重做，p 完成\n"
     "文件:  title.txt  启动画面（当前目录，缺失时使用内置画面）\n"
     "       map.txt    保存的关卡，追加写入（当前目录）\n";
 
@@ -32,5 +33,6 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  additions_install();
   return con::run_on_platform(run_program);
 }
