@@ -392,6 +392,8 @@ TEST_F(History, TenThousandChangesAreKept) {
   keys("k");
   EXPECT_EQ(history_undo_count(), kHistoryDepth);
   EXPECT_EQ(map_down[1][0], kEmpty);
+  keys(kUndo);
+  EXPECT_EQ(map_down[1][0], kSteel);
 }
 
 // Random keys, undos and redos against a model that keeps every state of the level: after

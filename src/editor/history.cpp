@@ -77,7 +77,7 @@ struct History {
 
   bool watch = false;     // the frame read a key: compare at its end
   bool settle = false;    // the run's first frame has not ended yet
-  bool restored = false;  // the frame undid or redid a change
+  bool restored = false;  // a change was undone or redone since the last frame's end
   bool changed_level = false;
   HistoryEvent event = HistoryEvent::none;
 };
@@ -216,16 +216,14 @@ bool history_take_key(int key) {
 void history_frame_end() {
   History& h = history();
   h.changed_level = h.restored;
-  if (h.restored) {
-    // The state given back is one that a rebuild already left as it was, so this frame's
-    // rebuild changed nothing more; should it have, that is no change of the user's.
-    absorb(h);
-  } else if (h.watch) {
-    // In the run's first frame this also takes in what the rebuild wrote back into a level put
-    // into the state before the run (terrain under a tank, a covered base): one change with
-    // the key's.
+  if (h.watch) {
+    // After an undo or a redo this finds nothing: the state given back is one that a rebuild
+    // already left as it was, and a rebuild of it changes nothing. In the run's first frame it
+    // also takes in what the rebuild wrote back into a level put into the state before the run
+    // (terrain under a tank, a covered base): one change with the key's.
     record(h);
   } else if (h.settle) {
+    // The run's first frame without a key: what its rebuild wrote back is where the run starts.
     absorb(h);
   }
   h.watch = h.settle = h.restored = false;
