@@ -359,14 +359,19 @@ TEST_F(History, WhatTheFirstRebuildWritesBackIsNoChange) {
   map_down[20][20] = kSteel;
   play1 = tank{5, 5, 1, 5, 0, 0, 0, 0};
   jidi[1] = base{0, 0, 0};
-  at(20, 21, 0);
+  at(20, 20, 0);
   editor_hooks.run_start();
   frame();  // no key waits
   EXPECT_EQ(map_down[5][5], kEmpty);
   EXPECT_EQ(history_undo_count(), 0u);
   const State settled = State::now();
-  keys("k" + kUndo + kUndo);
+  keys("k");
+  EXPECT_EQ(map_down[20][20], kEmpty);
+  keys(kUndo);
   EXPECT_EQ(differences(State::now(), settled), "");
+  EXPECT_EQ(history_redo_count(), 1u);
+  keys(kUndo);
+  EXPECT_EQ(history_last_event(), HistoryEvent::nothing_to_undo);
 }
 
 // The 10 000 latest changes are kept: the oldest beyond them can no longer be undone.
