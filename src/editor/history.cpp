@@ -115,6 +115,8 @@ void diff(const Words& now, const Words& was, std::vector<std::int32_t>& out) {
       if (now[i] != was[i]) add(i, was[i]);
     }
   }
+  // Mostly the terrain is as it was: one comparison of the whole grid says so.
+  if (std::memcmp(now.cells, was.cells, sizeof(std::int32_t) * kRows * kCols) == 0) return;
   for (int row = 0; row < kRows; ++row) {
     if (std::memcmp(now.cells[row], was.cells[row], sizeof now.cells[row]) == 0) continue;
     for (int col = 0; col < kCols; ++col)
@@ -122,21 +124,31 @@ void diff(const Words& now, const Words& was, std::vector<std::int32_t>& out) {
   }
 }
 
-// Visits every word of the runs in [begin, end) of `runs`: f(word index, stored value).
-template <typename Runs, typename F>
-void for_each_word(Runs& runs, std::size_t begin, std::size_t end, F f) {
-  for (std::size_t at = begin; at < end;) {
-    const std::int32_t header = runs[at++];
-    const int first = header / kRunScale;
-    const int length = header % kRunScale;
-    for (int k = 0; k < length; ++k) f(first + k, runs[at++]);
+// Visits every word of the runs in [at, end): f(the level state's word, the same word of
+// `before`, the stored value). Cells are walked by row and column, not found one by one.
+template <typename It, typename F>
+void walk(History& h, It at, It end, F f) {
+  while (at != end) {
+    const std::int32_t header = *at++;
+    int i = header / kRunScale;
+    int left = header % kRunScale;
+    for (; left > 0 && i < kFirstCell; --left, ++i, ++at) f(h.level[i], h.was[i], *at);
+    if (left == 0) continue;
+    int row = (i - kFirstCell) / kCols;
+    int col = (i - kFirstCell) % kCols;
+    for (; left > 0; --left, ++at) {
+      f(h.level.cells[row][col], h.was.cells[row][col], *at);
+      if (++col == kCols) col = 0, ++row;
+    }
   }
 }
+
+void take_in(std::int32_t& now, std::int32_t& was, std::int32_t) { was = now; }
 
 // Takes the frame's differences into `before` without a change.
 void absorb(History& h) {
   diff(h.level, h.was, h.scratch);
-  for_each_word(h.scratch, 0, h.scratch.size(), [&](int i, std::int32_t) { h.was[i] = h.level[i]; });
+  walk(h, h.scratch.begin(), h.scratch.end(), take_in);
 }
 
 void record(History& h) {
@@ -151,7 +163,7 @@ void record(History& h) {
   h.changes.push_back({static_cast<std::uint32_t>(h.scratch.size()), static_cast<std::int16_t>(gb_x),
                        static_cast<std::int16_t>(gb_y)});
   ++h.done;
-  for_each_word(h.scratch, 0, h.scratch.size(), [&](int i, std::int32_t) { h.was[i] = h.level[i]; });
+  walk(h, h.scratch.begin(), h.scratch.end(), take_in);
   h.changed_level = true;
 
   if (h.changes.size() > kHistoryDepth) {
@@ -164,9 +176,10 @@ void record(History& h) {
 // Exchanges the level state's words with the change's stored ones, keeps `before` in step and
 // puts the cursor where the change was made.
 void swap_in(History& h, const Change& c, std::size_t begin) {
-  for_each_word(h.pool, begin, begin + c.words, [&](int i, std::int32_t& stored) {
-    std::swap(h.level[i], stored);
-    h.was[i] = h.level[i];
+  const auto at = h.pool.begin() + static_cast<std::ptrdiff_t>(begin);
+  walk(h, at, at + c.words, [](std::int32_t& now, std::int32_t& was, std::int32_t& stored) {
+    std::swap(now, stored);
+    was = now;
   });
   gb_x = c.row;
   gb_y = c.col;
