@@ -37,7 +37,6 @@ class Run {
     level_reset_for_test();
     facing_rand_reset();
     given();
-    gengxin_bianji();
     additions_install();
     editor_hooks.run_start();
   }

@@ -77,12 +77,6 @@ std::string differences(const State& got, const State& want) {
   return o.str();
 }
 
-// Never waits: a frame without a typed key finds none, as a frame does while the user thinks.
-class NoWaitConsole : public con::ScriptedConsole {
- public:
-  void wait_idle() override {}
-};
-
 // What `o` opens: stands for the level list, which replaces the level state while a key is
 // handled. Set by the tests that open it.
 LevelData opened_level;
@@ -119,13 +113,11 @@ class History : public ::testing::Test {
     editor_hooks = saved_hooks_;
   }
 
-  // A run that starts on the level `given` sets up (after one rebuild, as a level left by an
-  // editor frame is).
+  // A run that starts on the level `given` sets up.
   void start(const std::function<void()>& given) {
     level_reset_for_test();
     facing_rand_reset();
     given();
-    gengxin_bianji();
     editor_hooks.run_start();
   }
 
@@ -145,7 +137,7 @@ class History : public ::testing::Test {
     }
   }
 
-  NoWaitConsole console_;
+  con::ScriptedConsole console_;
   EditorHooks saved_hooks_;
 };
 
@@ -350,20 +342,21 @@ TEST_F(History, TheCodeByteOfAnArrowIsNeverTaken) {
   EXPECT_EQ(map_down[5][5], kEmpty);
 }
 
-// A level put into the state before the run, with terrain under a live tank: the first frame's
-// rebuild empties it without a key, and that is where undo stops.
+// A level put into the state before the run, with terrain under a live tank and a base flag
+// the rebuild corrects: what the rebuild writes back is where the run starts, and the first
+// key's change, typed before the first frame, is that key's alone.
 TEST_F(History, WhatTheFirstRebuildWritesBackIsNoChange) {
   editor_hooks.run_end();
-  level_reset_for_test();
-  map_down[5][5] = kBrick;
-  map_down[20][20] = kSteel;
-  play1 = tank{5, 5, 1, 5, 0, 0, 0, 0};
-  jidi[1] = base{0, 0, 0};
-  at(20, 20, 0);
-  editor_hooks.run_start();
-  frame();  // no key waits
+  start([] {
+    map_down[5][5] = kBrick;
+    map_down[20][20] = kSteel;
+    play1 = tank{5, 5, 1, 5, 0, 0, 0, 0};
+    jidi[1] = base{0, 0, 0};
+    jidi[2] = base{5, 4, 1};
+    at(20, 20, 0);
+  });
   EXPECT_EQ(map_down[5][5], kEmpty);
-  EXPECT_EQ(history_undo_count(), 0u);
+  EXPECT_EQ(jidi[2].live, 0);
   const State settled = State::now();
   keys("k");
   EXPECT_EQ(map_down[20][20], kEmpty);

@@ -3,6 +3,7 @@
 #include "editor/additions.h"
 
 #include "console/console.h"
+#include "editor/editor.h"
 #include "editor/editor_run.h"
 #include "editor/history.h"
 
@@ -14,6 +15,10 @@ bool after_arrow_prefix = false;
 
 void run_start() {
   after_arrow_prefix = false;
+  // The run starts on a settled level, as every later frame finds it: the unit layer built and
+  // what the rebuild writes back written (a level put in before the run may have terrain under
+  // a tank or a covered base). After the reset of a classic run this changes nothing.
+  gengxin_bianji();
   history_run_start();
 }
 

@@ -76,7 +76,6 @@ struct History {
   std::vector<std::int32_t> scratch;  // the frame's runs, before they are kept
 
   bool watch = false;     // the frame read a key: compare at its end
-  bool settle = false;    // the run's first frame has not ended yet
   bool restored = false;  // a change was undone or redone since the last frame's end
   bool changed_level = false;
   HistoryEvent event = HistoryEvent::none;
@@ -145,12 +144,6 @@ void walk(History& h, It at, It end, F f) {
 
 void take_in(std::int32_t& now, std::int32_t& was, std::int32_t) { was = now; }
 
-// Takes the frame's differences into `before` without a change.
-void absorb(History& h) {
-  diff(h.level, h.was, h.scratch);
-  walk(h, h.scratch.begin(), h.scratch.end(), take_in);
-}
-
 void record(History& h) {
   diff(h.level, h.was, h.scratch);
   if (h.scratch.empty()) return;
@@ -193,7 +186,6 @@ void history_run_start() {
   history_run_end();
   level_capture(h.before);
   h.scratch.reserve(2 * kWords);
-  h.settle = true;
 }
 
 void history_run_end() {
@@ -203,7 +195,7 @@ void history_run_end() {
   std::vector<std::int32_t>().swap(h.scratch);
   h.done = 0;
   h.redo_words = 0;
-  h.watch = h.settle = h.restored = h.changed_level = false;
+  h.watch = h.restored = h.changed_level = false;
   h.event = HistoryEvent::none;
 }
 
@@ -229,17 +221,10 @@ bool history_take_key(int key) {
 void history_frame_end() {
   History& h = history();
   h.changed_level = h.restored;
-  if (h.watch) {
-    // After an undo or a redo this finds nothing: the state given back is one that a rebuild
-    // already left as it was, and a rebuild of it changes nothing. In the run's first frame it
-    // also takes in what the rebuild wrote back into a level put into the state before the run
-    // (terrain under a tank, a covered base): one change with the key's.
-    record(h);
-  } else if (h.settle) {
-    // The run's first frame without a key: what its rebuild wrote back is where the run starts.
-    absorb(h);
-  }
-  h.watch = h.settle = h.restored = false;
+  // After an undo or a redo this finds nothing: the state given back is one that a rebuild
+  // already left as it was, and a rebuild of it changes nothing.
+  if (h.watch) record(h);
+  h.watch = h.restored = false;
 }
 
 bool history_undo() {

@@ -17,7 +17,9 @@ inline constexpr int kRedoKey = 0x12;  // Ctrl-R
 // Changes held; beyond this many the oldest is dropped.
 inline constexpr std::size_t kHistoryDepth = 10000;
 
-// A new editor run: no changes, and the level state as it stands is where the run starts.
+// A new editor run: no changes, and the level state as it stands is where the run starts. A
+// level put into the state before the run is rebuilt first (the additions dispatcher does it),
+// or what the first frame's rebuild writes back into it becomes part of the first change.
 void history_run_start();
 
 // The run is over: the changes are dropped and their memory given back.
