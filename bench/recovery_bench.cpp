@@ -116,7 +116,7 @@ void BM_ChangeOnTheEditorThread(benchmark::State& state) {
   safekeeping_run_start();
   for (auto _ : state) {
     map_down[39][74] ^= 1;
-    safekeeping_key_seen();
+    safekeeping_frame_may_change();
     safekeeping_frame_end();
   }
   recovery_writer().flush();
@@ -129,7 +129,7 @@ void BM_UnchangedKeyOnTheEditorThread(benchmark::State& state) {
   busy_level();
   safekeeping_run_start();
   for (auto _ : state) {
-    safekeeping_key_seen();
+    safekeeping_frame_may_change();
     safekeeping_frame_end();
   }
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "editor/level.h"
 #include "editor/safekeeping.h"
 #include "editor/save_dialog.h"
+#include "editor/status.h"
 #include "level_record.h"
 #include "scratch_dir.h"
 #include "shell/program.h"
@@ -32,6 +35,24 @@ void set_state_folder(const std::string& folder) {
 #endif
 }
 
+// Every test of this program that installs the additions keeps its recovery files in a folder
+// of its own, never in the user's: this one unless the test picks another.
+class StateFolder : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    path_ = std::filesystem::temp_directory_path() / ("quarvelo-state-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(path_);
+    set_state_folder(path_.string());
+  }
+  void TearDown() override {
+    recovery_writer().flush();
+    std::error_code e;
+    std::filesystem::remove_all(path_, e);
+  }
+  std::filesystem::path path_;
+};
+::testing::Environment* const state_folder_environment = ::testing::AddGlobalTestEnvironment(new StateFolder);
+
 class Additions : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,6 +66,7 @@ class Additions : public ::testing::Test {
   void TearDown() override {
     recovery_writer().flush();
     editor_hooks = EditorHooks{};
+    set_state_folder(static_cast<StateFolder*>(state_folder_environment)->path_.string());
   }
 
   // One editor run with these keys (ending in 'p'), then these answers.
@@ -191,17 +213,19 @@ TEST_F(Additions, ChangesAreCountedNotKeys) {
 
 // A recovery folder that cannot be made: the editor goes on as ever, nothing on its screen.
 TEST_F(Additions, AFailingRecoveryFileDisturbsNothing) {
+  run("\xE0Mjsj" "p", {"2"});
+  recovery_writer().flush();
+  EXPECT_FALSE(recovery_writer().last_failed());
+  const auto with_recovery = presents_;
+  presents_.clear();
   write_file(dir_.path() / "not-a-folder", "x");
   set_state_folder((dir_.path() / "not-a-folder").string());
+  level_reset_for_test();
+  safekeeping_reset_for_test();
   run("\xE0Mjsj" "p", {"2"});
   recovery_writer().flush();
   EXPECT_TRUE(recovery_writer().last_failed());
-  const auto with_failure = presents_;
-  presents_.clear();
-  editor_hooks = EditorHooks{};
-  level_reset_for_test();
-  run("\xE0Mjsj" "p", {"2"});
-  EXPECT_EQ(presents_, with_failure);
+  EXPECT_EQ(presents_, with_recovery);
 }
 
 // Keys the classic editor knows, with the additions installed and without: the same screens
@@ -218,7 +242,15 @@ TEST_F(Additions, WithoutUsingThemEveryScreenAndByteIsTheClassicOnes) {
   facing_rand_reset();
   std::filesystem::remove("map.txt");
   run(keys, {"1", "lv"});
-  EXPECT_EQ(presents_, added);
+  const auto& classic = presents_;
+  // The status line below an editor frame is the one thing the additions add.
+  ASSERT_EQ(classic.size(), added.size());
+  for (std::size_t i = 0; i < classic.size(); ++i) {
+    for (int r = 0; r < 44; ++r) {
+      if (r == kStatusLine && classic[i][1].starts_with("####") && classic[i][r].empty()) continue;
+      ASSERT_EQ(added[i][r], classic[i][r]) << "present " << i << " line " << r;
+    }
+  }
   EXPECT_EQ(file_bytes("map.txt"), added_file);
 }
 

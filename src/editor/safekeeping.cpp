@@ -36,7 +36,7 @@ void safekeeping_run_start() {
   key_seen = false;
 }
 
-void safekeeping_key_seen() { key_seen = true; }
+void safekeeping_frame_may_change() { key_seen = true; }
 
 void safekeeping_frame_end() {
   if (!key_seen) return;

@@ -7,7 +7,7 @@
 
 // The editor run hooks (see editor_run.h), called by the additions.
 void safekeeping_run_start();
-void safekeeping_key_seen();  // the frame is handling a key
+void safekeeping_frame_may_change();  // the frame read a key or a mouse event
 void safekeeping_frame_end();
 void safekeeping_run_end();
 
