@@ -20,6 +20,7 @@
 #include "editor/editor.h"
 #include "editor/editor_run.h"
 #include "editor/level.h"
+#include "editor/mouse.h"
 #include "editor/save_dialog.h"
 #include "shell/program.h"
 #include "shell/show.h"
@@ -34,11 +35,11 @@ namespace {
 using text_out::Stream;
 
 constexpr const char* kUsage =
-    "用法: quarvelo [--classic]\n"
+    "用法: quarvelo [--classic] [--no-mouse]\n"
     "      quarvelo list [FILE]\n"
     "      quarvelo check [FILE]\n"
     "      quarvelo show [--color=never|always|auto] [FILE] LEVEL\n"
-    "      quarvelo edit [--recover] [FILE] [LEVEL]\n"
+    "      quarvelo edit [--recover] [--classic] [--no-mouse] [FILE] [LEVEL]\n"
     "      quarvelo --help | --version\n"
     "\n"
     "双人坦克游戏的关卡编辑器。在终端中运行，终端至少 176 列 × 44 行。\n"
@@ -55,6 +56,7 @@ constexpr const char* kUsage =
     "选项:\n"
     "  --classic   不启用附加功能（撤销、工具、状态行、打开关卡、恢复文件等），\n"
     "              与环境变量 QUARVELO_CLASSIC=1 相同\n"
+    "  --no-mouse  编辑器不接收鼠标\n"
     "  --color     show 的颜色：never 不用，always 总用，auto 仅在终端上（默认；NO_COLOR 时不用）\n"
     "  --help      显示本帮助\n"
     "  --version   显示版本\n"
@@ -374,11 +376,12 @@ int cli_main(const std::vector<std::string>& args) {
   CLI::App app{"", "quarvelo"};
   app.set_help_flag();
   app.allow_extras();
-  bool help = false, version = false, classic = false, recover = false;
+  bool help = false, version = false, classic = false, recover = false, no_mouse = false;
   std::string colour = "auto";
   app.add_flag("-h,--help", help);
   app.add_flag("--version", version);
   app.add_flag("--classic", classic);
+  app.add_flag("--no-mouse", no_mouse);
   std::vector<std::string> list_args, check_args, show_args, edit_args;
   auto command = [&](const char* name, std::vector<std::string>& positional) {
     CLI::App* sub = app.add_subcommand(name);
@@ -395,6 +398,7 @@ int cli_main(const std::vector<std::string>& args) {
   show->add_option("--color", colour);
   CLI::App* edit = command("edit", edit_args);
   edit->add_flag("--recover", recover);
+  edit->add_flag("--no-mouse", no_mouse);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -420,6 +424,7 @@ int cli_main(const std::vector<std::string>& args) {
     return usage_error("未知的选项：" + text_out::arg_text(word));
   }
   classic = classic || classic_env;
+  if (no_mouse) mouse_disable();
   auto file_of = [](const std::vector<std::string>& a) { return a.empty() ? std::string("map.txt") : a[0]; };
   if (list->parsed()) {
     if (list_args.size() > 1) return usage_error("list 只要一个 FILE");
