@@ -1,7 +1,7 @@
 // The recovery file's cost: on the editor's thread per change (the compare after the frame's
 // rebuild, the copy, the hand-over to the writer thread), the writer's time for one copy on the
 // disk (temporary file, fsync, rename, fsync of the folder), and editor frames per second with
-// the recovery file on and off while every frame changes the level. The files go to a folder
+// the recovery file on and off (and with every addition) while every frame changes the level. The files go to a folder
 // under the working directory, so run it on the disk to be measured.
 #include <benchmark/benchmark.h>
 
@@ -22,7 +22,7 @@
 
 namespace {
 
-// The state folder for the run, removed at the end.
+// The state folder for the run, removed at the end (after the writer, made later, has ended).
 struct StateFolder {
   std::filesystem::path path = std::filesystem::current_path() / "quarvelo-recovery-bench";
   StateFolder() {
@@ -30,13 +30,13 @@ struct StateFolder {
     setenv("XDG_STATE_HOME", path.c_str(), 1);
   }
   ~StateFolder() {
-    recovery_writer().flush();
     std::error_code e;
     std::filesystem::remove_all(path, e);
   }
 };
 StateFolder& state_folder() {
   static StateFolder folder;
+  recovery_writer();
   return folder;
 }
 
@@ -81,33 +81,50 @@ void frame() {
   if (editor_hooks.frame_end) editor_hooks.frame_end();
 }
 
+// The recovery file alone joined to the frames, as the additions join it.
+bool recovery_take_key() {
+  if (con::kbhit()) safekeeping_frame_may_change();
+  return false;
+}
+
+enum class Joined { nothing, recovery, all_additions };
+
 // Steel placed and erased in turn: every frame changes the level.
-void run_frames(benchmark::State& state, bool recovery) {
+void run_frames(benchmark::State& state, Joined joined) {
   state_folder();
   BenchBackend backend("jk");
   con::set_backend(&backend);
   con::reset_model();
   busy_level();
   editor_hooks = EditorHooks{};
-  if (recovery) {
+  if (joined == Joined::recovery) {
+    editor_hooks.take_key = recovery_take_key;
+    editor_hooks.frame_end = safekeeping_frame_end;
+  } else if (joined == Joined::all_additions) {
     additions_install();
-    safekeeping_run_start();
   }
+  if (editor_hooks.run_start) editor_hooks.run_start();
+  safekeeping_run_start();
   for (int i = 0; i < 4; ++i) frame();
   const std::uint64_t written = recovery_writer().files_written();
   for (auto _ : state) frame();
   recovery_writer().flush();
   state.SetItemsProcessed(state.iterations());
-  if (recovery) state.counters["files_written"] = static_cast<double>(recovery_writer().files_written() - written);
+  state.counters["files_written"] = static_cast<double>(recovery_writer().files_written() - written);
+  if (editor_hooks.run_end) editor_hooks.run_end();
   editor_hooks = EditorHooks{};
   con::set_backend(nullptr);
 }
 
-void BM_FramesRecoveryOff(benchmark::State& state) { run_frames(state, false); }
+void BM_FramesRecoveryOff(benchmark::State& state) { run_frames(state, Joined::nothing); }
 BENCHMARK(BM_FramesRecoveryOff)->UseRealTime();
 
-void BM_FramesRecoveryOn(benchmark::State& state) { run_frames(state, true); }
+void BM_FramesRecoveryOn(benchmark::State& state) { run_frames(state, Joined::recovery); }
 BENCHMARK(BM_FramesRecoveryOn)->UseRealTime();
+
+// Every addition joined (undo, the status line, the tools, the list, the recovery file).
+void BM_FramesAllAdditions(benchmark::State& state) { run_frames(state, Joined::all_additions); }
+BENCHMARK(BM_FramesAllAdditions)->UseRealTime();
 
 // What a change costs the editor's thread: found, copied and handed over.
 void BM_ChangeOnTheEditorThread(benchmark::State& state) {
