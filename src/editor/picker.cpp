@@ -161,7 +161,9 @@ class Picker {
           row = "  （没有可以打开的关卡）";
         }
       }
-      con::print("|" + fit(row, kWidth) + "|\n");
+      con::print("|");
+      con::print(fit(row, kWidth));
+      con::print("|\n");
     }
   }
 
