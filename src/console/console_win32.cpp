@@ -14,6 +14,7 @@
 
 #include "console/backend.h"
 #include "console/cell_runs.h"
+#include "console/getch_keys.h"
 #include "console/platform.h"
 #include "console/presenter.h"
 
@@ -57,14 +58,16 @@ void say_error(std::string_view utf8) {
   WriteFile(err, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
 }
 
-// A key-down record that the C runtime's _getch turns into bytes: one with a character, or
-// one of the keys it delivers as a prefix byte and a code byte.
+// A key-down record that every C runtime's _getch turns into bytes: one with a character, or
+// one of the keys without a character that it delivers as a prefix byte and a code byte: the
+// arrows, Insert, Delete, Home, End and the page keys. Others without a character (the function
+// keys, the keypad's 5, the modifiers alone) come as such a pair from some runtimes and from
+// others (wine's) not at all, and would keep _getch waiting; as a pair they are dropped anyway.
 bool is_key_press(const INPUT_RECORD& record) {
   if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return false;
   if (record.Event.KeyEvent.uChar.UnicodeChar != 0) return true;
   const WORD vk = record.Event.KeyEvent.wVirtualKeyCode;
-  return vk == VK_CLEAR || (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT ||
-         vk == VK_DELETE || (vk >= VK_F1 && vk <= VK_F12);
+  return (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT || vk == VK_DELETE;
 }
 
 bool all_blank(const Cell* row, int width) {
@@ -81,7 +84,7 @@ class Win32Console : public Backend {
 
   void present(const Screen& screen, bool hide_cursor) override;
   bool key_waiting() override;
-  int read_key() override { return _getch() & 0xFF; }
+  int read_key() override;
   void wait_idle() override;
   void pause(int ms) override { Sleep(static_cast<DWORD>(ms)); }
   bool read_line(std::string& line) override;
@@ -96,7 +99,7 @@ class Win32Console : public Backend {
   bool follow_buffer_size();
   void clear_buffer();
   void move_cursor(int col, int row);
-  void drop_non_keys();
+  bool record_key_waits();
 
   HANDLE in_ = INVALID_HANDLE_VALUE;
   HANDLE user_out_ = INVALID_HANDLE_VALUE;  // the buffer the console showed when we started
@@ -110,6 +113,7 @@ class Win32Console : public Backend {
   std::vector<Cell> shown_;        // what the buffer shows, cell by cell
   bool compare_all_ = true;        // rows may differ that the screen's dirty flags miss
   int cursor_col_ = -1, cursor_row_ = -1;  // -1 where the console's cursor is not known
+  GetchKeys keys_;                 // the key bytes of the last key taken from _getch
 };
 
 Win32Console the_console;
@@ -264,31 +268,43 @@ void Win32Console::present(const Screen& screen, bool hide_cursor) {
   move_cursor(std::min(screen.col(), cols_ - 1), std::min(screen.row(), rows_ - 1));
 }
 
+// Takes whole keys from the C runtime until one gives the program bytes: an arrow's prefix
+// and code byte are taken together, and a key that gives nothing (Delete, a function key) is
+// gone before any pass sees a byte of it.
 bool Win32Console::key_waiting() {
-  if (_kbhit()) return true;
-  // _kbhit does not see every key press on every console (wine's misses the arrows), so the
-  // waiting records are looked at as well.
-  INPUT_RECORD records[64];
-  DWORD count = 0;
-  if (!PeekConsoleInputW(in_, records, 64, &count)) return false;
-  for (DWORD i = 0; i < count; ++i)
-    if (is_key_press(records[i])) return true;
-  return false;
+  while (!keys_.ready()) {
+    if (!_kbhit() && !record_key_waits()) return false;
+    keys_.feed(_getch());
+    if (keys_.needs_code()) keys_.feed(_getch());
+  }
+  return true;
 }
 
-// Removes the records at the front of the input that no key read would deliver (key releases,
-// modifier presses, mouse and focus events): they would wake the idle wait again and again.
-void Win32Console::drop_non_keys() {
-  INPUT_RECORD records[64];
-  DWORD count = 0;
-  if (!PeekConsoleInputW(in_, records, 64, &count)) return;
-  DWORD leading = 0;
-  while (leading < count && !is_key_press(records[leading])) ++leading;
-  if (leading > 0) ReadConsoleInputW(in_, records, leading, &count);
+int Win32Console::read_key() {
+  while (!key_waiting()) WaitForSingleObject(in_, INFINITE);
+  return keys_.next();
+}
+
+// _kbhit does not see every key press on every console (wine's misses the keys without a
+// character), so the waiting records are looked at as well. The records in front that no key
+// read would deliver (key releases, modifier presses, function keys, mouse and focus events)
+// are removed on the way: they would wake the idle wait again and again.
+bool Win32Console::record_key_waits() {
+  for (;;) {
+    INPUT_RECORD records[64];
+    DWORD count = 0;
+    if (!PeekConsoleInputW(in_, records, 64, &count) || count == 0) return false;
+    DWORD leading = 0;
+    while (leading < count && !is_key_press(records[leading])) ++leading;
+    if (leading < count) {
+      if (leading > 0) ReadConsoleInputW(in_, records, leading, &count);
+      return true;
+    }
+    ReadConsoleInputW(in_, records, count, &count);
+  }
 }
 
 void Win32Console::wait_idle() {
-  drop_non_keys();
   if (key_waiting()) return;
   WaitForSingleObject(in_, INFINITE);
 }
