@@ -8,7 +8,9 @@
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/presenter.h"
+#include "editor/additions.h"
 #include "editor/editor.h"
+#include "editor/editor_run.h"
 #include "editor/level.h"
 
 namespace {
@@ -61,11 +63,13 @@ void busy_level() {
   gb_y = 36;
 }
 
+// One frame as the editor run has it, with the additions' hooks when they are installed.
 void frame() {
   HideCursor();
-  key_bianji();
+  if (!(editor_hooks.take_key && editor_hooks.take_key())) key_bianji();
   gengxin_bianji();
   show_bianji();
+  if (editor_hooks.frame_end) editor_hooks.frame_end();
 }
 
 // keys: the bytes handled one per frame, in a cycle.
@@ -78,6 +82,15 @@ void run_frames(benchmark::State& state, const char* keys) {
   for (auto _ : state) frame();
   state.counters["bytes_per_frame"] = backend.bytes_per_present();
   con::set_backend(nullptr);
+}
+
+// The same with the editor additions on, as the program runs without --classic: the status
+// line below the screen follows the cursor.
+void run_frames_with_additions(benchmark::State& state, const char* keys) {
+  additions_install();
+  editor_hooks.run_start();
+  run_frames(state, keys);
+  editor_hooks = EditorHooks{};
 }
 
 // The cursor steps right and back: every frame changes two cells.
@@ -95,5 +108,20 @@ BENCHMARK(BM_EditorFrameNoChange);
 // Module forward each frame: the side panel's name and pointer change.
 void BM_EditorFrameModuleStep(benchmark::State& state) { run_frames(state, "M"); }
 BENCHMARK(BM_EditorFrameModuleStep);
+
+void BM_EditorFrameCursorStepWithAdditions(benchmark::State& state) {
+  run_frames_with_additions(state, "da");
+}
+BENCHMARK(BM_EditorFrameCursorStepWithAdditions);
+
+void BM_EditorFrameCursorStepDownWithAdditions(benchmark::State& state) {
+  run_frames_with_additions(state, "sw");
+}
+BENCHMARK(BM_EditorFrameCursorStepDownWithAdditions);
+
+void BM_EditorFrameNoChangeWithAdditions(benchmark::State& state) {
+  run_frames_with_additions(state, "x");
+}
+BENCHMARK(BM_EditorFrameNoChangeWithAdditions);
 
 }  // namespace
