@@ -181,6 +181,7 @@ TEST(StatusLine, KeysThatActSayNothingOrWhatElseHappened) {
 // Whatever an addition says, the line keeps its width: a long message is cut between glyphs.
 TEST(StatusLine, ALongMessageIsCutAndTheLineKeepsItsWidth) {
   AdditionsInstalled additions;
+  con::ScriptedConsole console;  // a run starts on a console
   editor_hooks.run_start();
   std::string text;
   for (int i = 0; i < 30; ++i) text += "撤销abc";  // 210 columns

@@ -58,6 +58,14 @@ void reset_model() {
   m.given_back = -1;
 }
 
+void set_mouse(bool on) { backend().set_mouse(on); }
+
+bool take_mouse(MouseEvent& event) {
+  // A key given back comes before any mouse event.
+  if (model().given_back >= 0) return false;
+  return backend().take_mouse(event);
+}
+
 void set_small_view(SmallView view) { model().small_view = view; }
 
 SmallView small_view() { return model().small_view; }

@@ -51,6 +51,21 @@ void print(std::string_view utf8);
 // print() followed by a newline.
 void puts(std::string_view utf8);
 
+// A press, drag, release or wheel turn of the mouse, where the terminal reports them.
+struct MouseEvent {
+  enum Kind : unsigned char { press, drag, release, wheel_up, wheel_down };
+  Kind kind = press;
+  int button = 0;  // 0 left, 1 middle, 2 right
+  int col = 0, row = 0;  // on the picture shown: the screen's own cells, or the small view's
+  bool small = false;    // the small view (see SmallView) was shown
+};
+
+// Asks the terminal to report the mouse, or to stop; given back with the terminal either way.
+void set_mouse(bool on);
+
+// The next mouse event, once every key typed before it has been read; false when none waits.
+bool take_mouse(MouseEvent& event);
+
 // A picture of the screen for a terminal smaller than the screens need: composes `view` for a
 // terminal of cols x rows from the console's screen and returns true, or returns false to have
 // the screen shown as it is, cut to the terminal. None is installed in the classic program; with

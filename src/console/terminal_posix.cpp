@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/backend.h"
 #include "console/console.h"
@@ -41,8 +42,13 @@ using Clock = std::chrono::steady_clock;
 constexpr int kEscapeWaitMs = 30;
 constexpr int kSequenceWaitMs = 500;
 
-// Attributes reset, autowrap on, cursor visible: how a shell expects to find the terminal.
-constexpr char kGiveBack[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+// Attributes reset, autowrap on, cursor visible, no mouse reports: how a shell expects to find
+// the terminal.
+constexpr char kGiveBack[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// Mouse reports: presses and releases, motion while a button is held, in the extended form that
+// has no limit on the column.
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 
 // The terminal as found, and what the signal handlers may touch. Static, because handlers and
 // exit hooks reach it without any object.
@@ -201,11 +207,25 @@ class PosixTerminal : public Backend {
   bool key_waiting() override {
     react();
     decode_keys();
-    if (keys_.empty()) {
+    if (keys_.empty() && mouse_.empty()) {
       take_input(0);
       decode_keys();
     }
     return !keys_.empty();
+  }
+
+  void set_mouse(bool on) override {
+    mouse_on_ = on;
+    write_all(on ? kMouseOn : kMouseOff);
+  }
+
+  bool take_mouse(MouseEvent& event) override {
+    react();
+    if (keys_.empty() && mouse_.empty()) decode_keys();
+    if (!keys_.empty() || mouse_.empty()) return false;
+    event = mouse_.front();
+    mouse_.pop_front();
+    return true;
   }
 
   int read_key() override {
@@ -217,7 +237,7 @@ class PosixTerminal : public Backend {
   void wait_idle() override {
     react();
     decode_keys();
-    if (!keys_.empty()) return;
+    if (!keys_.empty() || !mouse_.empty()) return;
     take_input(decoder_.pending() ? ms_until(sequence_deadline()) : -1);
     decode_keys();
   }
@@ -293,19 +313,27 @@ class PosixTerminal : public Backend {
     return sequence_at_ + std::chrono::milliseconds(decoder_.lone_escape() ? kEscapeWaitMs : kSequenceWaitMs);
   }
 
-  // Decodes typed bytes into keys until one key is ready: bytes beyond it stay as they were
-  // typed, for a line input that may read them next.
+  // Decodes typed bytes into keys until one key or mouse event is ready: bytes beyond it stay
+  // as they were typed, for a line input that may read them next. A mouse event is placed on
+  // the picture the terminal shows.
   void decode_keys() {
     std::size_t used = 0;
     std::string keys;
-    while (keys.empty() && used < input_.size()) {
-      decoder_.feed(std::string_view(input_).substr(used, 1), keys);
+    std::vector<MouseEvent> mouse;
+    while (keys.empty() && mouse.empty() && used < input_.size()) {
+      decoder_.feed(std::string_view(input_).substr(used, 1), keys, &mouse);
       ++used;
       if (decoder_.pending()) sequence_at_ = Clock::now();
     }
     input_.erase(0, used);
     if (keys.empty() && decoder_.pending() && Clock::now() >= sequence_deadline()) decoder_.timeout(keys);
     keys_.insert(keys_.end(), keys.begin(), keys.end());
+    for (MouseEvent& e : mouse) {
+      e.small = last_screen_ != nullptr && last_screen_ == view_.get();
+      e.row += presenter_.top();
+      // Reports while the mouse is off (sent before it was turned off) are dropped.
+      if (mouse_on_) mouse_.push_back(e);
+    }
   }
 
   // Reads whatever the terminal has sent into the typed bytes, waiting up to timeout_ms (-1:
@@ -348,6 +376,7 @@ class PosixTerminal : public Backend {
       // Whatever ran while we were stopped may have changed the settings and the screen.
       take_raw();
       write_all(cursor_hidden_ ? "\x1b[0m\x1b[?7l\x1b[?25l" : "\x1b[0m\x1b[?7l");
+      if (mouse_on_) write_all(kMouseOn);
       tty.resized = 1;
     }
     if (tty.resized) {
@@ -384,6 +413,8 @@ class PosixTerminal : public Backend {
   KeyDecoder decoder_;
   std::string input_;  // typed bytes that no key loop or prompt has used yet
   std::deque<char> keys_;
+  std::deque<MouseEvent> mouse_;  // mouse events decoded and not taken yet
+  bool mouse_on_ = false;
   std::optional<LineEditor> editor_;  // the line being typed at a prompt
   Clock::time_point sequence_at_{};  // when the last bytes of an unfinished sequence came
   const Screen* model_ = nullptr;  // the console's screen, as last presented
