@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "console/encoding.h"
-#include "console/screen.h"
 
 namespace con {
 namespace {
@@ -74,50 +73,8 @@ std::optional<std::string> gbk_to_utf8(std::string_view gbk) { return convert(kG
 // The C runtime's text, which is ASCII.
 std::string system_reason(int error) { return std::strerror(error); }
 
-namespace {
-
-constexpr UINT kGb18030 = 54936;
-
-bool in(unsigned char b, unsigned char lo, unsigned char hi) { return b >= lo && b <= hi; }
-
-// GB18030 where the system lacks its code page (wine has none): the one- and two-byte forms
-// are GBK's, and the four-byte forms from 0x90 0x30 0x81 0x30 count the characters beyond the
-// Basic Multilingual Plane in order. The four-byte forms of BMP characters follow a table of
-// ranges that only the code page has; they are refused, as is a two-byte form that GBK lacks.
-std::optional<std::string> gb18030_without_code_page(std::string_view in_bytes) {
-  std::string out;
-  const auto* p = reinterpret_cast<const unsigned char*>(in_bytes.data());
-  const auto* end = p + in_bytes.size();
-  while (p < end) {
-    if (*p < 0x80) {
-      out += static_cast<char>(*p++);
-      continue;
-    }
-    if (!in(*p, 0x81, 0xFE) || end - p < 2) return std::nullopt;
-    if (in(p[1], 0x30, 0x39)) {
-      if (end - p < 4 || !in(p[2], 0x81, 0xFE) || !in(p[3], 0x30, 0x39)) return std::nullopt;
-      const long index = (((p[0] - 0x90L) * 10 + (p[1] - 0x30)) * 126 + (p[2] - 0x81)) * 10 +
-                         (p[3] - 0x30);
-      if (index < 0 || index > 0x10FFFF - 0x10000) return std::nullopt;
-      append_utf8(out, static_cast<char32_t>(0x10000 + index));
-      p += 4;
-      continue;
-    }
-    const std::optional<std::string> two =
-        convert(kGbk, CP_UTF8, std::string_view(reinterpret_cast<const char*>(p), 2));
-    if (!two) return std::nullopt;
-    out += *two;
-    p += 2;
-  }
-  return out;
-}
-
-}  // namespace
-
 std::optional<std::string> gb18030_to_utf8(std::string_view gb18030) {
-  static const bool has_code_page = IsValidCodePage(kGb18030) != 0;
-  if (!has_code_page) return gb18030_without_code_page(gb18030);
-  return convert(kGb18030, CP_UTF8, gb18030);
+  return convert(54936, CP_UTF8, gb18030);  // the GB18030 code page
 }
 
 }  // namespace con
