@@ -263,6 +263,30 @@ TEST_P(PresenterOn, MenuThenOneMoveWritesOnlyTheTwoMarkers) {
   EXPECT_EQ(frame(true), "\x1b[?25l") << "a hide request alone";
 }
 
+// Started over a terminal that was not cleared: only the cells the screen writes change, until
+// the screen is cleared.
+TEST_P(PresenterOn, UnwrittenCellsKeepWhatTheTerminalShowed) {
+  const std::string shell(kCols, 'x');
+  for (int r = 0; r < kRows; ++r) term.feed("\x1b[" + std::to_string(r + 1) + "H" + shell);
+  presenter.assume_unknown();
+  screen->forget_contents();
+  screen->write("  ■ ab\n\n  ");
+  frame(true);
+  // "  ■ ab" takes columns 0 to 6.
+  const std::u32string written = expected(*screen, 0, 0, kCols, GetParam().ambiguous_wide).substr(0, 7);
+  EXPECT_EQ(utf8(term.line(0)), utf8(written + std::u32string(kCols - 7, U'x')));
+  EXPECT_EQ(text(term.line(1)), shell) << "a newline writes nothing";
+  EXPECT_EQ(text(term.line(2)), "  " + shell.substr(2));
+  EXPECT_EQ(text(term.line(kRows - 1)), shell);
+  EXPECT_EQ(frame(false), "") << "nothing changed, nothing written";
+
+  screen->clear();
+  screen->write("menu");
+  frame(true);
+  expect_shown("after the clear");
+  EXPECT_EQ(text(term.line(1)), "");
+}
+
 TEST_P(PresenterOn, RandomEditsAlwaysLandOnTheirColumns) {
   const char* glyphs[] = {" ", "  ", "a", "1b", "■", "□", "※", "◎", "↑", "→", "＋", "田", "敌", "：", "|"};
   std::mt19937 rng(7);

@@ -53,4 +53,9 @@ void present();
 // Forgets the console's state between whole-program runs in one test process.
 void reset_model();
 
+// The program starts over what the real screen shows instead of a cleared screen: every cell
+// of the model is unwritten (kUnwritten) until something is written there or the screen is
+// cleared, and a back end leaves the real screen's content in such cells.
+void start_over_shown_screen();
+
 }  // namespace con

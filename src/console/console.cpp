@@ -57,6 +57,8 @@ void reset_model() {
   m.given_back = -1;
 }
 
+void start_over_shown_screen() { model().screen.forget_contents(); }
+
 void present() {
   Model& m = model();
   m.last_present_unchanged = !m.screen.any_dirty() && !m.hide_pending && !m.just_cleared;

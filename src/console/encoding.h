@@ -14,4 +14,7 @@ std::optional<std::string> utf8_to_gbk(std::string_view utf8);
 // GBK to UTF-8; nothing when the bytes are not valid GBK.
 std::optional<std::string> gbk_to_utf8(std::string_view gbk);
 
+// GB18030 (GBK and its four-byte sequences) to UTF-8; nothing when the bytes are not valid.
+std::optional<std::string> gb18030_to_utf8(std::string_view gb18030);
+
 }  // namespace con

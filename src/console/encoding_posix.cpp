@@ -41,4 +41,8 @@ std::optional<std::string> utf8_to_gbk(std::string_view utf8) { return convert("
 
 std::optional<std::string> gbk_to_utf8(std::string_view gbk) { return convert("UTF-8", "GBK", gbk); }
 
+std::optional<std::string> gb18030_to_utf8(std::string_view gb18030) {
+  return convert("UTF-8", "GB18030", gb18030);
+}
+
 }  // namespace con

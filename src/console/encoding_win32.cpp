@@ -64,4 +64,8 @@ std::optional<std::string> utf8_to_gbk(std::string_view utf8) {
 
 std::optional<std::string> gbk_to_utf8(std::string_view gbk) { return convert(kGbk, CP_UTF8, gbk); }
 
+std::optional<std::string> gb18030_to_utf8(std::string_view gb18030) {
+  return convert(54936, CP_UTF8, gb18030);  // the GB18030 code page
+}
+
 }  // namespace con

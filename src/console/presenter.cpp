@@ -48,6 +48,11 @@ Presenter::Presenter(Charset charset, int cols, int rows) : charset_(charset) {
   cur_row_ = cur_col_ = 0;
 }
 
+void Presenter::assume_unknown() {
+  std::fill(front_.begin(), front_.end(), kUnknown);
+  cur_row_ = cur_col_ = -1;
+}
+
 void Presenter::resize(int cols, int rows) {
   cols_ = std::max(cols, 1);
   rows_ = std::max(rows, 1);
@@ -145,7 +150,11 @@ std::string Presenter::frame(const Screen& screen, bool hide_cursor) {
 // stand across the right edge left out.
 void Presenter::draw_row(const Screen& screen, int r, std::string& out) {
   std::vector<Cell> want(vis_cols_);
-  for (int c = 0; c < vis_cols_; ++c) want[c] = screen.at(top_ + r, c);
+  for (int c = 0; c < vis_cols_; ++c) {
+    want[c] = screen.at(top_ + r, c);
+    // Nothing was written there yet: the terminal keeps what it shows.
+    if (want[c] == kUnwritten) want[c] = front(r, c);
+  }
   if (want[vis_cols_ - 1].kind == Cell::lead) want[vis_cols_ - 1] = kBlank;
 
   // Glyphs of sure width first, left to right, so the cursor can be carried from one to the

@@ -23,6 +23,10 @@ class Presenter {
   // The terminal is taken as blank (the caller cleared it), with autowrap off.
   Presenter(Charset charset, int cols, int rows);
 
+  // The terminal was not cleared: what it shows is not known, and stays wherever the screen's
+  // cells are unwritten (see kUnwritten) until the screen is cleared or the terminal resized.
+  void assume_unknown();
+
   // The terminal has a new size; what it shows is forgotten and the next frame repaints it.
   void resize(int cols, int rows);
 

@@ -194,12 +194,22 @@ void Screen::clear() {
   col_ = row_ = 0;
 }
 
+void Screen::forget_contents() {
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) cells_[r][c] = kUnwritten;
+  col_ = row_ = 0;
+}
+
 std::string Screen::line(int row) const {
   std::string out;
   std::size_t keep = 0;
   for (int c = 0; c < kCols; ++c) {
     const Cell& cell = cells_[row][c];
     if (cell.kind == Cell::tail) continue;
+    if (cell == kUnwritten) {
+      out += ' ';
+      continue;
+    }
     append_utf8(out, cell.ch);
     if (cell.ch != U' ') keep = out.size();
   }

@@ -33,6 +33,10 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// A cell nothing has been written to since the program started: the terminal shows there
+// whatever it showed before, until a write or a clear.
+inline constexpr Cell kUnwritten{U'\0', Cell::narrow};
+
 class Screen {
  public:
   static constexpr int kCols = 256;
@@ -43,12 +47,15 @@ class Screen {
   void write(std::string_view utf8);
   void move(int col, int row);
   void clear();
+  // Every cell becomes unwritten (see kUnwritten), the output position 0, 0.
+  void forget_contents();
 
   int col() const { return col_; }
   int row() const { return row_; }
   const Cell& at(int row, int col) const { return cells_[row][col]; }
 
-  // The cells of one row as UTF-8 (tails skipped), with trailing blanks removed.
+  // The cells of one row as UTF-8 (tails skipped, unwritten cells as blanks), with trailing
+  // blanks removed.
   std::string line(int row) const;
 
   // Rows whose cells changed since the flags were last cleared; a write that leaves a cell

@@ -19,11 +19,13 @@
 #include <deque>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/backend.h"
 #include "console/encoding.h"
 #include "console/key_decoder.h"
+#include "console/line_editor.h"
 #include "console/platform.h"
 #include "console/presenter.h"
 
@@ -76,9 +78,12 @@ void give_back(int when) {
 void on_signal(int sig) {
   const int saved_errno = errno;
   switch (sig) {
-    case SIGINT:
-    case SIGTERM:
-    case SIGHUP:
+    case SIGTSTP: tty.stop = 1; break;
+    case SIGCONT: tty.resumed = 1; break;
+    case SIGWINCH: tty.resized = 1; break;
+    default:
+      // Every other signal handled here would end the program: the loop ends it with the
+      // terminal given back.
       if (tty.quit_signal != 0) {
         // Asked twice and the loop has not reacted: leave from here.
         give_back(TCSANOW);
@@ -86,10 +91,6 @@ void on_signal(int sig) {
       }
       tty.quit_signal = sig;
       break;
-    case SIGTSTP: tty.stop = 1; break;
-    case SIGCONT: tty.resumed = 1; break;
-    case SIGWINCH: tty.resized = 1; break;
-    default: break;
   }
   const char byte = 0;
   [[maybe_unused]] ssize_t n = ::write(tty.wake_write, &byte, 1);
@@ -102,15 +103,35 @@ void on_fatal_signal(int sig) {
   raise(sig);
 }
 
+// The signals whose default action ends a program (a core dump aside) and that are not the sign
+// of a fault in it: each ends the program the same way, with the terminal given back.
+constexpr int kEndingSignals[] = {
+    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGVTALRM,
+    SIGPROF, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
 void install_handlers() {
   struct sigaction sa{};
   sa.sa_handler = on_signal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH}) sigaction(sig, &sa, nullptr);
+  for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) sigaction(sig, &sa, nullptr);
+  for (int sig : kEndingSignals) sigaction(sig, &sa, nullptr);
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &sa, nullptr);
+#endif
+  // A write past the file-size limit fails with EFBIG instead of ending the program, so a
+  // save over the limit fails as any other failed write does.
+  signal(SIGXFSZ, SIG_IGN);
   sa.sa_handler = on_fatal_signal;
   sa.sa_flags = SA_RESETHAND;
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS}) sigaction(sig, &sa, nullptr);
 }
 
 bool take_raw() {
@@ -126,22 +147,6 @@ bool take_raw() {
   if (tcsetattr(STDIN_FILENO, TCSADRAIN, &t) != 0) return false;
   tty.taken = 1;
   return true;
-}
-
-// Echoed, edited line input as a shell has it; the line end echoes as CR LF.
-void take_line_mode(bool utf8) {
-  termios t = tty.saved;
-  t.c_iflag |= ICRNL;
-  t.c_iflag &= ~(INLCR | IGNCR);
-  if (utf8) {
-    t.c_iflag |= IUTF8;
-  } else {
-    t.c_iflag &= ~IUTF8;
-  }
-  t.c_oflag |= OPOST | ONLCR;
-  t.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
-  tty.taken = 1;
 }
 
 void terminal_size(int& cols, int& rows) {
@@ -160,10 +165,28 @@ int ms_until(Clock::time_point t) {
   return left.count() < 0 ? 0 : static_cast<int>(left.count()) + 1;
 }
 
+// The warning about a locale the program cannot write in, said when the program starts and
+// again once the terminal is given back, as the screens cover the first one at once.
+char locale_warning[256] = "";
+
+void say_locale_warning_again() {
+  if (locale_warning[0] == '\0') return;
+  [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, locale_warning, std::strlen(locale_warning));
+}
+
+// Whether `bytes` is one valid UTF-8 character.
+std::optional<std::string> utf8_char(std::string_view bytes) {
+  std::string_view rest = bytes;
+  const char32_t ch = decode_utf8(rest);
+  if (!rest.empty() || (ch == U'\uFFFD' && bytes != "\xEF\xBF\xBD")) return std::nullopt;
+  return std::string(bytes);
+}
+
 class PosixTerminal : public Backend {
  public:
-  PosixTerminal(Charset charset, int cols, int rows)
-      : charset_(charset), presenter_(charset, cols, rows) {}
+  // gb18030: the locale's character set is GB18030, whose four-byte characters GBK lacks.
+  PosixTerminal(Charset charset, bool gb18030, int cols, int rows)
+      : charset_(charset), gb18030_(gb18030), presenter_(charset, cols, rows) {}
 
   void present(const Screen& screen, bool hide_cursor) override {
     last_screen_ = &screen;
@@ -173,7 +196,11 @@ class PosixTerminal : public Backend {
 
   bool key_waiting() override {
     react();
-    if (keys_.empty()) take_input(0);
+    decode_keys();
+    if (keys_.empty()) {
+      take_input(0);
+      decode_keys();
+    }
     return !keys_.empty();
   }
 
@@ -185,8 +212,10 @@ class PosixTerminal : public Backend {
 
   void wait_idle() override {
     react();
+    decode_keys();
     if (!keys_.empty()) return;
     take_input(decoder_.pending() ? ms_until(sequence_deadline()) : -1);
+    decode_keys();
   }
 
   void pause(int ms) override {
@@ -201,52 +230,40 @@ class PosixTerminal : public Backend {
     }
   }
 
+  // The line input reads the same typed bytes as the key loops, in raw mode as they do, and
+  // echoes them itself: what was typed ahead is read first, what follows the line end stays.
   bool read_line(std::string& line) override {
     react();
     if (last_screen_ != nullptr) write_all(presenter_.place_cursor(*last_screen_));
-    in_line_mode_ = true;
-    take_line_mode(charset_ == Charset::utf8);
-    std::string raw;
-    bool ended = false;  // end of input before a line end
-    while (raw.empty() || raw.back() != '\n') {
-      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {tty.wake_read, POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0) continue;
-      if (fds[1].revents & POLLIN) {
-        drain_wake();
-        react();
-      }
-      if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      char buf[512];
-      const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (n < 0) hang_up();
-      if (n == 0) {
-        ended = true;
-        break;
-      }
-      raw.append(buf, static_cast<std::size_t>(n));
+    // Keys decoded and not read yet go back in front of the typed bytes; an unfinished escape
+    // sequence is of no use to a line.
+    input_.insert(0, std::string(keys_.begin(), keys_.end()));
+    keys_.clear();
+    decoder_ = KeyDecoder();
+    const int start_col = last_screen_ != nullptr ? last_screen_->col() : 0;
+    const LineEditor::Decode decode =
+        charset_ == Charset::utf8 ? utf8_char : gb18030_ ? gb18030_to_utf8 : gbk_to_utf8;
+    editor_.emplace(charset_ == Charset::gbk, decode, start_col);
+    LineEditor::Result result = LineEditor::Result::more;
+    for (;;) {
+      std::string echo;
+      result = editor_->take(input_, echo);
+      if (!presenter_.too_small()) write_all(echo);
+      if (result != LineEditor::Result::more) break;
+      take_input(-1);
     }
-    in_line_mode_ = false;
-    take_raw();
-    const bool newline = !raw.empty() && raw.back() == '\n';
-    presenter_.after_echo(newline);
-    while (!raw.empty() && (raw.back() == '\n' || raw.back() == '\r')) raw.pop_back();
-    if (ended && raw.empty()) return false;
-    line = charset_ == Charset::gbk ? from_gbk(raw) : raw;
-    return true;
+    line = editor_->line();
+    editor_.reset();
+    presenter_.after_echo(result == LineEditor::Result::line);
+    return result == LineEditor::Result::line || !line.empty();
   }
+
+  void assume_unknown() { presenter_.assume_unknown(); }
 
   // The program has returned: its last screen stays, the shell starts on the line below.
   void leave() { write_all(presenter_.leave()); }
 
  private:
-  static std::string from_gbk(const std::string& raw) {
-    if (auto utf8 = gbk_to_utf8(raw)) return *utf8;
-    std::string ascii;  // not valid GBK: keep what is plainly ASCII
-    for (char c : raw) ascii += static_cast<unsigned char>(c) < 0x80 ? c : '?';
-    return ascii;
-  }
-
   static void drain_wake() {
     char buf[64];
     while (::read(tty.wake_read, buf, sizeof buf) > 0) {
@@ -258,8 +275,23 @@ class PosixTerminal : public Backend {
     return sequence_at_ + std::chrono::milliseconds(decoder_.lone_escape() ? kEscapeWaitMs : kSequenceWaitMs);
   }
 
-  // Reads whatever the terminal has sent, waiting up to timeout_ms (-1: until something
-  // happens), and decodes it into key bytes.
+  // Decodes typed bytes into keys until one key is ready: bytes beyond it stay as they were
+  // typed, for a line input that may read them next.
+  void decode_keys() {
+    std::size_t used = 0;
+    std::string keys;
+    while (keys.empty() && used < input_.size()) {
+      decoder_.feed(std::string_view(input_).substr(used, 1), keys);
+      ++used;
+      if (decoder_.pending()) sequence_at_ = Clock::now();
+    }
+    input_.erase(0, used);
+    if (keys.empty() && decoder_.pending() && Clock::now() >= sequence_deadline()) decoder_.timeout(keys);
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+  }
+
+  // Reads whatever the terminal has sent into the typed bytes, waiting up to timeout_ms (-1:
+  // until something happens).
   void take_input(int timeout_ms) {
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {tty.wake_read, POLLIN, 0}};
     const int ready = poll(fds, 2, timeout_ms);
@@ -271,17 +303,7 @@ class PosixTerminal : public Backend {
       char buf[4096];
       const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
       if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) hang_up();
-      if (n > 0) {
-        std::string keys;
-        decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), keys);
-        keys_.insert(keys_.end(), keys.begin(), keys.end());
-        if (decoder_.pending()) sequence_at_ = Clock::now();
-      }
-    }
-    if (decoder_.pending() && Clock::now() >= sequence_deadline()) {
-      std::string keys;
-      decoder_.timeout(keys);
-      keys_.insert(keys_.end(), keys.begin(), keys.end());
+      if (n > 0) input_.append(buf, static_cast<std::size_t>(n));
     }
   }
 
@@ -292,19 +314,21 @@ class PosixTerminal : public Backend {
       tty.stop = 0;
       write_all(presenter_.leave());
       give_back(TCSADRAIN);
-      kill(getpid(), SIGSTOP);
+      // The stop the terminal asked for, done by the system's own default action: where the
+      // system discards it (no job control, an orphaned process group) the program goes on.
+      signal(SIGTSTP, SIG_DFL);
+      raise(SIGTSTP);
+      struct sigaction sa{};
+      sa.sa_handler = on_signal;
+      sigemptyset(&sa.sa_mask);
+      sa.sa_flags = SA_RESTART;
+      sigaction(SIGTSTP, &sa, nullptr);
       tty.resumed = 1;  // running again
     }
-    bool back_at_prompt = false;
     if (tty.resumed) {
       tty.resumed = 0;
       // Whatever ran while we were stopped may have changed the settings and the screen.
-      if (in_line_mode_) {
-        take_line_mode(charset_ == Charset::utf8);
-        back_at_prompt = true;
-      } else {
-        take_raw();
-      }
+      take_raw();
       write_all(cursor_hidden_ ? "\x1b[0m\x1b[?7l\x1b[?25l" : "\x1b[0m\x1b[?7l");
       tty.resized = 1;
     }
@@ -314,33 +338,19 @@ class PosixTerminal : public Backend {
       terminal_size(cols, rows);
       presenter_.resize(cols, rows);
       if (last_screen_ == nullptr) return;
-      if (!in_line_mode_) {
-        write_all(presenter_.frame(*last_screen_, false));
-      } else if (back_at_prompt) {
-        repaint_at_prompt();
+      write_all(presenter_.frame(*last_screen_, false));
+      if (editor_) {
+        // At a prompt: the prompt and what was typed of the line so far, drawn again.
+        write_all(presenter_.place_cursor(*last_screen_));
+        if (!presenter_.too_small()) write_all(editor_->echo_again());
       }
-      // Otherwise, in a prompt the echo owns the line; the repaint waits for the line to end.
     }
-  }
-
-  // Back from a stop at a prompt: what ran meanwhile drew over the screen, so the screen and
-  // the prompt are drawn again and the cursor put where the echo goes on (what was typed of the
-  // line before the stop stays in the line, unseen). The presenter's moves count on output
-  // processing being off, so it is off while they are written; the input settings stay.
-  void repaint_at_prompt() {
-    termios t{};
-    if (tcgetattr(STDIN_FILENO, &t) != 0) return;
-    t.c_oflag &= ~OPOST;
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
-    write_all(presenter_.frame(*last_screen_, false));
-    write_all(presenter_.place_cursor(*last_screen_));
-    t.c_oflag |= OPOST;
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
   }
 
   [[noreturn]] void quit(int sig) {
     write_all(presenter_.leave());
     give_back(TCSAFLUSH);
+    say_locale_warning_again();
     _exit(128 + sig);
   }
 
@@ -350,13 +360,15 @@ class PosixTerminal : public Backend {
   }
 
   Charset charset_;
+  bool gb18030_;
   Presenter presenter_;
   KeyDecoder decoder_;
+  std::string input_;  // typed bytes that no key loop or prompt has used yet
   std::deque<char> keys_;
+  std::optional<LineEditor> editor_;  // the line being typed at a prompt
   Clock::time_point sequence_at_{};  // when the last bytes of an unfinished sequence came
   const Screen* last_screen_ = nullptr;
   bool cursor_hidden_ = false;
-  bool in_line_mode_ = false;
 };
 
 PosixTerminal* active = nullptr;
@@ -372,14 +384,16 @@ void give_back_on_terminate() {
   std::abort();
 }
 
-Charset locale_charset() {
+Charset locale_charset(bool& gb18030) {
   const char* codeset = nl_langinfo(CODESET);
+  gb18030 = std::strcmp(codeset, "GB18030") == 0;
   if (std::strcmp(codeset, "UTF-8") == 0) return Charset::utf8;
-  if (std::strcmp(codeset, "GBK") == 0 || std::strcmp(codeset, "GB18030") == 0 ||
-      std::strcmp(codeset, "GB2312") == 0)
+  if (std::strcmp(codeset, "GBK") == 0 || gb18030 || std::strcmp(codeset, "GB2312") == 0)
     return Charset::gbk;
-  std::fprintf(stderr, "quarvelo: 警告：当前语言环境的字符集（%s）既不是 UTF-8 也不是 GBK，按 UTF-8 输出\n",
-               codeset);
+  std::snprintf(locale_warning, sizeof locale_warning,
+                "quarvelo: 警告：当前语言环境的字符集（%s）既不是 UTF-8 也不是 GBK，按 UTF-8 输出\n",
+                codeset);
+  std::fputs(locale_warning, stderr);
   return Charset::utf8;
 }
 
@@ -391,7 +405,8 @@ int run_on_platform(int (*program)()) {
     std::fputs("quarvelo: 需要在终端中运行\n", stderr);
     return 2;
   }
-  const Charset charset = locale_charset();
+  bool gb18030 = false;
+  const Charset charset = locale_charset(gb18030);
   int wake[2];
   if (pipe(wake) != 0) {
     std::perror("quarvelo: pipe");
@@ -410,19 +425,22 @@ int run_on_platform(int (*program)()) {
     std::fputs("quarvelo: 需要在终端中运行\n", stderr);
     return 2;
   }
-  // A known start: attributes reset, autowrap off, the screen cleared (the presenter takes the
-  // terminal as blank from here).
-  write_all(std::string("\x1b[0m\x1b[?7l\x1b[H\x1b[2J"));
+  // Attributes reset and autowrap off; the screen is not cleared: the first screens are drawn
+  // over what the terminal shows, which stays where they write nothing until the first clear.
+  write_all(std::string("\x1b[0m\x1b[?7l"));
 
   int cols = 0, rows = 0;
   terminal_size(cols, rows);
-  static PosixTerminal* terminal = new PosixTerminal(charset, cols, rows);  // outlives exit hooks
+  static PosixTerminal* terminal = new PosixTerminal(charset, gb18030, cols, rows);  // outlives exit hooks
+  terminal->assume_unknown();
+  start_over_shown_screen();
   active = terminal;
   set_backend(terminal);
   const int status = program();
   present();
   terminal->leave();
   give_back(TCSAFLUSH);
+  say_locale_warning_again();
   active = nullptr;
   set_backend(nullptr);
   return status;

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Output encoding in a pseudo-terminal: under a zh_CN.GBK locale the menu arrives as GBK bytes
-# and a name typed in GBK at the save prompt reaches map.txt; under plain "C" the menu is
-# UTF-8 after one warning. Skipped (status 77) when the GBK locale cannot be made here.
+# Output encoding in a pseudo-terminal: under a zh_CN.GBK locale the menu arrives as GBK bytes,
+# a name that is not valid GBK is refused and a name typed in GBK at the save prompt reaches
+# map.txt; under zh_CN.GB18030 a four-byte character (valid there, but not in GBK) is refused
+# and a GBK name saved; under plain "C" the menu is UTF-8, with the warning said at the start
+# and again once the terminal is given back. Skipped (status 77) when the GBK locale cannot be
+# made here.
 set -euo pipefail
 bin=$(realpath "$1")
 
-if ! locale -a 2>/dev/null | grep -qix 'zh_CN.gbk'; then
-  if [ "$(id -u)" -ne 0 ] || ! localedef -i zh_CN -f GBK zh_CN.GBK 2>/dev/null; then
-    echo "SKIP: no zh_CN.GBK locale, and it cannot be made here (localedef needs root and the locales package)"
-    exit 77
+for charset in GBK GB18030; do
+  if ! locale -a 2>/dev/null | grep -qix "zh_CN.$charset"; then
+    if [ "$(id -u)" -ne 0 ] || ! localedef -i zh_CN -f "$charset" "zh_CN.$charset" 2>/dev/null; then
+      echo "SKIP: no zh_CN.$charset locale, and it cannot be made here (localedef needs root and the locales package)"
+      exit 77
+    fi
   fi
-fi
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -65,6 +70,8 @@ out, status = run("zh_CN.GBK", [
     (b"sj", gbk("当前模块：")),
     (b"p", gbk("请选择[")),
     (b"1\r", gbk("请输入地图名：")),
+    # A lead byte with no second byte that fits it: not GBK, refused, the prompt again.
+    (b"\x81!x\r", gbk("名字中有无法保存的字符")),
     (gbk("关卡") + b"\r", gbk("已保存！")),
     (b"sj", None),
 ], gbk("退出游戏"))
@@ -82,12 +89,37 @@ except OSError:
 if b"\r\n" + gbk("关卡") + b"\r\n" not in saved:
     fail(f"the GBK name did not reach map.txt: {saved[:40]!r}")
 
-# Plain C: one warning, then UTF-8.
+if b"\x81" in saved:
+    fail("the refused name reached map.txt")
+
+# GB18030: U+20000 is four bytes there and missing from GBK; the GBK name that follows is saved.
+four = "\U00020000".encode("gb18030")
+assert len(four) == 4
+out, status = run("zh_CN.GB18030", [
+    (b"sj", gbk("当前模块：")),
+    (b"p", gbk("请选择[")),
+    (b"1\r", gbk("请输入地图名：")),
+    (four + b"\r", gbk("名字中有无法保存的字符")),
+    (gbk("第二关") + b"\r", gbk("已保存！")),
+    (b"sj", None),
+], gbk("退出游戏"))
+if status != 0:
+    fail(f"GB18030 run ended with status {status}")
+saved = open("map.txt", "rb").read()
+if not saved.endswith(b" 0") or b"\r\n" + gbk("第二关") + b"\r\n" not in saved:
+    fail(f"the GBK name did not reach map.txt under GB18030")
+if four in saved:
+    fail("the four-byte name reached map.txt")
+
+# Plain C: UTF-8, with the warning at the start and again after the last screen.
 out, status = run("C", [(b"ssj", None)], "退出游戏".encode("utf-8"))
 if status != 0:
     fail(f"C run ended with status {status}")
-if out.count("警告".encode("utf-8")) != 1:
-    fail("no single warning under the C locale")
+warning = "警告".encode("utf-8")
+if out.count(warning) != 2:
+    fail(f"the warning under the C locale came {out.count(warning)} times, not twice")
+if out.rindex(warning) < out.rindex("退出游戏".encode("utf-8")):
+    fail("the warning was not said again after the last screen")
 if "开始游戏".encode("utf-8") not in out:
     fail("menu not in UTF-8 under the C locale")
 print("ok: GBK menu and name, UTF-8 with a warning under C")

@@ -1,7 +1,8 @@
 # Shared helpers for the end-to-end tests: the built program in a tmux window of a given size
 # and locale, run in a fresh temporary folder; keys in, the screen read back by columns.
 # Source it from a test script (it is no test itself), then:
-#   e2e_start BIN COLS ROWS [LOCALE]   start (LOCALE defaults to C.UTF-8; $E2E_WORK is the cwd)
+#   e2e_start BIN COLS ROWS [LOCALE]   start (LOCALE defaults to C.UTF-8; $E2E_WORK is the cwd;
+#                                       a file $E2E_DIR/before, when there, is printed first)
 #   e2e_keys KEY...                     tmux send-keys (key names such as Down, C-c, Enter)
 #   e2e_type TEXT                       the text typed literally
 #   e2e_wait_for TEXT [SECONDS]         wait until the screen shows TEXT (a fixed string)
@@ -50,6 +51,7 @@ e2e_start() {
   cat >"$E2E_DIR/run.sh" <<EOF
 cd '$E2E_WORK'
 stty -g >'$E2E_DIR/stty.before'
+[ -f '$E2E_DIR/before' ] && cat '$E2E_DIR/before'
 bash -c 'echo \$\$ >"$E2E_DIR/pid"; exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG="$locale" "$bin"'
 echo \$? >'$E2E_DIR/status.part'
 stty -g >'$E2E_DIR/stty.after'
@@ -57,6 +59,38 @@ mv '$E2E_DIR/status.part' '$E2E_DIR/status'
 exec sleep 3600
 EOF
   _e2e_tmux new-session -d -s e2e -x "$2" -y "$3" "bash '$E2E_DIR/run.sh'"
+  for _ in $(seq 100); do
+    [ -s "$E2E_DIR/pid" ] && return 0
+    sleep 0.05
+  done
+  e2e_fail "the program did not start"
+}
+
+# As e2e_start, but the program is a job of an interactive shell with job control, as a user
+# starts it: Ctrl-Z (e2e_keys C-z) stops it, and `fg` typed at the shell's prompt brings it back.
+# The shell records the program's status and the terminal settings once the job has ended.
+e2e_start_in_shell() {
+  local bin locale
+  bin=$(realpath "$1")
+  locale=${4:-C.UTF-8}
+  _e2e_tmux kill-session -t e2e 2>/dev/null || true
+  rm -f "$E2E_DIR/pid" "$E2E_DIR/status" "$E2E_DIR/stty.before" "$E2E_DIR/stty.after"
+  cat >"$E2E_DIR/rc" <<EOF
+PS1='$ '
+HISTFILE=/dev/null
+cd '$E2E_WORK'
+record_end() {
+  local status=\$?
+  if [ -s '$E2E_DIR/pid' ] && [ -z "\$(jobs -p)" ] && [ ! -f '$E2E_DIR/status' ]; then
+    stty -g >'$E2E_DIR/stty.after'
+    echo \$status >'$E2E_DIR/status'
+  fi
+}
+PROMPT_COMMAND=record_end
+EOF
+  _e2e_tmux new-session -d -s e2e -x "$2" -y "$3" "bash --rcfile '$E2E_DIR/rc' --noprofile -i"
+  _e2e_tmux send-keys -t e2e -l "stty -g >'$E2E_DIR/stty.before'; bash -c 'echo \$\$ >$E2E_DIR/pid; exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG=$locale $bin'"
+  _e2e_tmux send-keys -t e2e Enter
   for _ in $(seq 100); do
     [ -s "$E2E_DIR/pid" ] && return 0
     sleep 0.05

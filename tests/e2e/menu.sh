@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main menu in a real terminal: drawn by columns, moved by arrows and letters, left with
-# j on "退出游戏": status 0, the menu still on the screen, cursor visible below it, terminal
+# Enter on "退出游戏": status 0, the menu still on the screen, cursor visible below it, terminal
 # settings as before.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -43,7 +43,8 @@ e2e_keys s
 expect_menu 2
 e2e_keys s
 expect_menu 3
-e2e_keys j
+# Enter chooses as j does: the terminal sends CR for it, which raw mode must not turn into LF.
+e2e_keys Enter
 status=$(e2e_wait_exit)
 [ "$status" = 0 ] || e2e_fail "exit status $status"
 expect_menu 3

@@ -2,7 +2,8 @@
 # Ways out by signal in a real terminal, as a table of signal x moment: SIGINT (typed as
 # Ctrl-C), SIGTERM and SIGHUP during the title banner, in the menu, in the editor, at the choice
 # prompt, at the name prompt, in the middle of writing a record, and while another program's
-# save holds the lock. Every way out gives the terminal back as it was (settings, cursor
+# save holds the lock; every other signal that ends a program by default (SIGQUIT typed as
+# Ctrl-\\, SIGUSR1, ...) in the editor and at the name prompt. Every way out gives the terminal back as it was (settings, cursor
 # visible), ends with 128 + signal, and leaves map.txt holding only whole records: the one it
 # held before, plus the new one whole when the signal came in the middle of writing it.
 # The cases run at once, each in a tmux server of its own; the slow-save program
@@ -12,6 +13,15 @@ set -euo pipefail
 
 signals="INT TERM HUP"
 moments="banner menu editor choice name save lock"
+other_signals="QUIT USR1 USR2 ALRM PIPE XCPU VTALRM PROF IO PWR"
+other_moments="editor name"
+
+# Whether the table has the case of signal $1 at moment $2.
+has_case() {
+  case " $signals " in *" $1 "*) return 0 ;; esac
+  case " $other_moments " in *" $2 "*) return 0 ;; esac
+  return 1
+}
 
 if [ "${1:-}" != --case ]; then
   bin=$(realpath "$1")
@@ -19,18 +29,25 @@ if [ "${1:-}" != --case ]; then
   [ -x "$slow" ] || { echo "FAIL: no slow-save program at $slow" >&2; exit 1; }
   logs=$(mktemp -d)
   trap 'rm -rf "$logs"' EXIT
-  for sig in $signals; do
+  for sig in $signals $other_signals; do
     for moment in $moments; do
+      has_case "$sig" "$moment" || continue
       bash "$0" --case "$bin" "$slow" "$sig" "$moment" >"$logs/$sig.$moment" 2>&1 &
     done
   done
   failed=0
   for job in $(jobs -p); do wait "$job" || failed=1; done
-  printf '%-8s' moment; for sig in $signals; do printf '%-6s' "$sig"; done; echo
+  printf '%-8s' moment; for sig in $signals $other_signals; do printf '%-7s' "$sig"; done; echo
   for moment in $moments; do
     printf '%-8s' "$moment"
-    for sig in $signals; do
-      if grep -q '^ok$' "$logs/$sig.$moment"; then printf '%-6s' ok; else printf '%-6s' FAIL; fi
+    for sig in $signals $other_signals; do
+      if ! has_case "$sig" "$moment"; then
+        printf '%-7s' -
+      elif grep -q '^ok$' "$logs/$sig.$moment"; then
+        printf '%-7s' ok
+      else
+        printf '%-7s' FAIL
+      fi
     done
     echo
   done
@@ -104,7 +121,11 @@ case $moment in
   lock) sleep 0.5 ;;  # waiting for the lock
 esac
 
-if [ "$sig" = INT ]; then e2e_keys C-c; else e2e_signal "$sig"; fi
+case $sig in
+  INT) e2e_keys C-c ;;
+  QUIT) e2e_type $'\x1c' ;;  # the byte Ctrl-\ sends
+  *) e2e_signal "$sig" ;;
+esac
 status=$(e2e_wait_exit 5)
 want=$((128 + $(kill -l "$sig")))
 [ "$status" = "$want" ] || e2e_fail "exit status $status, not $want"

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Suspended (SIGTSTP) and resumed (SIGCONT) in a real terminal, in the editor and at the choice
-# prompt: while stopped the terminal is as it was found, with the cursor visible; after resuming,
-# the screen comes back in full over whatever was drawn meanwhile, the cursor is hidden again
-# (at the prompt: where the answer's echo goes), and keys and answers act.
+# Suspended and resumed in a real terminal, as a job of an interactive shell: Ctrl-Z and `fg` in
+# the editor and at the choice prompt. While stopped the shell has the terminal,
+# with the cursor visible; after resuming, the screen comes back in full over whatever was
+# drawn meanwhile, the cursor is hidden again (at the prompt: where the answer's echo goes), and
+# keys and answers act. Then, started without job control (where the system discards a stop),
+# Ctrl-Z leaves the program running: it is never frozen.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 
-e2e_start "$1" 200 60
+e2e_start_in_shell "$1" 200 60
 sleep 5  # idle through most of the banner instead of polling the screen
 e2e_wait_for "退出游戏" 30
 e2e_keys s
@@ -24,21 +26,28 @@ done
 state() { sed 's/.*) //' "/proc/$(e2e_pid)/stat" | cut -d ' ' -f 1; }
 
 # Stops the program, checks the terminal while it is stopped, draws over the screen as a shell
-# would, resumes it and waits for the screen as it was before ($1 names the moment).
+# would, resumes it and waits for the screen as it was before ($1 names the moment; $2 is "keys"
+# for Ctrl-Z and fg at the shell, "signals" for SIGTSTP and SIGCONT).
 stop_and_resume() {
   local before tty
   before=$(e2e_screen)
-  e2e_signal TSTP
+  if [ "$2" = keys ]; then e2e_keys C-z; else e2e_signal TSTP; fi
   for _ in $(seq 100); do
     [ "$(state)" = T ] && break
     sleep 0.05
   done
   [ "$(state)" = T ] || e2e_fail "$1: the program did not stop"
   tty=$(e2e_tty)
-  [ "$(stty -g <"$tty")" = "$(e2e_stty_before)" ] || e2e_fail "$1, stopped: terminal settings not given back"
+  # The shell has the terminal now (its own line editor sets it as it likes), and says so.
+  e2e_wait_for "Stopped" 5
   [ "$(e2e_cursor_flag)" = 1 ] || e2e_fail "$1, stopped: cursor not visible"
   printf '\033[H\033[2J$ jobs\r\n[1]+  Stopped\r\n' >"$tty"
-  e2e_signal CONT
+  if [ "$2" = keys ]; then
+    e2e_type fg
+    e2e_keys Enter
+  else
+    e2e_signal CONT
+  fi
   for _ in $(seq 100); do
     [ "$(e2e_screen)" = "$before" ] && break
     sleep 0.05
@@ -47,7 +56,7 @@ stop_and_resume() {
   [ "$(e2e_cursor_flag)" = 0 ] || e2e_fail "$1, resumed: cursor visible"
 }
 
-stop_and_resume editor
+stop_and_resume editor keys
 
 e2e_keys d j d  # steel two cells on, the cursor past it
 for _ in $(seq 100); do
@@ -58,7 +67,7 @@ done
 e2e_keys p
 e2e_wait_for "请选择[" 5
 sleep 0.2
-stop_and_resume "choice prompt"
+stop_and_resume "choice prompt" keys
 [ "$(e2e_cursor)" = "7,44" ] || e2e_fail "choice prompt, resumed: cursor at $(e2e_cursor), not between the brackets"
 e2e_keys 2 Enter
 e2e_wait_for "退出游戏" 5
@@ -68,4 +77,31 @@ e2e_keys j
 status=$(e2e_wait_exit)
 [ "$status" = 0 ] || e2e_fail "exit status $status"
 [ "$(e2e_stty_after)" = "$(e2e_stty_before)" ] || e2e_fail "terminal settings changed"
-echo "ok: stopped and resumed in the editor and at the choice prompt"
+
+# Without job control: the stop is discarded and the program goes on, its screen drawn again.
+e2e_start "$1" 200 60
+sleep 5
+e2e_wait_for "退出游戏" 30
+e2e_keys s
+sleep 0.2
+e2e_keys j
+e2e_wait_for "当前模块：" 5
+before=$(e2e_screen)
+e2e_keys C-z
+sleep 0.5
+[ "$(state)" != T ] || e2e_fail "without job control: the program is stopped for good"
+for _ in $(seq 100); do
+  [ "$(e2e_screen)" = "$before" ] && break
+  sleep 0.05
+done
+[ "$(e2e_screen)" = "$before" ] || e2e_fail "without job control: the screen is not as before"
+[ "$(e2e_cursor_flag)" = 0 ] || e2e_fail "without job control: cursor visible"
+e2e_keys Right j p
+e2e_wait_for "请选择[" 5
+e2e_keys 2 Enter
+e2e_wait_for "退出游戏" 5
+e2e_keys s j
+status=$(e2e_wait_exit)
+[ "$status" = 0 ] || e2e_fail "without job control: exit status $status"
+[ "$(e2e_stty_after)" = "$(e2e_stty_before)" ] || e2e_fail "without job control: terminal settings changed"
+echo "ok: stopped and resumed in the editor and at the choice prompt; never frozen without job control"
