@@ -1,6 +1,8 @@
 // CPU time of one editor frame as the real program runs it: key handling, the unit layer
 // rebuild, drawing into the console model, and the present, where the terminal presenter
-// computes the bytes of the diff (they are counted and dropped instead of written).
+// computes the bytes of the diff (they are counted and dropped instead of written). Each frame
+// is measured as the classic program runs it and with the additions' hooks on (the undo
+// history's comparison after every frame that read a key).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -8,6 +10,9 @@
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/presenter.h"
+#include "editor/additions.h"
+#include "editor/editor_run.h"
+#include "editor/history.h"
 #include "editor/editor.h"
 #include "editor/level.h"
 
@@ -17,7 +22,9 @@ namespace {
 // presenter into a byte count.
 class BenchBackend : public con::Backend {
  public:
-  explicit BenchBackend(std::string keys) : keys_(std::move(keys)), presenter_(con::Charset::utf8, 200, 60) {}
+  // `first` is read once, then `keys` over and over.
+  explicit BenchBackend(std::string keys, std::string first = "")
+      : first_(std::move(first)), keys_(std::move(keys)), presenter_(con::Charset::utf8, 200, 60) {}
 
   void present(const con::Screen& screen, bool hide_cursor) override {
     bytes_ += presenter_.frame(screen, hide_cursor).size();
@@ -25,6 +32,11 @@ class BenchBackend : public con::Backend {
   }
   bool key_waiting() override { return !keys_.empty(); }
   int read_key() override {
+    if (!first_.empty()) {
+      const unsigned char key = static_cast<unsigned char>(first_.front());
+      first_.erase(0, 1);
+      return key;
+    }
     const unsigned char key = static_cast<unsigned char>(keys_[next_]);
     next_ = (next_ + 1) % keys_.size();
     return key;
@@ -36,6 +48,7 @@ class BenchBackend : public con::Backend {
   double bytes_per_present() const { return presents_ ? double(bytes_) / presents_ : 0; }
 
  private:
+  std::string first_;
   std::string keys_;
   std::size_t next_ = 0;
   con::Presenter presenter_;
@@ -68,15 +81,36 @@ void frame() {
   show_bianji();
 }
 
-// keys: the bytes handled one per frame, in a cycle.
-void run_frames(benchmark::State& state, const char* keys) {
-  BenchBackend backend(keys);
+// The frame as the editor run has it with the additions installed.
+void frame_with_additions() {
+  HideCursor();
+  if (!editor_hooks.take_key()) key_bianji();
+  gengxin_bianji();
+  show_bianji();
+  editor_hooks.frame_end();
+}
+
+// keys: the bytes handled one per frame, in a cycle, after the bytes of `first`.
+void run_frames(benchmark::State& state, const char* keys, bool additions = false, const char* first = "") {
+  BenchBackend backend(keys, first);
   con::set_backend(&backend);
   con::reset_model();
   busy_level();
-  for (int i = 0; i < 4; ++i) frame();  // the first full paint is not what a step costs
-  for (auto _ : state) frame();
+  const EditorHooks classic = editor_hooks;
+  if (additions) {
+    additions_install();
+    editor_hooks.run_start();
+  }
+  void (*step)() = additions ? frame_with_additions : frame;
+  // The first full paint is not what a step costs.
+  for (std::size_t i = 0; i < 4 + std::string(first).size(); ++i) step();
+  for (auto _ : state) step();
   state.counters["bytes_per_frame"] = backend.bytes_per_present();
+  if (additions) {
+    state.counters["changes_held"] = double(history_undo_count() + history_redo_count());
+    editor_hooks.run_end();
+  }
+  editor_hooks = classic;
   con::set_backend(nullptr);
 }
 
@@ -95,5 +129,27 @@ BENCHMARK(BM_EditorFrameNoChange);
 // Module forward each frame: the side panel's name and pointer change.
 void BM_EditorFrameModuleStep(benchmark::State& state) { run_frames(state, "M"); }
 BENCHMARK(BM_EditorFrameModuleStep);
+
+// The same frames with the additions on.
+void BM_EditorFrameCursorStepWithAdditions(benchmark::State& state) { run_frames(state, "da", true); }
+BENCHMARK(BM_EditorFrameCursorStepWithAdditions);
+
+void BM_EditorFrameCursorStepDownWithAdditions(benchmark::State& state) { run_frames(state, "sw", true); }
+BENCHMARK(BM_EditorFrameCursorStepDownWithAdditions);
+
+void BM_EditorFrameNoChangeWithAdditions(benchmark::State& state) { run_frames(state, "x", true); }
+BENCHMARK(BM_EditorFrameNoChangeWithAdditions);
+
+void BM_EditorFrameModuleStepWithAdditions(benchmark::State& state) { run_frames(state, "M", true); }
+BENCHMARK(BM_EditorFrameModuleStepWithAdditions);
+
+// Steel (the module stepped to it first) placed under the cursor and taken back, frame after frame: a change recorded (the redo
+// list dropped), then an undo.
+void BM_EditorFramePlaceAndUndo(benchmark::State& state) { run_frames(state, "ju", true, "M"); }
+BENCHMARK(BM_EditorFramePlaceAndUndo);
+
+// After one placement: undo and redo by turns, each a whole frame.
+void BM_EditorFrameUndoAndRedo(benchmark::State& state) { run_frames(state, "u\x12", true, "Mj"); }
+BENCHMARK(BM_EditorFrameUndoAndRedo);
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "console/console.h"
 #include "console/screen.h"
 
 namespace con {
@@ -38,6 +39,14 @@ class Backend {
   // The echo of a line read by read_line is now in `screen` as well; the back end may take
   // it as what the real screen shows there.
   virtual void echoed(const Screen& screen) { (void)screen; }
+
+  // Mouse reports on or off, and the next mouse event that no key typed before it still waits
+  // ahead of; a back end without a mouse reports none.
+  virtual void set_mouse(bool on) { (void)on; }
+  virtual bool take_mouse(MouseEvent& event) {
+    (void)event;
+    return false;
+  }
 };
 
 // Installs the back end that the console model uses from now on (not owned).

@@ -1,8 +1,10 @@
 // The process entry: command-line options, then the program on this machine's console.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/platform.h"
+#include "editor/additions.h"
 #include "shell/program.h"
 
 namespace {
@@ -20,7 +22,10 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
+  const char* env_classic = std::getenv("QUARVELO_CLASSIC");
+  const bool classic = (argc == 2 && std::strcmp(argv[1], "--classic") == 0) ||
+                       (argc == 1 && env_classic != nullptr && std::strcmp(env_classic, "1") == 0);
+  if (argc > 1 && !classic) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
       std::fputs(kUsage, stdout);
       return 0;
@@ -32,5 +37,6 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  if (!classic) additions_install();
   return con::run_on_platform(run_program);
 }
