@@ -19,10 +19,11 @@ static_assert(kStatusWidth <= 175);
 
 namespace {
 
+// Both back ends deliver an arrow as this prefix and its code byte; any other special key
+// arrives as nothing at all.
 constexpr int kPrefixE0 = 0xE0;
-constexpr int kPrefix00 = 0x00;
 
-bool is_prefix(int key) { return key == kPrefixE0 || key == kPrefix00; }
+bool is_prefix(int key) { return key == kPrefixE0; }
 
 // Fixed-size text that knows its width in columns.
 class Text {
@@ -236,7 +237,7 @@ bool status_take_key(int key) {
 
 std::string status_refusal(int key, bool arrow) {
   switch (key) {
-    case 'p': case 'K': case 'M': case kPrefixE0: case kPrefix00: return {};
+    case 'p': case 'K': case 'M': case kPrefixE0: return {};
     case 'w': case 'W': return gb_x > 0 ? std::string() : "光标已在最上一行";
     case 's': case 'S': return gb_x < kRows - 1 ? std::string() : "光标已在最下一行";
     case 'a': case 'A': return gb_y > 0 ? std::string() : "光标已在最左一列";
