@@ -280,12 +280,13 @@ int run_check(const std::string& path) {
 }
 
 int run_show(const std::string& path, const std::string& level, const std::string& colour) {
+  const bool terminal = text_out::terminal_takes_sequences();
   bool colours = false;
   if (colour == "always") {
     colours = true;
   } else if (colour == "auto") {
     const char* no_colour = std::getenv("NO_COLOR");
-    colours = (no_colour == nullptr || *no_colour == '\0') && text_out::terminal_has_colours();
+    colours = (no_colour == nullptr || *no_colour == '\0') && terminal;
   } else if (colour != "never") {
     return usage_error("--color 只能是 never、always 或 auto，而不是 " + text_out::arg_text(colour));
   }
@@ -295,7 +296,7 @@ int run_show(const std::string& path, const std::string& level, const std::strin
   gengxin_bianji();
   FieldStyle style;
   style.colours = colours;
-  style.positioned = text_out::is_terminal(Stream::out);
+  style.positioned = terminal;
   text_out::put(Stream::out, field_picture(style));
   return text_out::finish() ? 0 : 2;
 }

@@ -18,8 +18,9 @@ void put(Stream stream, std::string_view utf8);
 // The stream is a terminal (a console on Windows).
 bool is_terminal(Stream stream);
 
-// Standard output is a terminal that takes colour sequences.
-bool terminal_has_colours();
+// Standard output is a terminal that takes the usual sequences (colours, column moves); on
+// Windows this turns the console's handling of them on.
+bool terminal_takes_sequences();
 
 // A word of the command line, as UTF-8 for messages.
 std::string arg_text(std::string_view arg);

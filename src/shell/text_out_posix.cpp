@@ -36,7 +36,7 @@ void put(Stream stream, std::string_view utf8) {
 
 bool is_terminal(Stream stream) { return isatty(stream == Stream::out ? STDOUT_FILENO : STDERR_FILENO) == 1; }
 
-bool terminal_has_colours() {
+bool terminal_takes_sequences() {
   const char* term = std::getenv("TERM");
   return is_terminal(Stream::out) && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }

@@ -46,7 +46,7 @@ bool is_terminal(Stream stream) {
   return GetConsoleMode(handle_of(stream), &mode) != 0;
 }
 
-bool terminal_has_colours() {
+bool terminal_takes_sequences() {
   DWORD mode = 0;
   HANDLE out = handle_of(Stream::out);
   if (!GetConsoleMode(out, &mode)) return false;
