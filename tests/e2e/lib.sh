@@ -25,6 +25,8 @@ E2E_SOCK="quarvelo-e2e-$$"
 E2E_DIR=$(mktemp -d)
 E2E_WORK="$E2E_DIR/work"
 mkdir -p "$E2E_WORK"
+# The program's recovery files stay in the test's own folder, never in the user's.
+export XDG_STATE_HOME="$E2E_DIR/state"
 
 _e2e_tmux() { LANG=C.UTF-8 tmux -u -L "$E2E_SOCK" -f /dev/null "$@"; }
 
