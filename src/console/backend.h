@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "console/console.h"
 #include "console/screen.h"
 
 namespace con {
@@ -38,13 +39,13 @@ class Backend {
   // The echo of a line read by read_line is now in `screen` as well; the back end may take
   // it as what the real screen shows there.
   virtual void echoed(const Screen& screen) { (void)screen; }
+
+  // True when the real screen can show the cells' colours.
+  virtual bool has_colours() const { return false; }
 };
 
 // Installs the back end that the console model uses from now on (not owned).
 void set_backend(Backend* backend);
-
-// The console model's own screen, for back ends and tests to read.
-const Screen& screen();
 
 // Puts what was written so far on the real screen (the moments of positioning, clearing,
 // pausing, prompting and exiting call this).
