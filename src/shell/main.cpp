@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/platform.h"
+#include "editor/additions.h"
 #include "shell/program.h"
 
 namespace {
@@ -32,5 +33,6 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  additions_install();
   return con::run_on_platform(run_program);
 }
