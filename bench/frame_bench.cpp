@@ -1,6 +1,8 @@
 // CPU time of one editor frame as the real program runs it: key handling, the unit layer
-// rebuild, drawing into the console model, and the present, where the terminal presenter
-// computes the bytes of the diff (they are counted and dropped instead of written).
+// rebuild, drawing into the console model, the additions' frame steps, and the present, where
+// the terminal presenter computes the bytes of the diff (they are counted and dropped instead
+// of written). Each case runs as the classic program (no additions) and with the additions in
+// colours (/colours:1).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -8,7 +10,10 @@
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/presenter.h"
+#include "editor/additions.h"
+#include "editor/colours.h"
 #include "editor/editor.h"
+#include "editor/editor_run.h"
 #include "editor/level.h"
 
 namespace {
@@ -34,6 +39,7 @@ class BenchBackend : public con::Backend {
   bool read_line(std::string&) override { return false; }
 
   double bytes_per_present() const { return presents_ ? double(bytes_) / presents_ : 0; }
+  void reset_counts() { bytes_ = presents_ = 0; }
 
  private:
   std::string keys_;
@@ -57,43 +63,58 @@ void busy_level() {
   jidi[0] = base{39, 10, 1};
   jidi[1] = base{39, 40, 1};
   jidi[2] = base{0, 70, 1};
-  gb_x = 15;
-  gb_y = 36;
 }
 
+// One frame as an editor run has it.
 void frame() {
   HideCursor();
-  key_bianji();
+  if (!(editor_hooks.take_key && editor_hooks.take_key())) key_bianji();
   gengxin_bianji();
   show_bianji();
+  if (editor_hooks.frame_end) editor_hooks.frame_end();
 }
 
-// keys: the bytes handled one per frame, in a cycle.
-void run_frames(benchmark::State& state, const char* keys) {
+// keys: the bytes handled one per frame, in a cycle; state.range(0): 1 for the additions in
+// colours, 0 for the classic program. The cursor starts at (row, col).
+void run_frames(benchmark::State& state, const char* keys, int row = 15, int col = 36) {
   BenchBackend backend(keys);
   con::set_backend(&backend);
   con::reset_model();
   busy_level();
+  gb_x = row;
+  gb_y = col;
+  editor_hooks = EditorHooks{};
+  if (state.range(0) == 1) {
+    additions_install();
+    colours_set_mode(ColourMode::always);
+  }
+  if (editor_hooks.run_start) editor_hooks.run_start();
   for (int i = 0; i < 4; ++i) frame();  // the first full paint is not what a step costs
+  backend.reset_counts();
   for (auto _ : state) frame();
   state.counters["bytes_per_frame"] = backend.bytes_per_present();
+  editor_hooks = EditorHooks{};
   con::set_backend(nullptr);
 }
 
 // The cursor steps right and back: every frame changes two cells.
 void BM_EditorFrameCursorStep(benchmark::State& state) { run_frames(state, "da"); }
-BENCHMARK(BM_EditorFrameCursorStep);
+BENCHMARK(BM_EditorFrameCursorStep)->ArgName("colours")->Arg(0)->Arg(1);
+
+// The same over steel: the cell the cursor leaves is drawn in steel's colour again.
+void BM_EditorFrameCursorStepOverSteel(benchmark::State& state) { run_frames(state, "da", 15, 10); }
+BENCHMARK(BM_EditorFrameCursorStepOverSteel)->ArgName("colours")->Arg(0)->Arg(1);
 
 // The cursor steps down and back up.
 void BM_EditorFrameCursorStepDown(benchmark::State& state) { run_frames(state, "sw"); }
-BENCHMARK(BM_EditorFrameCursorStepDown);
+BENCHMARK(BM_EditorFrameCursorStepDown)->ArgName("colours")->Arg(0)->Arg(1);
 
 // A key that changes nothing: the whole frame is still computed and diffed.
 void BM_EditorFrameNoChange(benchmark::State& state) { run_frames(state, "x"); }
-BENCHMARK(BM_EditorFrameNoChange);
+BENCHMARK(BM_EditorFrameNoChange)->ArgName("colours")->Arg(0)->Arg(1);
 
 // Module forward each frame: the side panel's name and pointer change.
 void BM_EditorFrameModuleStep(benchmark::State& state) { run_frames(state, "M"); }
-BENCHMARK(BM_EditorFrameModuleStep);
+BENCHMARK(BM_EditorFrameModuleStep)->ArgName("colours")->Arg(0)->Arg(1);
 
 }  // namespace

@@ -172,7 +172,7 @@ std::string Presenter::frame(const Screen& screen, bool hide_cursor) {
 int Presenter::first_difference(int r, int from) {
   const Cell* shown = &front(r, 0);
   int c = from;
-  while (c < vis_cols_ && want_[c] == shown[c]) ++c;
+  while (c < vis_cols_ && same_cell(want_[c], shown[c])) ++c;
   return c;
 }
 
@@ -180,7 +180,7 @@ int Presenter::first_difference(int r, int from) {
 int Presenter::last_difference(int r) {
   const Cell* shown = &front(r, 0);
   int c = vis_cols_ - 1;
-  while (c >= 0 && want_[c] == shown[c]) --c;
+  while (c >= 0 && same_cell(want_[c], shown[c])) --c;
   return c;
 }
 
@@ -192,7 +192,7 @@ void Presenter::draw_row(const Screen& screen, int r, std::string& out) {
   const Cell* const shown = &front(r, 0);
   for (int c = 0; c < vis_cols_; ++c) {
     // Nothing was written there yet: the terminal keeps what it shows.
-    want_[c] = cells[c] == kUnwritten ? shown[c] : cells[c];
+    want_[c] = same_cell(cells[c], kUnwritten) ? shown[c] : cells[c];
   }
   if (want_[vis_cols_ - 1].kind == Cell::lead) want_[vis_cols_ - 1] = kBlank;
 
@@ -203,10 +203,10 @@ void Presenter::draw_row(const Screen& screen, int r, std::string& out) {
   // terminal's row differs from the wanted one, and then writes every cell that differs.
   // Each pass looks only from the glyph at the first difference to the last one, or as far as
   // a write of the pass spoiled cells: no glyph outside differs, so none there is written.
-  for (int round = 0; round < 3; ++round) {
-    if (first_difference(r, 0) == vis_cols_) break;
+  int first = first_difference(r, 0);
+  for (int round = 0; round < 3 && first < vis_cols_; ++round) {
     for (bool sure_pass : {true, false}) {
-      const int first = first_difference(r, 0);
+      if (!sure_pass) first = first_difference(r, 0);
       if (first == vis_cols_) continue;
       scan_end_ = last_difference(r) + 1;
       int c = 0;
@@ -215,7 +215,7 @@ void Presenter::draw_row(const Screen& screen, int r, std::string& out) {
       for (; c < vis_cols_ && c < scan_end_;) {
         const int width = want_[c].kind == Cell::lead ? 2 : 1;
         bool differs = false;
-        for (int i = 0; i < width; ++i) differs |= want_[c + i] != front(r, c + i);
+        for (int i = 0; i < width; ++i) differs |= !same_cell(want_[c + i], front(r, c + i));
         // Most cells of a changed row are as the terminal shows them: only a differing glyph
         // needs its width looked up.
         if (differs && (width == 1 || glyph(want_[c].ch, true).sure) == sure_pass)
@@ -223,6 +223,7 @@ void Presenter::draw_row(const Screen& screen, int r, std::string& out) {
         c += width;
       }
     }
+    first = first_difference(r, 0);
   }
 }
 

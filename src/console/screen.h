@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace con {
 
@@ -39,8 +41,18 @@ struct Cell {
   char32_t ch = U' ';
   Kind kind = narrow;
   Colour colour = Colour::normal;  // both halves of a wide glyph have the same
+  std::uint16_t spare = 0;  // no padding: cells compare as their bytes (same_cell)
   bool operator==(const Cell&) const = default;
 };
+static_assert(sizeof(Cell) == 8 && std::has_unique_object_representations_v<Cell>);
+
+// a == b, as one comparison of the cells' bytes.
+inline bool same_cell(const Cell& a, const Cell& b) {
+  std::uint64_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
 
 // A cell nothing has been written to since the program started: the terminal shows there
 // whatever it showed before, until a write or a clear.
