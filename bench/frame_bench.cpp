@@ -1,8 +1,9 @@
 // CPU time of one editor frame as the real program runs it: key handling, the unit layer
 // rebuild, drawing into the console model, the additions' frame steps, and the present, where
 // the terminal presenter computes the bytes of the diff (they are counted and dropped instead
-// of written). Each case runs as the classic program (no additions) and with the additions in
-// colours (/colours:1).
+// of written). Each frame is measured (mode:) as the classic program runs it (0), with the
+// additions' hooks on (1: the undo history's comparison after every frame that read a key, the
+// status line) and with the additions in colours (2).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "editor/colours.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
+#include "editor/history.h"
 #include "editor/level.h"
 
 namespace {
@@ -22,7 +24,9 @@ namespace {
 // presenter into a byte count.
 class BenchBackend : public con::Backend {
  public:
-  explicit BenchBackend(std::string keys) : keys_(std::move(keys)), presenter_(con::Charset::utf8, 200, 60) {}
+  // `first` is read once, then `keys` over and over.
+  explicit BenchBackend(std::string keys, std::string first = "")
+      : first_(std::move(first)), keys_(std::move(keys)), presenter_(con::Charset::utf8, 200, 60) {}
 
   void present(const con::Screen& screen, bool hide_cursor) override {
     bytes_ += presenter_.frame(screen, hide_cursor).size();
@@ -30,6 +34,11 @@ class BenchBackend : public con::Backend {
   }
   bool key_waiting() override { return !keys_.empty(); }
   int read_key() override {
+    if (!first_.empty()) {
+      const unsigned char key = static_cast<unsigned char>(first_.front());
+      first_.erase(0, 1);
+      return key;
+    }
     const unsigned char key = static_cast<unsigned char>(keys_[next_]);
     next_ = (next_ + 1) % keys_.size();
     return key;
@@ -42,6 +51,7 @@ class BenchBackend : public con::Backend {
   void reset_counts() { bytes_ = presents_ = 0; }
 
  private:
+  std::string first_;
   std::string keys_;
   std::size_t next_ = 0;
   con::Presenter presenter_;
@@ -74,47 +84,62 @@ void frame() {
   if (editor_hooks.frame_end) editor_hooks.frame_end();
 }
 
-// keys: the bytes handled one per frame, in a cycle; state.range(0): 1 for the additions in
-// colours, 0 for the classic program. The cursor starts at (row, col).
-void run_frames(benchmark::State& state, const char* keys, int row = 15, int col = 36) {
-  BenchBackend backend(keys);
+// keys: the bytes handled one per frame, in a cycle, after the bytes of `first`; the cursor
+// starts at (row, col). state.range(0): the mode (see the top).
+void run_frames(benchmark::State& state, const char* keys, const char* first = "", int row = 15, int col = 36) {
+  BenchBackend backend(keys, first);
   con::set_backend(&backend);
   con::reset_model();
   busy_level();
   gb_x = row;
   gb_y = col;
-  editor_hooks = EditorHooks{};
-  if (state.range(0) == 1) {
+  const EditorHooks classic = editor_hooks;
+  const bool additions = state.range(0) >= 1;
+  if (additions) {
     additions_install();
-    colours_set_mode(ColourMode::always);
+    colours_set_mode(state.range(0) == 2 ? ColourMode::always : ColourMode::never);
+    editor_hooks.run_start();
   }
-  if (editor_hooks.run_start) editor_hooks.run_start();
-  for (int i = 0; i < 4; ++i) frame();  // the first full paint is not what a step costs
+  // The first full paint is not what a step costs.
+  for (std::size_t i = 0; i < 4 + std::string(first).size(); ++i) frame();
   backend.reset_counts();
   for (auto _ : state) frame();
   state.counters["bytes_per_frame"] = backend.bytes_per_present();
-  editor_hooks = EditorHooks{};
+  if (additions) {
+    state.counters["changes_held"] = double(history_undo_count() + history_redo_count());
+    editor_hooks.run_end();
+  }
+  editor_hooks = classic;
   con::set_backend(nullptr);
 }
 
 // The cursor steps right and back: every frame changes two cells.
 void BM_EditorFrameCursorStep(benchmark::State& state) { run_frames(state, "da"); }
-BENCHMARK(BM_EditorFrameCursorStep)->ArgName("colours")->Arg(0)->Arg(1);
+BENCHMARK(BM_EditorFrameCursorStep)->ArgName("mode")->DenseRange(0, 2);
 
 // The same over steel: the cell the cursor leaves is drawn in steel's colour again.
-void BM_EditorFrameCursorStepOverSteel(benchmark::State& state) { run_frames(state, "da", 15, 10); }
-BENCHMARK(BM_EditorFrameCursorStepOverSteel)->ArgName("colours")->Arg(0)->Arg(1);
+void BM_EditorFrameCursorStepOverSteel(benchmark::State& state) { run_frames(state, "da", "", 15, 10); }
+BENCHMARK(BM_EditorFrameCursorStepOverSteel)->ArgName("mode")->DenseRange(0, 2);
 
 // The cursor steps down and back up.
 void BM_EditorFrameCursorStepDown(benchmark::State& state) { run_frames(state, "sw"); }
-BENCHMARK(BM_EditorFrameCursorStepDown)->ArgName("colours")->Arg(0)->Arg(1);
+BENCHMARK(BM_EditorFrameCursorStepDown)->ArgName("mode")->DenseRange(0, 2);
 
 // A key that changes nothing: the whole frame is still computed and diffed.
 void BM_EditorFrameNoChange(benchmark::State& state) { run_frames(state, "x"); }
-BENCHMARK(BM_EditorFrameNoChange)->ArgName("colours")->Arg(0)->Arg(1);
+BENCHMARK(BM_EditorFrameNoChange)->ArgName("mode")->DenseRange(0, 2);
 
 // Module forward each frame: the side panel's name and pointer change.
 void BM_EditorFrameModuleStep(benchmark::State& state) { run_frames(state, "M"); }
-BENCHMARK(BM_EditorFrameModuleStep)->ArgName("colours")->Arg(0)->Arg(1);
+BENCHMARK(BM_EditorFrameModuleStep)->ArgName("mode")->DenseRange(0, 2);
+
+// Steel (the module stepped to it first) placed under the cursor and taken back, frame after
+// frame: a change recorded (the redo list dropped), then an undo.
+void BM_EditorFramePlaceAndUndo(benchmark::State& state) { run_frames(state, "ju", "M"); }
+BENCHMARK(BM_EditorFramePlaceAndUndo)->ArgName("mode")->DenseRange(1, 2);
+
+// After one placement: undo and redo by turns, each a whole frame.
+void BM_EditorFrameUndoAndRedo(benchmark::State& state) { run_frames(state, "u\x12", "Mj"); }
+BENCHMARK(BM_EditorFrameUndoAndRedo)->ArgName("mode")->DenseRange(1, 2);
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -17,8 +20,10 @@
 #include <cstring>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "append_fixture.h"
+#include "child_run.h"
 #include "console/encoding.h"
 
 namespace {
@@ -47,8 +52,6 @@ TEST_P(AppendFaults, LeaveTheFileAsItWasAndSayWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Append, AppendFaults,
     ::testing::Values(
-        Fault{"MapIsADirectory",
-              [] { std::filesystem::create_directory("map.txt"); }, EISDIR, nullptr},
         Fault{"DiskFullAfterPartOfTheRecord",
               [] {
                 write_file("map.txt", "\r\nkept\r\n0 0 0");
@@ -60,26 +63,104 @@ INSTANTIATE_TEST_SUITE_P(
                 write_file("map.txt", "\r\nkept");
                 append_set_seam(AppendSeam{.fail_error = EIO, .fail_after = 0, .piece = 100});
               },
-              EIO, "\r\nkept"},
-        Fault{"MapIsALinkToDevFull",
-              [] { std::filesystem::create_symlink("/dev/full", "map.txt"); }, ENOSPC,
-              nullptr},
-        // Must fail at once instead of waiting for a reader that never comes.
-        Fault{"MapIsAFifoWithoutReader", [] { mkfifo("map.txt", 0600); }, ENXIO, nullptr}),
+              EIO, "\r\nkept"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Append, DirectoryAndDeviceStayWhatTheyWere) {
-  std::filesystem::create_directory("map.txt");
-  std::string reason;
-  EXPECT_FALSE(append_record("map.txt", "x", reason));
-  EXPECT_TRUE(std::filesystem::is_directory("map.txt"));
-  EXPECT_TRUE(std::filesystem::is_empty("map.txt"));
+// Something at map.txt that is not a regular file: refused at once with a reason of its own,
+// never waited on (a fifo nobody reads, or whose reader has stopped, would hold the save and
+// every signal for ever), and left exactly as it was.
+struct NotAFile {
+  const char* name;
+  std::function<void(std::vector<int>& keep)> arrange;  // descriptors to close afterwards
+  std::function<bool()> unchanged;
+  friend void PrintTo(const NotAFile& n, std::ostream* os) { *os << n.name; }
+};
 
-  std::filesystem::create_symlink("/dev/full", "full.txt");
-  EXPECT_FALSE(append_record("full.txt", "x", reason));
-  EXPECT_EQ(std::filesystem::read_symlink("full.txt"), "/dev/full");
-  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+class AppendNotAFile : public Append, public ::testing::WithParamInterface<NotAFile> {
+ protected:
+  void TearDown() override {
+    for (int fd : keep) close(fd);
+    Append::TearDown();
+  }
+  std::vector<int> keep;
+};
+
+TEST_P(AppendNotAFile, IsRefusedAtOnceAndLeftAlone) {
+  const NotAFile& n = GetParam();
+  n.arrange(keep);
+  const ChildRun run = in_child(
+      [] {
+        std::string reason;
+        const bool ok = append_record("map.txt", record_named("lost"), reason);
+        return std::to_string(ok) + " " + reason;
+      },
+      std::chrono::seconds(3));
+  EXPECT_FALSE(run.timed_out) << "the save waited";
+  EXPECT_EQ(run.reply, "0 map.txt 不是普通文件");
+  EXPECT_TRUE(n.unchanged());
 }
+
+// Makes map.txt a fifo with a reader that reads nothing, and fills the fifo to the brim: a
+// write into it waits until the reader reads.
+void stalled_fifo(std::vector<int>& keep) {
+  ASSERT_EQ(mkfifo("map.txt", 0600), 0);
+  const int reader = open("map.txt", O_RDONLY | O_NONBLOCK);
+  const int writer = open("map.txt", O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(writer, 0);
+  keep = {reader, writer};
+  const std::string chunk(4096, 'f');
+  while (write(writer, chunk.data(), chunk.size()) > 0) {
+  }
+}
+
+// Nothing but what the fifo was filled with: whole chunks of 'f'.
+bool fifo_holds_only_its_filling() {
+  const int reader = open("map.txt", O_RDONLY | O_NONBLOCK);
+  if (reader < 0) return false;
+  std::string held;
+  char buf[4096];
+  for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) held.append(buf, n);
+  close(reader);
+  return !held.empty() && held.size() % 4096 == 0 &&
+         held.find_first_not_of('f') == std::string::npos;
+}
+
+bool is_fifo() { return std::filesystem::is_fifo(std::filesystem::symlink_status("map.txt")); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Append, AppendNotAFile,
+    ::testing::Values(
+        NotAFile{"FifoWithoutReader", [](std::vector<int>&) { mkfifo("map.txt", 0600); },
+                 is_fifo},
+        NotAFile{"FifoWhoseReaderStopped", stalled_fifo,
+                 [] { return is_fifo() && fifo_holds_only_its_filling(); }},
+        NotAFile{"Directory",
+                 [](std::vector<int>&) { std::filesystem::create_directory("map.txt"); },
+                 [] {
+                   return std::filesystem::is_directory("map.txt") &&
+                          std::filesystem::is_empty("map.txt");
+                 }},
+        NotAFile{"LinkToDevNull",
+                 [](std::vector<int>&) { std::filesystem::create_symlink("/dev/null", "map.txt"); },
+                 [] { return std::filesystem::read_symlink("map.txt") == "/dev/null"; }},
+        NotAFile{"LinkToDevFull",
+                 [](std::vector<int>&) { std::filesystem::create_symlink("/dev/full", "map.txt"); },
+                 [] { return std::filesystem::read_symlink("map.txt") == "/dev/full"; }},
+        NotAFile{"Socket",
+                 [](std::vector<int>& keep) {
+                   const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+                   ASSERT_GE(s, 0);
+                   keep.push_back(s);
+                   sockaddr_un where{};
+                   where.sun_family = AF_UNIX;
+                   std::strcpy(where.sun_path, "map.txt");
+                   ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+                 },
+                 [] {
+                   return std::filesystem::is_socket(std::filesystem::symlink_status("map.txt"));
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Runs `work` in a child that, in a mount namespace of its own, has a tmpfs with the given
 // mount options mounted on `dir` and dir as its working directory; the child answers with the
@@ -187,6 +268,85 @@ TEST_F(Append, ALinkIsFollowedOnlyToAFileThatExists) {
   EXPECT_TRUE(std::filesystem::is_symlink("map.txt"));
 }
 
+// A save that fails on the file it created takes the file away again; another saver that
+// opened that file meanwhile and waits for the lock must then not write into a file that has
+// no name any more, but save into map.txt as it is now.
+// How many descriptors of this process have the file open.
+int opened_here(const std::filesystem::path& file) {
+  const std::filesystem::path target = std::filesystem::canonical(file);
+  int count = 0;
+  std::error_code e;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", e))
+    if (std::filesystem::read_symlink(fd.path(), e) == target) ++count;
+  return count;
+}
+
+// Another saver holds the lock and adds to the file while this one waits for it: the old
+// length is the one after its bytes. This record lands after them, and a failure takes back
+// this record only, not the other saver's bytes with it.
+TEST_F(Append, TheOldLengthIsTakenOnceTheLockIsHeld) {
+  for (const bool fails : {false, true}) {
+    write_file("map.txt", "\r\nold");
+    const int other = open("map.txt", O_WRONLY | O_APPEND);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    if (fails) append_set_seam(AppendSeam{.fail_error = ENOSPC, .fail_after = 3});
+    std::string reason;
+    bool saved = false;
+    std::thread saver([&] { saved = append_record("map.txt", "\r\nmine", reason); });
+    for (int i = 0; i < 5000 && opened_here("map.txt") < 2; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // opened: waits for the lock
+    EXPECT_EQ(write(other, "+theirs", 7), 7);
+    close(other);  // lets the lock go
+    saver.join();
+    append_set_seam(AppendSeam{});
+    EXPECT_EQ(saved, !fails) << reason;
+    EXPECT_EQ(file_bytes("map.txt"), fails ? "\r\nold+theirs" : "\r\nold+theirs\r\nmine");
+  }
+}
+
+// Starts a save in a child process that creates map.txt, writes its record in slow pieces and
+// then fails for a full disk; returns once the file is there.
+pid_t start_failing_first_save() {
+  const pid_t child = fork();
+  if (child == 0) {
+    append_set_seam(AppendSeam{.fail_error = ENOSPC, .fail_after = 1000, .piece = 100,
+                               .piece_delay_ms = 30});
+    std::string reason;
+    _exit(append_record("map.txt", record_named("lost"), reason) ? 1 : 0);
+  }
+  while (child > 0 && !std::filesystem::exists("map.txt"))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return child;
+}
+
+bool failed(pid_t child) {
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(Append, ASaverWaitingOnAFileThatIsTakenAwayStillSaves) {
+  const pid_t first = start_failing_first_save();
+  ASSERT_GT(first, 0);
+  std::string reason;
+  const bool saved = append_record("map.txt", record_named("second"), reason);
+  EXPECT_TRUE(failed(first)) << "the first save must fail";
+  EXPECT_TRUE(saved) << reason;
+  EXPECT_TRUE(file_bytes("map.txt") == record_named("second"));
+}
+
+// A map.txt that someone else put in place of the created one while the failing save wrote
+// is theirs: it stays.
+TEST_F(Append, AFailedSaveLeavesAFilePutInPlaceOfTheOneItCreated) {
+  const pid_t first = start_failing_first_save();
+  ASSERT_GT(first, 0);
+  write_file("other.txt", "");
+  std::filesystem::rename("other.txt", "map.txt");
+  EXPECT_TRUE(failed(first)) << "the first save must fail";
+  EXPECT_EQ(file_bytes("map.txt"), "");
+}
+
 // Whatever the file ends with (a record cut short, text added by hand, a line end), the new
 // record goes after it whole and no byte of what it held changes.
 TEST_F(Append, AFileNotEndingInATerrainLineKeepsEveryByte) {
@@ -206,6 +366,59 @@ TEST_F(Append, AFileNotEndingInATerrainLineKeepsEveryByte) {
     ASSERT_TRUE(append_record("map.txt", record_named("new"), reason)) << reason;
     EXPECT_EQ(file_bytes("map.txt"), held + record_named("new")) << held.size() << " bytes held";
   }
+}
+
+// The signals held while a record is written are let through again however the save ends:
+// saved, refused before anything was opened, or failed in the middle of the record.
+TEST_F(Append, SignalsAreLetThroughAgainHoweverTheSaveEnds) {
+  sigset_t before, after;
+  sigprocmask(SIG_SETMASK, nullptr, &before);
+  std::string reason;
+  EXPECT_TRUE(append_record("map.txt", "\r\nsaved", reason)) << reason;
+  sigprocmask(SIG_SETMASK, nullptr, &after);
+  for (int sig = 1; sig < NSIG; ++sig)
+    EXPECT_EQ(sigismember(&after, sig), sigismember(&before, sig)) << "saved " << sig;
+
+  std::filesystem::remove("map.txt");
+  std::filesystem::create_directory("map.txt");
+  EXPECT_FALSE(append_record("map.txt", "\r\nrefused", reason));
+  sigprocmask(SIG_SETMASK, nullptr, &after);
+  for (int sig = 1; sig < NSIG; ++sig)
+    EXPECT_EQ(sigismember(&after, sig), sigismember(&before, sig)) << "refused " << sig;
+
+  std::filesystem::remove("map.txt");
+  append_set_seam(AppendSeam{.fail_error = EIO, .fail_after = 2});
+  EXPECT_FALSE(append_record("map.txt", "\r\nfailed", reason));
+  sigprocmask(SIG_SETMASK, nullptr, &after);
+  for (int sig = 1; sig < NSIG; ++sig)
+    EXPECT_EQ(sigismember(&after, sig), sigismember(&before, sig)) << "failed " << sig;
+}
+
+// Past the file-size limit (ulimit -f) a write fails with EFBIG and the system sends SIGXFSZ,
+// which by default ends the program with half a record written. The save must fail like any
+// other failed write instead: old bytes back, the system's reason, the program still running
+// and the signal's own handling as it was.
+TEST_F(Append, FileSizeLimitFailsTheSaveLikeAnyFailedWrite) {
+  const std::string kept = "\r\nkept" + std::string(2994, '0');  // 3000 bytes
+  const std::string record = record_named("big");
+  constexpr rlim_t kLimit = 8 * 1024;
+  ASSERT_GT(kept.size() + record.size(), kLimit);
+  write_file("map.txt", kept);
+  const ChildRun run = in_child([&] {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = kLimit;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("skip setrlimit");
+    std::string reason;
+    const bool ok = append_record("map.txt", record, reason);
+    struct sigaction after {};
+    sigaction(SIGXFSZ, nullptr, &after);
+    return std::to_string(ok) + " " + std::to_string(after.sa_handler == SIG_DFL) + " " + reason;
+  });
+  if (run.reply == "skip setrlimit") GTEST_SKIP() << "cannot lower the file-size limit";
+  ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << WTERMSIG(run.status);
+  EXPECT_EQ(run.reply, std::string("0 1 ") + std::strerror(EFBIG));
+  EXPECT_TRUE(file_bytes("map.txt") == kept) << file_bytes("map.txt").size() << " bytes left";
 }
 
 // A signal to end the program while another program holds the lock ends the wait at once:
@@ -260,8 +473,35 @@ TEST_P(AppendWaitSignals, EndTheWaitForTheLock) {
   EXPECT_TRUE(file_bytes("map.txt") == "\r\nkept") << "nothing may be written";
 }
 
-INSTANTIATE_TEST_SUITE_P(Append, AppendWaitSignals, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Append, AppendWaitSignals,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGPIPE),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A signal the program ignores (SIGHUP under nohup, say) does not end the wait: the save goes
+// on once the lock is free.
+TEST_F(Append, AnIgnoredSignalDoesNotEndTheWaitForTheLock) {
+  write_file("map.txt", "\r\nkept");
+  const int holder = open("map.txt", O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(holder);
+    signal(SIGHUP, SIG_IGN);
+    std::string reason;
+    _exit(append_record("map.txt", "\r\nlate", reason) ? 0 : 1);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the child waits for the lock
+  kill(child, SIGHUP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(waitpid(child, nullptr, WNOHANG), 0) << "the wait ended";
+  close(holder);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(file_bytes("map.txt"), "\r\nkept\r\nlate");
+}
 
 // Two programs saving 50 records each into one file, written in slow pieces so that their
 // writes overlap in time: every record must still be whole and in its program's order.
@@ -340,7 +580,8 @@ TEST_P(AppendSignals, ArriveAfterTheRecordIsWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Append, AppendSignals,
-                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGTSTP),
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGQUIT, SIGUSR1,
+                                           SIGALRM),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // Under a GBK locale the system's reason arrives in GBK and must reach the console as UTF-8.
@@ -352,8 +593,8 @@ TEST_F(Append, ReasonInAGbkLocaleComesAsUtf8) {
     if (std::system(make.c_str()) == 0) setenv("LOCPATH", dir.path().c_str(), 1);
   }
   const bool have = std::setlocale(LC_ALL, gbk_locale) != nullptr;
-  const std::string system_text = have ? std::strerror(EISDIR) : "";
-  std::filesystem::create_directory("map.txt");
+  const std::string system_text = have ? std::strerror(ENOSPC) : "";
+  append_set_seam(AppendSeam{.fail_error = ENOSPC, .fail_after = 0});
   std::string reason;
   const bool ok = append_record("map.txt", "x", reason);
   std::setlocale(LC_ALL, "C");

@@ -33,36 +33,60 @@ TEST_F(Append, DirectoryStaysWhatItWasAndTheReasonIsSaid) {
   std::filesystem::create_directory("map.txt");
   std::string reason;
   EXPECT_FALSE(append_record("map.txt", "x", reason));
-  EXPECT_FALSE(reason.empty());
+  EXPECT_EQ(reason, "map.txt 不是普通文件");
   EXPECT_TRUE(std::filesystem::is_directory("map.txt"));
   EXPECT_TRUE(std::filesystem::is_empty("map.txt"));
 }
 
 // Another saver holds the lock while it writes: the append waits and lands after its bytes.
-// Without the wait the record would go at the old end and the other saver's byte over it.
+// Without the wait the record would go at the old end and the other saver's byte over it; with
+// the old length taken before the lock, a failure would take the other saver's bytes back too.
 TEST_F(Append, WaitsForAnotherSaverAndAppendsAfterIt) {
-  write_file("map.txt", "old");
+  for (const bool fails : {false, true}) {
+    write_file("map.txt", "old");
+    HANDLE other = CreateFileW(L"map.txt", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    OVERLAPPED whole{};
+    ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
+    if (fails) append_set_seam(AppendSeam{.fail_error = ENOSPC, .fail_after = 3});
+    std::string reason;
+    bool saved = false;
+    std::thread saver([&] { saved = append_record("map.txt", "\r\nmine", reason); });
+    Sleep(300);  // the saver is waiting by now, or has written at the old end
+    LARGE_INTEGER end{};
+    end.QuadPart = 3;
+    ASSERT_TRUE(SetFilePointerEx(other, end, nullptr, FILE_BEGIN));
+    DWORD wrote = 0;
+    ASSERT_TRUE(WriteFile(other, "+theirs", 7, &wrote, nullptr));
+    OVERLAPPED again{};
+    UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &again);
+    CloseHandle(other);
+    saver.join();
+    append_set_seam(AppendSeam{});
+    EXPECT_EQ(saved, !fails) << reason;
+    EXPECT_EQ(file_bytes("map.txt"), fails ? "old+theirs" : "old+theirs\r\nmine");
+  }
+}
+
+// A failed first save takes away the file it created, but not while another program has it
+// open: a saver waiting for the lock would write its record into it next.
+TEST_F(Append, AFailedFirstSaveLeavesAFileAnotherProgramHasOpen) {
+  append_set_seam(
+      AppendSeam{.fail_error = ENOSPC, .fail_after = 1000, .piece = 100, .piece_delay_ms = 30});
+  std::string reason;
+  bool saved = true;
+  std::thread saver([&] { saved = append_record("map.txt", record_named("lost"), reason); });
+  while (GetFileAttributesW(L"map.txt") == INVALID_FILE_ATTRIBUTES) Sleep(1);
   HANDLE other = CreateFileW(L"map.txt", GENERIC_READ | GENERIC_WRITE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  OVERLAPPED whole{};
-  ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
-  std::string reason;
-  bool saved = false;
-  std::thread saver([&] { saved = append_record("map.txt", "\r\nmine", reason); });
-  Sleep(300);  // the saver is waiting by now, or has written at the old end
-  LARGE_INTEGER end{};
-  end.QuadPart = 3;
-  ASSERT_TRUE(SetFilePointerEx(other, end, nullptr, FILE_BEGIN));
-  DWORD wrote = 0;
-  ASSERT_TRUE(WriteFile(other, "+theirs", 7, &wrote, nullptr));
-  OVERLAPPED again{};
-  UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &again);
-  CloseHandle(other);
   saver.join();
-  EXPECT_TRUE(saved) << reason;
-  EXPECT_EQ(file_bytes("map.txt"), "old+theirs\r\nmine");
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  CloseHandle(other);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(file_bytes("map.txt"), "");
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include "editor/editor_run.h"
 #include "editor/level.h"
 #include "editor/save_dialog.h"
-#include "soak.h"
 
 namespace {
 
@@ -156,7 +155,8 @@ class Recorder : public con::ScriptedConsole {
   }
 };
 
-// Places one of every kind, then random keys, then finishes without saving.
+// Places one of every kind, then random keys of the classic editor (cursor moves, module
+// steps, placing, erasing; none that an addition answers), then finishes without saving.
 std::string busy_run_keys(unsigned seed) {
   std::string keys;
   const char* right = "\xE0M";
@@ -164,10 +164,11 @@ std::string busy_run_keys(unsigned seed) {
     keys += right;
     keys += std::string(5, 's') + std::string(static_cast<std::size_t>(6 * m), 'd') + "j";
   }
+  static const char* const classic_keys[] = {"w", "a", "s", "d", "W", "A", "S", "D", "\xE0H", "\xE0P",
+                                             "\xE0K", "\xE0M", "K", "M", "j", "J", "k"};
   std::mt19937 rng(seed);
-  std::string random;
-  soak_detail::editor_keys(rng, 800, random);
-  return keys + random + "p";
+  for (int i = 0; i < 800; ++i) keys += classic_keys[rng() % std::size(classic_keys)];
+  return keys + "p";
 }
 
 struct EditorRun {

@@ -117,3 +117,54 @@ TEST(KeyDecoder, UnfinishedSequenceIsDroppedAfterTheWait) {
 }
 
 }  // namespace
+
+namespace {
+
+struct MouseCase {
+  const char* name;
+  std::string bytes;
+  std::string keys;
+  std::vector<con::MouseEvent> events;
+};
+
+using M = con::MouseEvent;
+const MouseCase kMouse[] = {
+    {"left press, extended form", "\x1b[<0;12;6M", "", {{M::press, 0, 11, 5, false}}},
+    {"left release", "\x1b[<0;12;6m", "", {{M::release, 0, 11, 5, false}}},
+    {"drag with the left button", "\x1b[<32;200;50M", "", {{M::drag, 0, 199, 49, false}}},
+    {"right press", "\x1b[<2;1;1M", "", {{M::press, 2, 0, 0, false}}},
+    {"wheel up and down", "\x1b[<64;5;5M\x1b[<65;5;5M", "",
+     {{M::wheel_up, 0, 4, 4, false}, {M::wheel_down, 0, 4, 4, false}}},
+    {"classic form: press, then release", "\x1b[M +!\x1b[M#+!", "",
+     {{M::press, 0, 10, 0, false}, {M::release, 0, 10, 0, false}}},
+    {"keys around a report keep their order", "a\x1b[<0;3;4Mb", "ab", {{M::press, 0, 2, 3, false}}},
+    {"four numbers are no report", "\x1b[<0;1;2;3M", "", {}},
+    {"a report with no numbers is dropped", "\x1b[<M", "", {}},
+    {"an unfinished report takes no key after it", "\x1b[<0;1w", "", {}},
+};
+
+TEST(KeyDecoder, MouseReports) {
+  for (const MouseCase& c : kMouse) {
+    for (std::size_t piece : {c.bytes.size(), std::size_t{1}}) {
+      con::KeyDecoder decoder;
+      std::string keys;
+      std::vector<con::MouseEvent> events;
+      for (std::size_t i = 0; i < c.bytes.size(); i += piece) decoder.feed(c.bytes.substr(i, piece), keys, &events);
+      EXPECT_EQ(keys, c.keys) << c.name;
+      ASSERT_EQ(events.size(), c.events.size()) << c.name;
+      for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].kind, c.events[i].kind) << c.name;
+        EXPECT_EQ(events[i].button, c.events[i].button) << c.name;
+        EXPECT_EQ(events[i].col, c.events[i].col) << c.name;
+        EXPECT_EQ(events[i].row, c.events[i].row) << c.name;
+      }
+    }
+  }
+  // Without a place for them, reports are dropped whole as before.
+  con::KeyDecoder decoder;
+  std::string keys;
+  decoder.feed("\x1b[<0;12;6Mq", keys);
+  EXPECT_EQ(keys, "q");
+}
+
+}  // namespace

@@ -18,6 +18,14 @@ std::optional<std::string> utf8_char(std::string_view bytes) {
   return std::string(bytes);
 }
 
+// GBK's two-byte characters by the platform's conversion; of the four-byte ones only U+20000,
+// which is all the cases need: the grouping is what is tested here, not the conversion.
+std::optional<std::string> gb_char(std::string_view bytes) {
+  if (bytes == "\x95\x32\x82\x36") return std::string("\U00020000");
+  if (bytes.size() == 4) return std::nullopt;
+  return con::gbk_to_utf8(bytes);
+}
+
 struct Typed {
   con::LineEditor::Result result;
   std::string line, echo, left;
@@ -25,7 +33,7 @@ struct Typed {
 
 // Feeds `input` to a fresh line at column 7, in pieces of `piece` bytes (0: all at once).
 Typed type(bool gb, std::string input, std::size_t piece) {
-  con::LineEditor editor(gb, gb ? con::gb18030_to_utf8 : utf8_char, 7);
+  con::LineEditor editor(gb, gb ? gb_char : utf8_char, 7);
   Typed t{con::LineEditor::Result::more, "", "", ""};
   std::string pending;
   std::size_t next = 0;

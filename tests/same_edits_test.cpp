@@ -4,9 +4,8 @@
 // appended one after the other). The path is the whole program: menu keys, editor keys, the
 // dialog's line input converted to GBK, the platform's safe append.
 //
-// An enemy's facing comes from the C library's rand, never seeded; the C runtimes of the two
-// platforms give different sequences, so a real run's enemy `dir` values legitimately differ.
-// Here the generator is chosen (bianji_rand), so every byte, enemies included, must agree.
+// Enemies are placed with the program's own facing generator, started as a fresh process has
+// it: the first enemy faces 41 % 4 = 1 and the second 18467 % 4 = 3 on every build.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,9 +28,10 @@ class SameEdits : public ::testing::Test {
   void SetUp() override {
     level_reset_for_test();
     save_dialog_reset_for_test();
-    bianji_rand = [] { return 7; };  // facing 7 % 4 = 3
+    bianji_rand = facing_rand;
+    facing_rand_reset();
   }
-  void TearDown() override { bianji_rand = facing_rand; }
+  void TearDown() override { facing_rand_reset(); }
   ScratchDir dir;
   con::ScriptedConsole console;
 };
@@ -47,7 +47,8 @@ TEST_F(SameEdits, EveryKindOfCellAndTwoChineseNames) {
   console.type(right + "sssj");       // player 1 at 6,3
   console.type(right + "ddddddj");    // player 2 at 6,9
   console.type(right + "ssssj");      // an enemy at 10,9
-  console.type(right + "ssssj");      // player 1's base at 14,9
+  console.type("ddj");                // another at 10,11
+  console.type(right + "aassssj");    // player 1's base at 14,9
   console.type(right + "dj");         // player 2's base at 14,10
   console.type(right + "dj");         // the enemy's base at 14,11
   console.type("p");
@@ -63,16 +64,18 @@ TEST_F(SameEdits, EveryKindOfCellAndTwoChineseNames) {
   first.name = "\xB9\xD8\xBF\xA8\xD2\xBB";  // 关卡一 in GBK
   first.tanks[0] = "0 0 0 0 5 6 3 1\r\n";
   first.tanks[1] = "0 0 0 0 5 6 9 1\r\n";
-  first.tanks[2] = "0 0 0 3 3 10 9 1\r\n";
+  first.tanks[2] = "0 0 0 1 3 10 9 1\r\n";
+  first.tanks[3] = "0 0 0 3 3 10 11 1\r\n";
   first.bases = {"14 9 1\r\n", "14 10 1\r\n", "14 11 1\r\n"};
   first.terrain = terrain_line({{1, 1}, {3 * 75 + 1, 2}, {3 * 75 + 4, 5}});
   // The second run starts from the reset level: the players keep place and life, the enemy
-  // slot its life, and nothing is live.
+  // slots their life, and nothing is live.
   Record second;
   second.name = "\xB5\xDA\x32\xB9\xD8";  // 第2关 in GBK
   second.tanks[0] = "0 0 0 0 5 6 3 0\r\n";
   second.tanks[1] = "0 0 0 0 5 6 9 0\r\n";
   second.tanks[2] = "0 0 0 0 3 0 0 0\r\n";
+  second.tanks[3] = "0 0 0 0 3 0 0 0\r\n";
   second.terrain = terrain_line({{0, 1}});
   const std::string want = first.bytes() + second.bytes();
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), want));

@@ -13,7 +13,6 @@
 #include "level_record.h"
 #include "scratch_dir.h"
 #include "shell/program.h"
-#include "storage/append.h"
 
 namespace {
 
@@ -43,16 +42,6 @@ std::vector<std::string> dialog_lines() {
   return lines;
 }
 
-// What the system says when a save goes into a directory named map.txt: the dialog shows the
-// storage's reason as it is, and its words are the platform's own (EISDIR's text on POSIX,
-// access denied on Windows), so the tests ask the storage for them.
-std::string directory_reason() {
-  std::string reason;
-  EXPECT_FALSE(append_record("map.txt", "x", reason));
-  EXPECT_FALSE(reason.empty());
-  return reason;
-}
-
 class SaveDialog : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -77,6 +66,7 @@ class SaveDialog : public ::testing::Test {
 const std::string kChoice = "1.保存  2.不保存";
 const std::string kLong = "名字太长（最多 30 字节）";
 const std::string kNotGbk = "名字中有无法保存的字符";
+const std::string kNotAFile = "保存失败：map.txt 不是普通文件";
 const std::string k15 = "一二三四五六七八九十甲乙丙丁戊";  // 30 GBK bytes
 const std::string k15Gbk =
     "\xD2\xBB\xB6\xFE\xC8\xFD\xCB\xC4\xCE\xE5\xC1\xF9\xC6\xDF\xB0\xCB\xBE\xC5\xCA\xAE"
@@ -188,7 +178,6 @@ TEST_F(SaveDialog, TwoSavesAppendInOrder) {
 // answering 1 again saves.
 TEST_F(SaveDialog, FailedSaveAsksAgain) {
   std::filesystem::create_directory("map.txt");
-  const std::string reason = directory_reason();
   bool fixed = false;
   console.on_present = [&](const con::Screen& s, std::int64_t) {
     for (int r = kFirstLine; r < kFirstLine + 12 && !fixed; ++r) {
@@ -198,7 +187,7 @@ TEST_F(SaveDialog, FailedSaveAsksAgain) {
   run({"1 n", "1", "m"});
   EXPECT_EQ(dialog_lines(),
             (std::vector<std::string>{kChoice, "请选择[1 n", "请输入地图名：",
-                                      "保存失败：" + reason, kChoice, "请选择[1]",
+                                      kNotAFile, kChoice, "请选择[1]",
                                       "请输入地图名：m", "已保存！"}));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), records({"m"})));
   EXPECT_EQ(console.pauses(), std::vector<int>{1000});
@@ -206,11 +195,10 @@ TEST_F(SaveDialog, FailedSaveAsksAgain) {
 
 TEST_F(SaveDialog, FailedSaveThenLeaving) {
   std::filesystem::create_directory("map.txt");
-  const std::string reason = directory_reason();
   run({"1", "n", "2"});
   EXPECT_EQ(dialog_lines(),
             (std::vector<std::string>{kChoice, "请选择[1]", "请输入地图名：n",
-                                      "保存失败：" + reason, kChoice, "请选择[2]"}));
+                                      kNotAFile, kChoice, "请选择[2]"}));
   EXPECT_TRUE(std::filesystem::is_empty("map.txt"));
   EXPECT_TRUE(console.pauses().empty());
 }

@@ -40,6 +40,14 @@ class Backend {
   // it as what the real screen shows there.
   virtual void echoed(const Screen& screen) { (void)screen; }
 
+  // Mouse reports on or off, and the next mouse event that no key typed before it still waits
+  // ahead of; a back end without a mouse reports none.
+  virtual void set_mouse(bool on) { (void)on; }
+  virtual bool take_mouse(MouseEvent& event) {
+    (void)event;
+    return false;
+  }
+
   // True when the real screen can show the cells' colours.
   virtual bool has_colours() const { return false; }
 };

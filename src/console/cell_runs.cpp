@@ -38,6 +38,11 @@ std::vector<CellRun> changed_runs(const Cell* want, const Cell* shown, int width
   for (int c = 0; c < width;) {
     const int w = unit_width(want, c);
     if (c + w > width) break;
+    if (want[c] == kUnwritten) {
+      run_end = -1;  // what the console shows there stays, so no run goes across it
+      c += w;
+      continue;
+    }
     bool changed = false;
     for (int i = c; i < c + w; ++i) changed = changed || !(want[i] == shown[i]);
     if (changed) {
@@ -54,6 +59,24 @@ std::vector<CellRun> changed_runs(const Cell* want, const Cell* shown, int width
     c += w;
   }
   return runs;
+}
+
+std::u16string row_text(const Cell* row, int width, const GlyphAdvance& advance) {
+  std::u16string text;
+  std::size_t keep = 0;
+  for (int c = 0; c < width;) {
+    const int w = unit_width(row, c);
+    if (c + w > width) break;
+    if (row[c] == kUnwritten) {
+      text += u' ';
+    } else {
+      append_unit(text, row[c], advance);
+      if (row[c].ch != U' ') keep = text.size();
+    }
+    c += w;
+  }
+  text.resize(keep);
+  return text;
 }
 
 }  // namespace con

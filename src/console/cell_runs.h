@@ -24,8 +24,13 @@ struct CellRun {
 
 // The runs that turn the console row `shown` into `want`, both `width` cells long, left to
 // right. Unchanged cells between two changes are rewritten when that saves a positioning.
-// A glyph that would not fit in the width is left out.
+// A glyph that would not fit in the width is left out. An unwritten cell of `want` (kUnwritten)
+// keeps what the console shows: it is never part of a run.
 std::vector<CellRun> changed_runs(const Cell* want, const Cell* shown, int width,
                                   const GlyphAdvance& advance);
+
+// The first `width` cells of a row as text to write from its first column, with its trailing
+// blanks left out (unwritten cells count as blanks): the row as ordinary output.
+std::u16string row_text(const Cell* row, int width, const GlyphAdvance& advance);
 
 }  // namespace con

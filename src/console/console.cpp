@@ -24,6 +24,7 @@ struct Model {
   bool just_cleared = false;
   // A key byte given back by ungetch, or -1.
   int given_back = -1;
+  SmallView small_view = nullptr;
 };
 
 Model& model() {
@@ -56,6 +57,18 @@ void reset_model() {
   m.just_cleared = false;
   m.given_back = -1;
 }
+
+void set_mouse(bool on) { backend().set_mouse(on); }
+
+bool take_mouse(MouseEvent& event) {
+  // A key given back comes before any mouse event.
+  if (model().given_back >= 0) return false;
+  return backend().take_mouse(event);
+}
+
+void set_small_view(SmallView view) { model().small_view = view; }
+
+SmallView small_view() { return model().small_view; }
 
 void start_over_shown_screen() { model().screen.forget_contents(); }
 
@@ -103,6 +116,8 @@ void cls() {
   present();
   model().just_cleared = true;
 }
+
+void move_to(int col, int row) { model().screen.move(col, row); }
 
 void print(std::string_view utf8) { model().screen.write(utf8); }
 

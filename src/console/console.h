@@ -18,6 +18,8 @@ void gotoxy(int x, int y);
 
 namespace con {
 
+class Screen;
+
 // Key byte prefixed to the code byte of an arrow key.
 inline constexpr int kArrowPrefix = 0xE0;
 inline constexpr int kEnter = 0x0D;
@@ -39,6 +41,11 @@ void pause_ms(int ms);
 // Clears the whole screen and puts the output position at column 0, row 0.
 void cls();
 
+// Moves the output position (column, row) without putting the screen up to date, unlike
+// gotoxy: for drawing over a picture that is still being composed, so that the next present
+// shows it whole.
+void move_to(int col, int row);
+
 // Writes UTF-8 text at the output position: ASCII takes one column, every other glyph two;
 // "\n" goes to column 0 of the next line without erasing, "\b" one column left.
 void print(std::string_view utf8);
@@ -57,6 +64,31 @@ void paint(int row, int col, int width, Colour colour);
 // True when the terminal behind the console can show colours (a back end's judgement; whether
 // to use them is the program's).
 bool terminal_has_colours();
+
+// A press, drag, release or wheel turn of the mouse, where the terminal reports them.
+struct MouseEvent {
+  enum Kind : unsigned char { press, drag, release, wheel_up, wheel_down };
+  Kind kind = press;
+  int button = 0;  // 0 left, 1 middle, 2 right
+  int col = 0, row = 0;  // on the picture shown: the screen's own cells, or the small view's
+  bool small = false;    // the small view (see SmallView) was shown
+};
+
+// Asks the terminal to report the mouse, or to stop; given back with the terminal either way.
+void set_mouse(bool on);
+
+// The next mouse event, once every key typed before it has been read; false when none waits.
+bool take_mouse(MouseEvent& event);
+
+// A picture of the screen for a terminal smaller than the screens need: composes `view` for a
+// terminal of cols x rows from the console's screen and returns true, or returns false to have
+// the screen shown as it is, cut to the terminal. None is installed in the classic program; with
+// one installed, a back end shows its size notice only below kSmallCols x kSmallRows.
+using SmallView = bool (*)(const Screen& screen, int cols, int rows, Screen& view);
+void set_small_view(SmallView view);
+SmallView small_view();
+inline constexpr int kSmallCols = 80;
+inline constexpr int kSmallRows = 24;
 
 // Echoed line input: puts the screen up to date, then reads one line as the user types it,
 // echoed at the output position. The line comes back as UTF-8 without its line end, and the

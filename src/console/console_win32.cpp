@@ -1,5 +1,6 @@
-// The Windows console back end: the program draws in a screen buffer of its own, so the user's
-// buffer comes back untouched; keys come through the C runtime's _kbhit/_getch, text goes out
+// The Windows console back end: the program draws in a screen buffer of its own, started as a
+// copy of the user's window, so the user's buffer comes back as it was (with the last screen
+// written into it on quitting); keys come through the C runtime's _kbhit/_getch, text goes out
 // through WriteConsoleW in the buffer's own attributes and colours are set on the cells after
 // it, prompts use the console's own echoed line input. The only code that knows there is a
 // Windows console.
@@ -15,6 +16,7 @@
 
 #include "console/backend.h"
 #include "console/cell_runs.h"
+#include "console/getch_keys.h"
 #include "console/platform.h"
 #include "console/presenter.h"
 
@@ -58,14 +60,16 @@ void say_error(std::string_view utf8) {
   WriteFile(err, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
 }
 
-// A key-down record that the C runtime's _getch turns into bytes: one with a character, or
-// one of the keys it delivers as a prefix byte and a code byte.
+// A key-down record that every C runtime's _getch turns into bytes: one with a character, or
+// one of the keys without a character that it delivers as a prefix byte and a code byte: the
+// arrows, Insert, Delete, Home, End and the page keys. Others without a character (the function
+// keys, the keypad's 5, the modifiers alone) come as such a pair from some runtimes and from
+// others (wine's) not at all, and would keep _getch waiting; as a pair they are dropped anyway.
 bool is_key_press(const INPUT_RECORD& record) {
   if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return false;
   if (record.Event.KeyEvent.uChar.UnicodeChar != 0) return true;
   const WORD vk = record.Event.KeyEvent.wVirtualKeyCode;
-  return vk == VK_CLEAR || (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT ||
-         vk == VK_DELETE || (vk >= VK_F1 && vk <= VK_F12);
+  return (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT || vk == VK_DELETE;
 }
 
 bool all_blank(const Cell* row, int width) {
@@ -95,10 +99,13 @@ class Win32Console : public Backend {
   // Gives the user's screen buffer and input mode back; safe to call twice and from the
   // control handler's thread.
   void restore();
+  // The program has quit: its last screen goes into the user's buffer as ordinary output, so
+  // it stays in view once that buffer is back, and the shell's prompt comes below it.
+  void leave(const Screen& screen);
 
   void present(const Screen& screen, bool hide_cursor) override;
   bool key_waiting() override;
-  int read_key() override { return _getch() & 0xFF; }
+  int read_key() override;
   void wait_idle() override;
   void pause(int ms) override { Sleep(static_cast<DWORD>(ms)); }
   bool read_line(std::string& line) override;
@@ -111,10 +118,12 @@ class Win32Console : public Backend {
   }
   GlyphAdvance measure_advance();
   void fit_buffer(COORD size);
+  void copy_user_screen(const CONSOLE_SCREEN_BUFFER_INFO& user);
+  void blank_corner(const Screen& screen);
   bool follow_buffer_size();
   void clear_buffer();
   void move_cursor(int col, int row);
-  void drop_non_keys();
+  bool record_key_waits();
 
   HANDLE in_ = INVALID_HANDLE_VALUE;
   HANDLE user_out_ = INVALID_HANDLE_VALUE;  // the buffer the console showed when we started
@@ -125,10 +134,12 @@ class Win32Console : public Backend {
   WORD attributes_ = 0;
   GlyphAdvance advance_;
   int cols_ = 0, rows_ = 0;        // the part of the buffer that model cells go to
-  std::vector<Cell> shown_;        // what the buffer shows, cell by cell
+  std::vector<Cell> shown_;        // what the buffer shows, cell by cell; kUnwritten where it
+                                   // still shows the user's screen
   std::vector<WORD> row_attributes_ = std::vector<WORD>(Screen::kCols);  // one row's, being written
   bool compare_all_ = true;        // rows may differ that the screen's dirty flags miss
   int cursor_col_ = -1, cursor_row_ = -1;  // -1 where the console's cursor is not known
+  GetchKeys keys_;                 // the key bytes of the last key taken from _getch
 };
 
 Win32Console the_console;
@@ -143,12 +154,17 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 bool Win32Console::open() {
   in_ = GetStdHandle(STD_INPUT_HANDLE);
-  user_out_ = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD out_mode = 0;
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleMode(in_, &in_mode_) || !GetConsoleMode(user_out_, &out_mode) ||
-      !GetConsoleScreenBufferInfo(user_out_, &info))
+  if (!GetConsoleMode(in_, &in_mode_) || !GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &out_mode))
     return false;
+  // The buffer the console shows, by a handle of its own: on some consoles (wine's) the
+  // standard output handle stands for whichever buffer is active, so it would follow ours and
+  // could never give the user's back.
+  user_out_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_EXISTING, 0, nullptr);
+  if (user_out_ == INVALID_HANDLE_VALUE) user_out_ = GetStdHandle(STD_OUTPUT_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(user_out_, &info)) return false;
   GetConsoleCursorInfo(user_out_, &user_cursor_);
   out_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
@@ -163,6 +179,7 @@ bool Win32Console::open() {
   advance_ = measure_advance();
   follow_buffer_size();
   clear_buffer();
+  copy_user_screen(info);
   if (!SetConsoleActiveScreenBuffer(out_)) {
     CloseHandle(out_);
     return false;
@@ -175,6 +192,51 @@ bool Win32Console::open() {
   DWORD count = 0;
   PeekConsoleInputW(in_, &record, 1, &count);
   return true;
+}
+
+// The program's buffer starts as what the user's window shows, so the first screens are drawn
+// over it and the cells they leave alone keep it until the first clear. Where it cannot be
+// read, the buffer stays blank.
+void Win32Console::copy_user_screen(const CONSOLE_SCREEN_BUFFER_INFO& user) {
+  const SMALL_RECT& window = user.srWindow;
+  const int width = std::min(window.Right - window.Left + 1, cols_);
+  const int height = std::min(window.Bottom - window.Top + 1, rows_);
+  if (width <= 0 || height <= 0) return;
+  // A few rows per call: the console refuses very large reads.
+  const int rows_per_call = std::max(1, 8000 / width);
+  std::vector<CHAR_INFO> cells(static_cast<std::size_t>(width) * rows_per_call);
+  for (int top = 0; top < height; top += rows_per_call) {
+    const int rows = std::min(rows_per_call, height - top);
+    const COORD size{static_cast<SHORT>(width), static_cast<SHORT>(rows)};
+    SMALL_RECT from{window.Left, static_cast<SHORT>(window.Top + top),
+                    static_cast<SHORT>(window.Left + width - 1),
+                    static_cast<SHORT>(window.Top + top + rows - 1)};
+    if (!ReadConsoleOutputW(user_out_, cells.data(), size, COORD{0, 0}, &from)) break;
+    SMALL_RECT to{0, static_cast<SHORT>(top), static_cast<SHORT>(from.Right - from.Left),
+                  static_cast<SHORT>(top + from.Bottom - from.Top)};
+    WriteConsoleOutputW(out_, cells.data(), size, COORD{0, 0}, &to);
+    for (int row = top; row <= to.Bottom; ++row)
+      std::fill_n(&shown(row, 0), to.Right + 1, kUnwritten);
+  }
+}
+
+void Win32Console::leave(const Screen& screen) {
+  if (!taken_) return;
+  int last = -1;
+  for (int row = rows_ - 1; row >= 0 && last < 0; --row)
+    if (!row_text(&screen.at(row, 0), cols_, advance_).empty()) last = row;
+  if (last < 0) return;
+  std::u16string text;
+  // The output starts on a line of its own.
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(user_out_, &info) && info.dwCursorPosition.X != 0) text += u"\r\n";
+  for (int row = 0; row <= last; ++row) {
+    text += row_text(&screen.at(row, 0), cols_, advance_);
+    text += u"\r\n";
+  }
+  DWORD done = 0;
+  WriteConsoleW(user_out_, reinterpret_cast<const wchar_t*>(text.data()),
+                static_cast<DWORD>(text.size()), &done, nullptr);
 }
 
 void Win32Console::restore() {
@@ -258,12 +320,15 @@ void Win32Console::present(const Screen& screen, bool hide_cursor) {
     if (!compare_all_ && !screen.row_dirty(row)) continue;
     // The bottom-right cell is never written: the console would scroll the whole buffer.
     const int width = row == rows_ - 1 ? cols_ - 1 : cols_;
+    if (row == rows_ - 1) blank_corner(screen);
     if (all_blank(&screen.at(row, 0), width)) {
-      // A row that is all blank now (after a clear, mostly) is blanked in one call.
+      // A row that is all blank now (after a clear, mostly) is blanked in one call; colours
+      // too, for the cells that still showed the user's screen.
       if (!all_blank(&shown(row, 0), width)) {
         DWORD done = 0;
-        FillConsoleOutputCharacterW(out_, L' ', static_cast<DWORD>(width),
-                                    COORD{0, static_cast<SHORT>(row)}, &done);
+        const COORD start{0, static_cast<SHORT>(row)};
+        FillConsoleOutputCharacterW(out_, L' ', static_cast<DWORD>(width), start, &done);
+        FillConsoleOutputAttribute(out_, attributes_, static_cast<DWORD>(width), start, &done);
         std::fill_n(&shown(row, 0), width, Cell{});
       }
       continue;
@@ -278,44 +343,79 @@ void Win32Console::present(const Screen& screen, bool hide_cursor) {
       cursor_col_ = -1;
     }
     // The text went out in the buffer's attributes; a row that has or had colours gets the
-    // attributes of all its cells.
+    // attributes of all its written cells (the others keep the user's).
     if (!runs.empty() && (any_coloured(&screen.at(row, 0), width) || any_coloured(&shown(row, 0), width))) {
-      for (int col = 0; col < width; ++col) row_attributes_[col] = attribute_of(screen.at(row, col).colour, attributes_);
-      DWORD done = 0;
-      WriteConsoleOutputAttribute(out_, row_attributes_.data(), static_cast<DWORD>(width),
-                                  COORD{0, static_cast<SHORT>(row)}, &done);
+      for (int col = 0; col < width;) {
+        if (screen.at(row, col) == kUnwritten) {
+          ++col;
+          continue;
+        }
+        const int from = col;
+        for (; col < width && screen.at(row, col) != kUnwritten; ++col)
+          row_attributes_[col] = attribute_of(screen.at(row, col).colour, attributes_);
+        DWORD done = 0;
+        WriteConsoleOutputAttribute(out_, &row_attributes_[from], static_cast<DWORD>(col - from),
+                                    COORD{static_cast<SHORT>(from), static_cast<SHORT>(row)}, &done);
+      }
     }
-    for (int col = 0; col < width; ++col) shown(row, col) = screen.at(row, col);
+    // Cells the program never wrote still show what the user's buffer showed.
+    for (int col = 0; col < width; ++col)
+      if (screen.at(row, col) != kUnwritten) shown(row, col) = screen.at(row, col);
   }
   compare_all_ = false;
   move_cursor(std::min(screen.col(), cols_ - 1), std::min(screen.row(), rows_ - 1));
 }
 
-bool Win32Console::key_waiting() {
-  if (_kbhit()) return true;
-  // _kbhit does not see every key press on every console (wine's misses the arrows), so the
-  // waiting records are looked at as well.
-  INPUT_RECORD records[64];
-  DWORD count = 0;
-  if (!PeekConsoleInputW(in_, records, 64, &count)) return false;
-  for (DWORD i = 0; i < count; ++i)
-    if (is_key_press(records[i])) return true;
-  return false;
+// The bottom-right cell, which no write reaches, may still show a character of the user's
+// screen; once the program has put something there (a clear does), it is blanked by a fill,
+// which never scrolls.
+void Win32Console::blank_corner(const Screen& screen) {
+  const int row = rows_ - 1, col = cols_ - 1;
+  if (shown(row, col) != kUnwritten || screen.at(row, col) == kUnwritten) return;
+  DWORD done = 0;
+  const COORD corner{static_cast<SHORT>(col), static_cast<SHORT>(row)};
+  FillConsoleOutputCharacterW(out_, L' ', 1, corner, &done);
+  FillConsoleOutputAttribute(out_, attributes_, 1, corner, &done);
+  shown(row, col) = Cell{};
 }
 
-// Removes the records at the front of the input that no key read would deliver (key releases,
-// modifier presses, mouse and focus events): they would wake the idle wait again and again.
-void Win32Console::drop_non_keys() {
-  INPUT_RECORD records[64];
-  DWORD count = 0;
-  if (!PeekConsoleInputW(in_, records, 64, &count)) return;
-  DWORD leading = 0;
-  while (leading < count && !is_key_press(records[leading])) ++leading;
-  if (leading > 0) ReadConsoleInputW(in_, records, leading, &count);
+// Takes whole keys from the C runtime until one gives the program bytes: an arrow's prefix
+// and code byte are taken together, and a key that gives nothing (Delete, a function key) is
+// gone before any pass sees a byte of it.
+bool Win32Console::key_waiting() {
+  while (!keys_.ready()) {
+    if (!_kbhit() && !record_key_waits()) return false;
+    keys_.feed(_getch());
+    if (keys_.needs_code()) keys_.feed(_getch());
+  }
+  return true;
+}
+
+int Win32Console::read_key() {
+  while (!key_waiting()) WaitForSingleObject(in_, INFINITE);
+  return keys_.next();
+}
+
+// _kbhit does not see every key press on every console (wine's misses the keys without a
+// character), so the waiting records are looked at as well. The records in front that no key
+// read would deliver (key releases, modifier presses, function keys, mouse and focus events)
+// are removed on the way: they would wake the idle wait again and again.
+bool Win32Console::record_key_waits() {
+  for (;;) {
+    INPUT_RECORD records[64];
+    DWORD count = 0;
+    if (!PeekConsoleInputW(in_, records, 64, &count) || count == 0) return false;
+    DWORD leading = 0;
+    while (leading < count && !is_key_press(records[leading])) ++leading;
+    if (leading < count) {
+      if (leading > 0) ReadConsoleInputW(in_, records, leading, &count);
+      return true;
+    }
+    ReadConsoleInputW(in_, records, count, &count);
+  }
 }
 
 void Win32Console::wait_idle() {
-  drop_non_keys();
   if (key_waiting()) return;
   WaitForSingleObject(in_, INFINITE);
 }
@@ -348,7 +448,8 @@ bool Win32Console::read_line(std::string& line) {
 void Win32Console::echoed(const Screen& screen) {
   // The console drew the echo itself; the model now holds the same text.
   for (int row = 0; row < rows_; ++row)
-    for (int col = 0; col < cols_; ++col) shown(row, col) = screen.at(row, col);
+    for (int col = 0; col < cols_; ++col)
+      if (screen.at(row, col) != kUnwritten) shown(row, col) = screen.at(row, col);
 }
 
 }  // namespace
@@ -359,9 +460,11 @@ int run_on_platform(int (*program)()) {
     return 2;
   }
   set_backend(&the_console);
+  start_over_shown_screen();
   int status = 1;
   try {
     status = program();
+    the_console.leave(screen());
   } catch (const std::exception& e) {
     the_console.restore();
     say_error(std::string("quarvelo: 内部错误: ") + e.what() + "\n");

@@ -8,13 +8,23 @@
 
 namespace con {
 
-// UTF-8 to GBK; nothing when the text is not valid UTF-8 or holds a character GBK lacks.
+// UTF-8 to GBK; nothing when the text is not valid UTF-8 or holds a character GBK lacks, or
+// when the system could not convert at all.
 std::optional<std::string> utf8_to_gbk(std::string_view utf8);
 
-// GBK to UTF-8; nothing when the bytes are not valid GBK.
+// The same, telling the two failures apart: when the system could not convert at all for want
+// of resources (no file descriptor left to load its converter, say), `system_failure` holds
+// its reason as UTF-8 text in the user's language; it stays empty for a text that cannot be
+// GBK.
+std::optional<std::string> utf8_to_gbk_checked(std::string_view utf8, std::string& system_failure);
+
+// GBK to UTF-8; nothing when the bytes are not valid GBK, or the system could not convert.
 std::optional<std::string> gbk_to_utf8(std::string_view gbk);
 
 // GB18030 (GBK and its four-byte sequences) to UTF-8; nothing when the bytes are not valid.
 std::optional<std::string> gb18030_to_utf8(std::string_view gb18030);
+
+// The system's text for an errno value, as UTF-8 in the user's language.
+std::string system_reason(int error);
 
 }  // namespace con

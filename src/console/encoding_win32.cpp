@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/encoding.h"
 
@@ -62,7 +63,15 @@ std::optional<std::string> utf8_to_gbk(std::string_view utf8) {
   return convert(CP_UTF8, kGbk, utf8);
 }
 
+// The conversion functions need nothing they could run short of: every failure is the text's.
+std::optional<std::string> utf8_to_gbk_checked(std::string_view utf8, std::string&) {
+  return convert(CP_UTF8, kGbk, utf8);
+}
+
 std::optional<std::string> gbk_to_utf8(std::string_view gbk) { return convert(kGbk, CP_UTF8, gbk); }
+
+// The C runtime's text, which is ASCII.
+std::string system_reason(int error) { return std::strerror(error); }
 
 std::optional<std::string> gb18030_to_utf8(std::string_view gb18030) {
   return convert(54936, CP_UTF8, gb18030);  // the GB18030 code page

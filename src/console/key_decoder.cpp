@@ -3,11 +3,13 @@
 // byte after the O (some terminals put modifier digits before it).
 #include "console/key_decoder.h"
 
+#include <algorithm>
+
 namespace con {
 namespace {
 
 constexpr unsigned char kEsc = 0x1B;
-constexpr char kArrowPrefix = static_cast<char>(0xE0);
+constexpr char kPrefixByte = static_cast<char>(kArrowPrefix);
 
 bool is_final(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
 bool is_param(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
@@ -26,8 +28,31 @@ char arrow_code(unsigned char final_byte) {
 
 }  // namespace
 
-void KeyDecoder::feed(std::string_view bytes, std::string& keys) {
+void KeyDecoder::feed(std::string_view bytes, std::string& keys, std::vector<MouseEvent>* mouse) {
+  mouse_ = mouse;
   for (char c : bytes) feed_byte(static_cast<unsigned char>(c), keys);
+  mouse_ = nullptr;
+}
+
+// Button codes as terminals report them: the low two bits the button (3: released, in the
+// classic form), 32 for motion with a button held, 64 for the wheel.
+void KeyDecoder::report_mouse(int code, int col, int row, bool released) {
+  if (mouse_ == nullptr || col < 0 || row < 0) return;
+  MouseEvent e;
+  e.button = code & 3;
+  e.col = col;
+  e.row = row;
+  if (code & 64) {
+    if (e.button > 1) return;  // wheel left and right: nothing here
+    e.kind = e.button == 0 ? MouseEvent::wheel_up : MouseEvent::wheel_down;
+    e.button = 0;
+  } else if (released || e.button == 3) {
+    e.kind = MouseEvent::release;
+    if (e.button == 3) e.button = 0;
+  } else {
+    e.kind = code & 32 ? MouseEvent::drag : MouseEvent::press;
+  }
+  mouse_->push_back(e);
 }
 
 void KeyDecoder::timeout(std::string& keys) {
@@ -36,9 +61,15 @@ void KeyDecoder::timeout(std::string& keys) {
 }
 
 void KeyDecoder::finish_csi(unsigned char final_byte, std::string& keys) {
+  if (extended_mouse_) {
+    if ((final_byte == 'M' || final_byte == 'm') && number_count_ == 2)  // three numbers
+      report_mouse(numbers_[0], numbers_[1] - 1, numbers_[2] - 1, final_byte == 'm');
+    state_ = State::ground;
+    return;
+  }
   const char code = arrow_code(final_byte);
   if (code != 0 && params_plain_) {
-    keys += kArrowPrefix;
+    keys += kPrefixByte;
     keys += code;
   }
   // A classic mouse report is "ESC [ M" and three raw bytes: drop those too.
@@ -62,6 +93,9 @@ void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
 
     case State::escape:
       params_empty_ = params_plain_ = true;
+      extended_mouse_ = false;
+      numbers_[0] = numbers_[1] = numbers_[2] = 0;
+      number_count_ = 0;
       if (b == '[') {
         state_ = State::csi;
       } else if (b == 'O') {
@@ -92,6 +126,15 @@ void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
         state_ = State::linux_fkey;  // the Linux console's F1..F5: "ESC [ [" and a letter
         return;
       }
+      if (state_ == State::csi && b == '<' && params_empty_) extended_mouse_ = true;
+      if (extended_mouse_ && b >= '0' && b <= '9') {
+        if (number_count_ < 3)
+          numbers_[number_count_] = std::min(numbers_[number_count_] * 10 + (b - '0'), 100000);
+      } else if (extended_mouse_ && b == ';') {
+        if (number_count_ < 3) ++number_count_;  // a fourth number makes it no report
+      } else if (extended_mouse_ && b != '<' && (is_param(b) || is_intermediate(b))) {
+        extended_mouse_ = false;  // not a mouse report after all: dropped as any sequence
+      }
       if (is_param(b) || is_intermediate(b)) {
         params_empty_ = false;
         params_plain_ = params_plain_ && ((b >= '0' && b <= '9') || b == ';');
@@ -111,7 +154,12 @@ void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
       return;
 
     case State::mouse:
-      if (--mouse_left_ == 0) state_ = State::ground;
+      // The classic report: the button code, the column and the row, each plus 32.
+      numbers_[3 - mouse_left_] = b - 32;
+      if (--mouse_left_ == 0) {
+        state_ = State::ground;
+        report_mouse(numbers_[0], numbers_[1] - 1, numbers_[2] - 1, false);
+      }
       return;
   }
 }

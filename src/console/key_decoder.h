@@ -5,14 +5,19 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "console/console.h"
 
 namespace con {
 
 class KeyDecoder {
  public:
-  // Decodes bytes as they were read; the key bytes they complete are appended to `keys`.
-  // An unfinished sequence is kept and joined with the next call.
-  void feed(std::string_view bytes, std::string& keys);
+  // Decodes bytes as they were read; the key bytes they complete are appended to `keys`, and
+  // the mouse reports they complete to `mouse` (in terminal cells from 0, not yet placed on a
+  // picture) when it is given, else dropped. An unfinished sequence is kept and joined with the
+  // next call.
+  void feed(std::string_view bytes, std::string& keys, std::vector<MouseEvent>* mouse = nullptr);
 
   // True while a sequence is unfinished. Terminals send a sequence in one go, so the caller
   // waits a little for the rest and then calls timeout.
@@ -32,6 +37,7 @@ class KeyDecoder {
 
   void feed_byte(unsigned char b, std::string& keys);
   void finish_csi(unsigned char final_byte, std::string& keys);
+  void report_mouse(int code, int col, int row, bool released);
 
   State state_ = State::ground;
   // What the parameter and intermediate bytes of the sequence being read were, kept as two
@@ -39,6 +45,12 @@ class KeyDecoder {
   bool params_empty_ = true;
   bool params_plain_ = true;  // digits and semicolons only, as in "1;5"
   int mouse_left_ = 0;  // raw bytes still owed by a classic mouse report
+  // The numbers of an extended mouse report ("ESC [ <" code ";" column ";" row, then M or m),
+  // each held below a bound, so a report that never ends costs no memory either.
+  bool extended_mouse_ = false;
+  int numbers_[3] = {};
+  int number_count_ = 0;
+  std::vector<MouseEvent>* mouse_ = nullptr;
 };
 
 }  // namespace con

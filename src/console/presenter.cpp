@@ -102,9 +102,14 @@ void Presenter::scroll_front(int lines) {
   std::fill(row_unknown_.end() - lines, row_unknown_.end(), false);
 }
 
+void Presenter::set_min_size(int cols, int rows) {
+  min_cols_ = cols;
+  min_rows_ = rows;
+}
+
 std::string Presenter::notice() const {
-  return "窗口太小：至少需要 176 列 × 44 行，当前 " + std::to_string(cols_) + " 列 × " +
-         std::to_string(rows_) + " 行";
+  return "窗口太小：至少需要 " + std::to_string(min_cols_) + " 列 × " + std::to_string(min_rows_) +
+         " 行，当前 " + std::to_string(cols_) + " 列 × " + std::to_string(rows_) + " 行（Ctrl-C 退出）";
 }
 
 std::string Presenter::frame(const Screen& screen, bool hide_cursor) {

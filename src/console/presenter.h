@@ -53,7 +53,14 @@ class Presenter {
   // so that whatever runs next starts below the screen as last drawn.
   std::string leave();
 
-  bool too_small() const { return cols_ < kMinCols || rows_ < kMinRows; }
+  // The size below which the notice stands in for the screen (kMinCols x kMinRows unless set).
+  void set_min_size(int cols, int rows);
+
+  bool too_small() const { return cols_ < min_cols_ || rows_ < min_rows_; }
+  // Smaller than the program's screens, though perhaps not too small.
+  bool below_full() const { return cols_ < kMinCols || rows_ < kMinRows; }
+  int cols() const { return cols_; }
+  int rows() const { return rows_; }
   int top() const { return top_; }
 
  private:
@@ -79,6 +86,7 @@ class Presenter {
 
   Charset charset_;
   int cols_ = 0, rows_ = 0;          // the terminal
+  int min_cols_ = kMinCols, min_rows_ = kMinRows;
   int vis_cols_ = 0, vis_rows_ = 0;  // the part of it that shows model cells
   int top_ = 0;                      // model row shown on the terminal's first row
   std::vector<Cell> front_;          // what the terminal shows, cell by cell

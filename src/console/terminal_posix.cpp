@@ -21,8 +21,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/backend.h"
+#include "console/console.h"
 #include "console/encoding.h"
 #include "console/key_decoder.h"
 #include "console/line_editor.h"
@@ -40,8 +42,13 @@ using Clock = std::chrono::steady_clock;
 constexpr int kEscapeWaitMs = 30;
 constexpr int kSequenceWaitMs = 500;
 
-// Attributes reset, autowrap on, cursor visible: how a shell expects to find the terminal.
-constexpr char kGiveBack[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+// Attributes reset, autowrap on, cursor visible, no mouse reports: how a shell expects to find
+// the terminal.
+constexpr char kGiveBack[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// Mouse reports: presses and releases, motion while a button is held, in the extended form that
+// has no limit on the column.
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 
 // The terminal as found, and what the signal handlers may touch. Static, because handlers and
 // exit hooks reach it without any object.
@@ -186,22 +193,39 @@ class PosixTerminal : public Backend {
  public:
   // gb18030: the locale's character set is GB18030, whose four-byte characters GBK lacks.
   PosixTerminal(Charset charset, bool gb18030, int cols, int rows)
-      : charset_(charset), gb18030_(gb18030), presenter_(charset, cols, rows) {}
+      : charset_(charset), gb18030_(gb18030), presenter_(charset, cols, rows) {
+    if (small_view() != nullptr) presenter_.set_min_size(kSmallCols, kSmallRows);
+  }
 
   void present(const Screen& screen, bool hide_cursor) override {
-    last_screen_ = &screen;
+    model_ = &screen;
     if (hide_cursor) cursor_hidden_ = true;
-    write_all(presenter_.frame(screen, hide_cursor));
+    write_all(presenter_.frame(shown(), hide_cursor));
+    view_->clear_dirty();
   }
 
   bool key_waiting() override {
     react();
     decode_keys();
-    if (keys_.empty()) {
+    if (keys_.empty() && mouse_.empty()) {
       take_input(0);
       decode_keys();
     }
     return !keys_.empty();
+  }
+
+  void set_mouse(bool on) override {
+    mouse_on_ = on;
+    write_all(on ? kMouseOn : kMouseOff);
+  }
+
+  bool take_mouse(MouseEvent& event) override {
+    react();
+    if (keys_.empty() && mouse_.empty()) decode_keys();
+    if (!keys_.empty() || mouse_.empty()) return false;
+    event = mouse_.front();
+    mouse_.pop_front();
+    return true;
   }
 
   int read_key() override {
@@ -213,7 +237,7 @@ class PosixTerminal : public Backend {
   void wait_idle() override {
     react();
     decode_keys();
-    if (!keys_.empty()) return;
+    if (!keys_.empty() || !mouse_.empty()) return;
     take_input(decoder_.pending() ? ms_until(sequence_deadline()) : -1);
     decode_keys();
   }
@@ -266,6 +290,20 @@ class PosixTerminal : public Backend {
 
   void assume_unknown() { presenter_.assume_unknown(); }
 
+  // What the terminal shows of the console's screen: the small view, where one is installed,
+  // the terminal is smaller than the screens and the view has a picture for them; else the
+  // screen itself. A change between the two draws the terminal anew.
+  const Screen& shown() {
+    const SmallView small = small_view();
+    const Screen* pick = model_;
+    if (small != nullptr && presenter_.below_full() && !presenter_.too_small() &&
+        small(*model_, presenter_.cols(), presenter_.rows(), *view_))
+      pick = view_.get();
+    if (last_screen_ != nullptr && (pick == view_.get()) != (last_screen_ == view_.get())) presenter_.forget();
+    last_screen_ = pick;
+    return *pick;
+  }
+
   // The program has returned: its last screen stays, the shell starts on the line below.
   void leave() { write_all(presenter_.leave()); }
 
@@ -281,19 +319,27 @@ class PosixTerminal : public Backend {
     return sequence_at_ + std::chrono::milliseconds(decoder_.lone_escape() ? kEscapeWaitMs : kSequenceWaitMs);
   }
 
-  // Decodes typed bytes into keys until one key is ready: bytes beyond it stay as they were
-  // typed, for a line input that may read them next.
+  // Decodes typed bytes into keys until one key or mouse event is ready: bytes beyond it stay
+  // as they were typed, for a line input that may read them next. A mouse event is placed on
+  // the picture the terminal shows.
   void decode_keys() {
     std::size_t used = 0;
     std::string keys;
-    while (keys.empty() && used < input_.size()) {
-      decoder_.feed(std::string_view(input_).substr(used, 1), keys);
+    std::vector<MouseEvent> mouse;
+    while (keys.empty() && mouse.empty() && used < input_.size()) {
+      decoder_.feed(std::string_view(input_).substr(used, 1), keys, &mouse);
       ++used;
       if (decoder_.pending()) sequence_at_ = Clock::now();
     }
     input_.erase(0, used);
     if (keys.empty() && decoder_.pending() && Clock::now() >= sequence_deadline()) decoder_.timeout(keys);
     keys_.insert(keys_.end(), keys.begin(), keys.end());
+    for (MouseEvent& e : mouse) {
+      e.small = last_screen_ != nullptr && last_screen_ == view_.get();
+      e.row += presenter_.top();
+      // Reports while the mouse is off (sent before it was turned off) are dropped.
+      if (mouse_on_) mouse_.push_back(e);
+    }
   }
 
   // Reads whatever the terminal has sent into the typed bytes, waiting up to timeout_ms (-1:
@@ -336,6 +382,7 @@ class PosixTerminal : public Backend {
       // Whatever ran while we were stopped may have changed the settings and the screen.
       take_raw();
       write_all(cursor_hidden_ ? "\x1b[0m\x1b[?7l\x1b[?25l" : "\x1b[0m\x1b[?7l");
+      if (mouse_on_) write_all(kMouseOn);
       tty.resized = 1;
     }
     if (tty.resized) {
@@ -343,8 +390,9 @@ class PosixTerminal : public Backend {
       int cols = 0, rows = 0;
       terminal_size(cols, rows);
       presenter_.resize(cols, rows);
-      if (last_screen_ == nullptr) return;
-      write_all(presenter_.frame(*last_screen_, false));
+      if (model_ == nullptr) return;
+      write_all(presenter_.frame(shown(), false));
+      view_->clear_dirty();
       if (editor_) {
         // At a prompt: the prompt and what was typed of the line so far, drawn again.
         write_all(presenter_.place_cursor(*last_screen_));
@@ -371,9 +419,13 @@ class PosixTerminal : public Backend {
   KeyDecoder decoder_;
   std::string input_;  // typed bytes that no key loop or prompt has used yet
   std::deque<char> keys_;
+  std::deque<MouseEvent> mouse_;  // mouse events decoded and not taken yet
+  bool mouse_on_ = false;
   std::optional<LineEditor> editor_;  // the line being typed at a prompt
   Clock::time_point sequence_at_{};  // when the last bytes of an unfinished sequence came
-  const Screen* last_screen_ = nullptr;
+  const Screen* model_ = nullptr;  // the console's screen, as last presented
+  std::unique_ptr<Screen> view_ = std::make_unique<Screen>();  // its small view
+  const Screen* last_screen_ = nullptr;  // the one of the two the terminal shows
   bool cursor_hidden_ = false;
 };
 

@@ -94,14 +94,20 @@ bool ask_choice(std::int32_t& answer) {
   }
 }
 
-// Asks the name prompt until a name fits the record; false at end of input.
-bool ask_name(std::string& name_gbk) {
+enum class Name { ok, end, failed };
+
+// Asks the name prompt until a name fits the record. `failed` when the system could not
+// convert the name at all (for want of resources, not for the name's characters): `failure`
+// is then its reason, and the save fails as a failed write does.
+Name ask_name(std::string& name_gbk, std::string& failure) {
   for (;;) {
     say("请输入地图名：");
     std::string word;
-    if (!read_word(word)) return false;
+    if (!read_word(word)) return Name::end;
     const std::optional<std::string> gbk =
-        word.find('\0') == std::string::npos ? con::utf8_to_gbk(word) : std::nullopt;
+        word.find('\0') == std::string::npos ? con::utf8_to_gbk_checked(word, failure)
+                                              : std::nullopt;
+    if (!gbk && !failure.empty()) return Name::failed;
     const char* refusal = nullptr;
     if (!gbk) {
       refusal = "名字中有无法保存的字符";
@@ -109,7 +115,7 @@ bool ask_name(std::string& name_gbk) {
       refusal = "名字太长（最多 30 字节）";
     } else {
       name_gbk = *gbk;
-      return true;
+      return Name::ok;
     }
     pending.clear();
     start_line();
@@ -123,15 +129,17 @@ void save_dialog() {
   for (;;) {
     std::int32_t answer = 0;
     if (!ask_choice(answer) || answer != 1) return;
-    std::string name;
-    if (!ask_name(name)) return;
-    std::string record;
-    save_map(record, name);
-    std::string reason;
-    if (append_record(kLevelFile, record, reason)) {
-      say("已保存！");
-      con::pause_ms(1000);
-      return;
+    std::string name, reason;
+    const Name got = ask_name(name, reason);
+    if (got == Name::end) return;
+    if (got == Name::ok) {
+      std::string record;
+      save_map(record, name);
+      if (append_record(kLevelFile, record, reason)) {
+        say("已保存！");
+        con::pause_ms(1000);
+        return;
+      }
     }
     start_line();
     say("保存失败：" + reason + "\n");

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "editor/level.h"
 #include "shell/title_picture.h"
+#include "storage/regular_file.h"
 
 namespace {
 
@@ -70,11 +71,12 @@ void draw_frame(int k, std::string& text) {
 
 // Fills map_down from title.txt in row order. Reading stops for good at the end of the file or
 // at the first item that is not an integer; the cells from there on stay 0. A file that cannot
-// be opened or read gives the built-in picture instead, so the banner always has something to
-// show.
+// be opened or read, or a title.txt that is no regular file (a fifo would hold the start-up
+// until someone wrote to it), gives the built-in picture instead, so the banner always has
+// something to show.
 void load_title_picture() {
   std::memset(map_down, 0, sizeof map_down);
-  std::FILE* in = std::fopen("title.txt", "r");
+  std::FILE* in = open_regular_file("title.txt");
   if (in == nullptr) {
     title_picture_copy(map_down);
     return;

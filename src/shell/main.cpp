@@ -1,5 +1,6 @@
 // The process entry: command-line options, then the program on this machine's console.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/platform.h"
@@ -21,7 +22,10 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
+  const char* env_classic = std::getenv("QUARVELO_CLASSIC");
+  const bool classic = (argc == 2 && std::strcmp(argv[1], "--classic") == 0) ||
+                       (argc == 1 && env_classic != nullptr && std::strcmp(env_classic, "1") == 0);
+  if (argc > 1 && !classic) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
       std::fputs(kUsage, stdout);
       return 0;
@@ -33,6 +37,6 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  additions_install();
+  if (!classic) additions_install();
   return con::run_on_platform(run_program);
 }

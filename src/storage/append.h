@@ -10,7 +10,9 @@
 
 // Appends `bytes` to the file at `path`, creating it when missing. Returns true once they are
 // all in the file and on the disk. On failure the file is put back to its length before the
-// call and `reason` is the system's reason, as UTF-8 text in the user's language.
+// call (a file the call created is taken away again) and `reason` is the system's reason, as
+// UTF-8 text in the user's language. Only a regular file (or a link to one) is ever written:
+// anything else at `path` is refused without waiting, with the reason "<path> 不是普通文件".
 bool append_record(const char* path, std::string_view bytes, std::string& reason);
 
 // How the appends of this process misbehave, for tests of a failing or slow disk.
@@ -19,6 +21,8 @@ struct AppendSeam {
   std::size_t fail_after = SIZE_MAX;  // ...once this many bytes of the record are written
   std::size_t piece = 0;              // when non-zero: write at most this many bytes at a time...
   int piece_delay_ms = 0;             // ...waiting this long before each piece
+  int flush_error = 0;                // when non-zero: the errno value the flush to disk fails
+                                      // with, once the whole record is written
 };
 
 // Applies to every later append of this process; AppendSeam{} makes them normal again.

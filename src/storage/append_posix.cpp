@@ -1,10 +1,9 @@
 // The safe append on POSIX: an advisory lock against other writers, one write loop, fsync, and
-// the old length put back on any failure. The terminal signals wait while the record is being
-// written, so no signal can leave half a record in the file; a signal to end the program that
-// comes while another program holds the lock ends the wait, before anything is written.
+// the old length put back on any failure. Signals from outside wait while the record is being
+// written, so no signal can leave half a record in the file (a write past the file-size limit
+// fails instead of ending the program); a signal to end the program that comes while another
+// program holds the lock ends the wait, before anything is written.
 #include <fcntl.h>
-#include <iconv.h>
-#include <langinfo.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,34 +14,20 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/encoding.h"
 #include "storage/append.h"
 
 namespace {
 
 AppendSeam seam;
 
-// strerror's text is in the locale's code set; the console model takes UTF-8.
-std::string reason_text(int error) {
-  const char* text = std::strerror(error);
-  const char* codeset = nl_langinfo(CODESET);
-  if (std::strcmp(codeset, "UTF-8") == 0) return text;
-  std::string out;
-  iconv_t cd = iconv_open("UTF-8", codeset);
-  if (cd != reinterpret_cast<iconv_t>(-1)) {
-    std::string in = text;
-    out.resize(in.size() * 4 + 4);
-    char* src = in.data();
-    std::size_t src_left = in.size();
-    char* dst = out.data();
-    std::size_t dst_left = out.size();
-    const bool ok = iconv(cd, &src, &src_left, &dst, &dst_left) != static_cast<std::size_t>(-1);
-    iconv_close(cd);
-    if (ok) {
-      out.resize(out.size() - dst_left);
-      return out;
-    }
-  }
-  return "错误 " + std::to_string(error);
+// The failure of a name that is there but is no regular file: a directory, a fifo, a device
+// or a socket. It has its own reason, since the system's for whatever the open or the write
+// does with such a thing (if it does not simply wait for ever) would not say what is wrong.
+constexpr int kNotRegular = -1;
+
+std::string reason_for(int error, const char* path) {
+  return error == kNotRegular ? std::string(path) + " 不是普通文件" : con::system_reason(error);
 }
 
 void sleep_ms(int ms) {
@@ -75,29 +60,62 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
-// Opens the file for appending, creating it only where nothing at all has the name: a link
-// whose target is missing is refused (ENOENT) rather than followed to create a file somewhere
-// else, which could be anywhere the link points. A link to an existing file is appended to.
-int open_for_append(const char* path) {
-  // Non-blocking only for the open, so that a fifo without a reader fails instead of hanging.
+// Opens the file for appending into `fd`, creating it only where nothing at all has the name:
+// a link whose target is missing is refused (ENOENT) rather than followed to create a file
+// somewhere else, which could be anywhere the link points. A link to an existing regular file
+// is appended to. `created` tells whether this open made the file. Returns 0, kNotRegular or
+// the errno of the failure.
+int open_for_append(const char* path, int& fd, bool& created) {
+  // Only a regular file is opened at all: opening a device may do something of its own.
+  struct stat st {};
+  if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) return kNotRegular;
+  // Non-blocking only for the open, so that a fifo put there since does not make it wait.
   constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const int fd = open(path, kFlags);
-    if (fd >= 0 || errno != ENOENT) return fd;
+  fd = -1;
+  created = false;
+  for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+    fd = open(path, kFlags);
+    if (fd < 0 && errno != ENOENT) return errno;
     // O_EXCL never follows a link: EEXIST means a dangling link, or another program created
     // the file just now, which the next open then finds.
-    const int created = open(path, kFlags | O_CREAT | O_EXCL, 0666);
-    if (created >= 0 || errno != EEXIST) return created;
+    if (fd < 0) {
+      fd = open(path, kFlags | O_CREAT | O_EXCL, 0666);
+      created = fd >= 0;
+    }
+    if (fd < 0 && errno != EEXIST) return errno;
   }
-  errno = ENOENT;
-  return -1;
+  if (fd < 0) return ENOENT;
+  // What was opened may have been put there after the look above.
+  int error = 0;
+  if (fstat(fd, &st) < 0) {
+    error = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    error = kNotRegular;
+  }
+  if (error != 0) {
+    close(fd);
+    fd = -1;
+  }
+  return error;
 }
 
+// Whether a signal that waits to be let through will end the program: any but those of job
+// control, resizing and children, and any the program ignores (as under nohup).
 bool ending_signal_pending() {
   sigset_t pending;
   sigpending(&pending);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP})
-    if (sigismember(&pending, sig) == 1) return true;
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sigismember(&pending, sig) != 1) continue;
+    switch (sig) {
+      case SIGTSTP: case SIGTTIN: case SIGTTOU: case SIGCONT: case SIGWINCH: case SIGCHLD:
+      case SIGURG:
+        continue;
+      default: break;
+    }
+    struct sigaction action {};
+    if (sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
+    return true;
+  }
   return false;
 }
 
@@ -114,31 +132,84 @@ int lock_exclusive(int fd) {
   }
 }
 
+// Whether the name still holds the file that `fd` has open. A save that fails on a file it
+// created removes the file again, so one that opened it meanwhile must open the name anew.
+bool still_named(const char* path, int fd) {
+  struct stat named {}, mine {};
+  return fstat(fd, &mine) == 0 && stat(path, &named) == 0 && named.st_dev == mine.st_dev &&
+         named.st_ino == mine.st_ino;
+}
+
+// Opens the file and waits for its lock, until the file locked is the one the name holds.
+int open_locked(const char* path, int& fd, bool& created) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (const int error = open_for_append(path, fd, created); error != 0) return error;
+    int error = 0;
+    if (fcntl(fd, F_SETFL, O_APPEND) < 0) error = errno;
+    if (error == 0) error = lock_exclusive(fd);
+    if (error != 0 || still_named(path, fd)) {
+      if (error != 0) {
+        close(fd);
+        fd = -1;
+      }
+      return error;
+    }
+    close(fd);
+  }
+  fd = -1;
+  return EAGAIN;  // the name keeps changing under us
+}
+
+// Takes away the file that this save created and could not write its record into, so that a
+// failed first save leaves no empty map.txt behind. Only while the lock is held, and only
+// when the name still holds that very file and it is empty: a file someone else put there,
+// or added to, stays.
+void remove_created(const char* path, int fd) {
+  struct stat named {}, mine {};
+  if (fstat(fd, &mine) == 0 && mine.st_size == 0 && lstat(path, &named) == 0 &&
+      named.st_dev == mine.st_dev && named.st_ino == mine.st_ino)
+    unlink(path);
+}
+
 }  // namespace
 
 void append_set_seam(const AppendSeam& s) { seam = s; }
 
 bool append_record(const char* path, std::string_view bytes, std::string& reason) {
-  int fd = open_for_append(path);
-  if (fd < 0) {
-    reason = reason_text(errno);
-    return false;
-  }
+  // Every signal from outside waits while the save runs, whichever the program makes end it;
+  // only a fault of the program's own (SIGSEGV and the like) acts at once. SIGXFSZ is ignored
+  // around the write instead (below): held, it would wait and act afterwards.
   sigset_t held, before;
-  sigemptyset(&held);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGTSTP}) sigaddset(&held, sig);
+  sigfillset(&held);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGXFSZ})
+    sigdelset(&held, sig);
   sigprocmask(SIG_BLOCK, &held, &before);
 
-  int error = 0;
-  if (fcntl(fd, F_SETFL, O_APPEND) < 0) error = errno;
-  if (error == 0) error = lock_exclusive(fd);
+  int fd = -1;
+  bool created = false;
+  int error = open_locked(path, fd, created);
+  if (error != 0) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    reason = reason_for(error, path);
+    return false;
+  }
 
+  // The old length is only known once the lock is held: until then another saver may add to it.
   struct stat st {};
-  if (error == 0 && fstat(fd, &st) < 0) error = errno;
-  const bool regular = S_ISREG(st.st_mode);
+  if (fstat(fd, &st) < 0) error = errno;
+  const bool measured = error == 0;
   const off_t old_length = st.st_size;
-  if (error == 0) error = write_all(fd, bytes);
-  if (error == 0 && regular && fsync(fd) < 0) error = errno;
+  if (error == 0) {
+    // A write past the file-size limit would otherwise end the program with SIGXFSZ half way
+    // through the record; ignored, the write fails with EFBIG and the record is taken back.
+    struct sigaction ignore {}, size_action {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &size_action);
+    error = write_all(fd, bytes);
+    sigaction(SIGXFSZ, &size_action, nullptr);
+  }
+  if (error == 0 && fsync(fd) < 0) error = errno;
+  if (error == 0) error = seam.flush_error;
   if (error == 0) {
     // A second descriptor keeps the lock and a way back to the old length should the close
     // report a failure.
@@ -150,12 +221,13 @@ bool append_record(const char* path, std::string_view bytes, std::string& reason
       fd = again;
     }
   }
-  if (error != 0 && regular) {
+  if (error != 0 && measured) {
     if (ftruncate(fd, old_length) == 0) fsync(fd);
+    if (created) remove_created(path, fd);
   }
   close(fd);
 
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  if (error != 0) reason = reason_text(error);
+  if (error != 0) reason = reason_for(error, path);
   return error == 0;
 }

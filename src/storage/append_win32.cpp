@@ -72,16 +72,65 @@ std::wstring widen(const char* utf8) {
   return out;
 }
 
+// Opens the file for reading and writing, creating it when missing; `created` tells whether
+// this open made it. A moment's sharing violation is another save taking away the file it
+// created (see below): that one is waited out.
+HANDLE open_for_append(const std::wstring& name, bool& created) {
+  for (int attempt = 0;; ++attempt) {
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD error = GetLastError();
+    created = file != INVALID_HANDLE_VALUE && error != ERROR_ALREADY_EXISTS;
+    if (file != INVALID_HANDLE_VALUE || error != ERROR_SHARING_VIOLATION || attempt == 100)
+      return file;
+    Sleep(10);
+  }
+}
+
+// Takes away the file that this save created and could not write its record into, so that a
+// failed first save leaves no empty map.txt behind. Only when no other program has it open
+// (the open below shares nothing, so it fails then: a saver waiting to write into it keeps
+// it), when the name still holds that very file and when it is empty.
+void remove_created(const std::wstring& name, const BY_HANDLE_FILE_INFORMATION& mine) {
+  HANDLE file = CreateFileW(name.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  BY_HANDLE_FILE_INFORMATION now{};
+  if (GetFileInformationByHandle(file, &now) &&
+      now.dwVolumeSerialNumber == mine.dwVolumeSerialNumber &&
+      now.nFileIndexHigh == mine.nFileIndexHigh && now.nFileIndexLow == mine.nFileIndexLow &&
+      now.nFileSizeHigh == 0 && now.nFileSizeLow == 0) {
+    FILE_DISPOSITION_INFO dispose{};
+    dispose.DeleteFile = TRUE;
+    SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose);
+  }
+  CloseHandle(file);
+}
+
 }  // namespace
 
 void append_set_seam(const AppendSeam& s) { seam = s; }
 
 bool append_record(const char* path, std::string_view bytes, std::string& reason) {
-  HANDLE file = CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Only a file on the disk is written: a directory or a device has a reason of its own, since
+  // the system's for what opening it does would not say what is wrong.
+  const std::string not_regular = std::string(path) + " 不是普通文件";
+  const std::wstring name = widen(path);
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    reason = not_regular;
+    return false;
+  }
+  bool created = false;
+  HANDLE file = open_for_append(name, created);
   if (file == INVALID_HANDLE_VALUE) {
     reason = reason_text(GetLastError());
+    return false;
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    reason = not_regular;
     return false;
   }
   // Waits while another program saves; the lock covers every byte the file can ever have.
@@ -89,20 +138,25 @@ bool append_record(const char* path, std::string_view bytes, std::string& reason
   Failure failure;
   if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
     failure = last_error();
-  const bool disk_file = GetFileType(file) == FILE_TYPE_DISK;
+  // The old length is only known once the lock is held: until then another saver may add to it.
   LARGE_INTEGER old_length{};
   if (!failure && !GetFileSizeEx(file, &old_length)) failure = last_error();
+  const bool measured = !failure;
   if (!failure && !SetFilePointerEx(file, old_length, nullptr, FILE_BEGIN)) failure = last_error();
   if (!failure) failure = write_all(file, bytes);
-  if (!failure && disk_file && !FlushFileBuffers(file)) failure = last_error();
-  if (failure && disk_file) {
+  if (!failure && !FlushFileBuffers(file)) failure = last_error();
+  if (!failure) failure.seam_errno = seam.flush_error;
+  if (failure && measured) {
     if (SetFilePointerEx(file, old_length, nullptr, FILE_BEGIN) && SetEndOfFile(file))
       FlushFileBuffers(file);
   }
+  BY_HANDLE_FILE_INFORMATION mine{};
+  const bool remove = failure && measured && created && GetFileInformationByHandle(file, &mine);
   OVERLAPPED again{};
   UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &again);
   // The record is on the disk by now; closing cannot take it back.
   CloseHandle(file);
+  if (remove) remove_created(name, mine);
   if (failure) reason = failure.text();
   return !failure;
 }

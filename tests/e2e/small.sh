@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# A terminal smaller than 176 x 44 shows the size notice in place of the screen, updated on
-# every resize, while the program runs on; with room again the real screen returns in full.
+# The classic program in a terminal smaller than 176 x 44 shows the size notice in place of the
+# screen, updated on every resize, while the program runs on; with room again the real screen
+# returns in full. Without the switch, the notice stands only below 80 x 24.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 
+export QUARVELO_CLASSIC=1
 e2e_start "$1" 100 30
 e2e_wait_for "窗口太小" 10
 e2e_row 0 | grep -qF "窗口太小：至少需要 176 列 × 44 行，当前 100 列 × 30 行" ||
@@ -29,4 +31,14 @@ done
 e2e_keys j
 status=$(e2e_wait_exit)
 [ "$status" = 0 ] || e2e_fail "exit status $status"
+
+unset QUARVELO_CLASSIC
+e2e_start "$1" 79 24
+e2e_wait_for "窗口太小" 10
+e2e_row 0 | grep -qF "窗口太小：至少需要 80 列 × 24 行，当前 79 列 × 24 行（Ctrl-C 退出）" ||
+  e2e_fail "notice at 79 x 24: '$(e2e_row 0)'"
+e2e_resize 80 24
+e2e_wait_for "退出游戏" 30
+e2e_keys C-c
+[ "$(e2e_wait_exit)" = 130 ] || e2e_fail "Ctrl-C did not end the program"
 echo "ok: notice while small, screen back when large"

@@ -1,25 +1,32 @@
 #!/usr/bin/env bash
 # The Windows program under wine in a real terminal (tmux), against the POSIX program: the same
-# keys through menu, editor (steel, brick, forest, an erase, both players, the three bases), p,
-# and a save under a Chinese name, in each; both exit with status 0, and their map.txt files are
-# byte for byte the same and the level that was drawn; Ctrl-C gives the console back with the
-# cursor shown. No enemy is placed: its facing comes from the C library's rand, whose sequence
-# differs between the two C runtimes (tests/same_edits_test.cpp covers enemies with a chosen
-# generator on both builds).
+# keys through menu, editor (steel, brick, forest, an erase, both players, two enemies, the
+# three bases), p, and a save under a Chinese name, in each; keys without a character other
+# than the arrows (Delete, Insert, Home, End, the page keys, function keys) typed in the menu
+# and the editor do nothing in either; both exit with status 0, and their map.txt files are
+# byte for byte the same and the level that was drawn, the enemies facing 1 and 3 as the first
+# two of a fresh process do on both builds.
+# Then the Windows program run from a stand-in shell (console_host.exe) that filled its console
+# first: the banner is drawn over the shell's lines, which stay where no frame writes until the
+# clear; on quitting, the shell's buffer holds its own lines, the menu below them and the
+# shell's next line below that; after Ctrl-C it holds the shell's lines alone, the cursor shown.
 #
-# Wine's console is not Windows' in three ways, handled here and not in the program:
+# Wine's console is not Windows' in these ways, handled here and not in the program:
 # - it counts a Chinese character as one column, so text after one on the same line is shifted
 #   and tmux shows blanks between Chinese characters: screens are compared with blanks removed;
-# - it drops Escape and the function keys: the keys used here are letters, digits, Enter and
-#   the right arrow only;
+# - it drops Escape and the function keys (they are typed all the same: they must not hold up
+#   the keys after them), and knows Home and End only as ESC [ H and ESC [ F;
 # - it starts reading keys only once the program has looked at its input (the back end does so
-#   at start-up), and keys typed before that are lost: nothing is typed before the menu shows.
-# Usage: wine_smoke.sh path/to/quarvelo.exe path/to/posix/quarvelo
+#   at start-up), and keys typed before that are lost: nothing is typed before the menu shows;
+# - what tmux shows is wine's drawing of the active buffer, so for the shell's buffer after the
+#   program the stand-in shell saves what the buffer itself holds, and that is compared.
+# Usage: wine_smoke.sh path/to/quarvelo.exe path/to/posix/quarvelo path/to/console_host.exe
 # Needs wine and WINEPREFIX (a prepared prefix) in the environment; WINEDEBUG=-all is advised.
 set -euo pipefail
 . "$(dirname "$0")/../e2e/lib.sh"
 exe=$(realpath "$1")
 posix=$(realpath "$2")
+host=$(realpath "$3")
 : "${WINEPREFIX:?a wine prefix is needed}"
 unset DISPLAY
 
@@ -40,20 +47,29 @@ wait_loose() {
   e2e_fail "waited for '$1' (blanks removed)"
 }
 
+# Keys without a character that must do nothing: on Windows Delete comes as 0xE0 'S', F7 to
+# F10 as 0x00 'A' to 'D', the others with other code bytes.
+inert_keys() {
+  e2e_keys DC IC PPage NPage Home End F1 F7 F8 F9 F10 F12
+  e2e_type $'\e[H\e[F'
+}
+
 # One whole session with the program at $1; map.txt is left in $E2E_DIR/$2.map.txt.
 session() {
   rm -f "$E2E_WORK/map.txt"
   e2e_start "$1" 200 50
   wait_loose "→开始游戏" 40  # the banner first; wine's first start takes longest
+  inert_keys  # Delete taken for S would move the arrow, and s j would then quit
   e2e_keys s
   wait_loose "→编辑关卡"
   e2e_keys j
   wait_loose "当前模块"
+  inert_keys  # Delete taken for S would move the cursor down, and every cell below with it
   # Module by module with the right arrow: steel at 0,1; brick at 3,1; river at 3,3; forest at
-  # 3,4; the river erased; player 1 at 6,3; player 2 at 6,9; the enemy module stepped over;
-  # the three bases at 14,9, 14,10 and 14,11.
+  # 3,4; the river erased; player 1 at 6,3; player 2 at 6,9; enemies at 10,9 and 10,11; the
+  # three bases at 14,9, 14,10 and 14,11.
   e2e_keys Right d j  Right s s s j  Right d d j  Right d j  a k  Right s s s j
-  e2e_keys Right d d d d d d j  Right Right s s s s s s s s j  Right d j  Right d j
+  e2e_keys Right d d d d d d j  Right s s s s j d d j  Right a a s s s s j  Right d j  Right d j
   e2e_keys p
   wait_loose "请选择["
   e2e_keys 1 Enter
@@ -75,7 +91,8 @@ session() {
 expected() {
   printf '\r\n%s\r\n' "$(printf '关卡一' | iconv -f UTF-8 -t GBK)"
   printf '0 0 0 0 5 6 3 1\r\n0 0 0 0 5 6 9 1\r\n'
-  for _ in $(seq 10); do printf '0 0 0 0 0 0 0 0\r\n'; done
+  printf '0 0 0 1 3 10 9 1\r\n0 0 0 3 3 10 11 1\r\n'
+  for _ in $(seq 8); do printf '0 0 0 0 0 0 0 0\r\n'; done
   printf '14 9 1\r\n14 10 1\r\n14 11 1\r\n'
   awk 'BEGIN { for (k = 0; k < 3000; k++) printf " %d", k == 1 ? 1 : k == 226 ? 2 : k == 229 ? 5 : 0 }'
 }
@@ -83,9 +100,56 @@ expected() {
 session "$posix" posix
 session "$E2E_DIR/quarvelo-wine" wine
 
-# Ctrl-C in the editor: the console's control handler gives the console back, cursor shown.
-# The status is not checked: wine ends such a process with 0, Windows with 0xC000013A.
-e2e_start "$E2E_DIR/quarvelo-wine" 200 50
+expected >"$E2E_DIR/expected"
+cmp "$E2E_DIR/posix.map.txt" "$E2E_DIR/expected" || e2e_fail "the POSIX program's map.txt"
+cmp "$E2E_DIR/wine.map.txt" "$E2E_DIR/posix.map.txt" ||
+  e2e_fail "the Windows program's map.txt differs from the POSIX program's"
+echo "ok: the same $(wc -c <"$E2E_DIR/wine.map.txt") bytes of map.txt from both programs"
+
+# The stand-in shell prints 30 lines "host N xxx...x" (150 x) and "host> ", runs the program,
+# then prints "host: status N" and saves its buffer in $E2E_DIR/buffer.txt.
+cat >"$E2E_DIR/quarvelo-host" <<EOF
+#!/bin/sh
+exec wine '$host' '$(winepath -w "$E2E_DIR/buffer.txt")' '$(winepath -w "$exe")'
+EOF
+chmod +x "$E2E_DIR/quarvelo-host"
+host_lines() {
+  for i in $(seq 30); do printf 'host %d %s\n' "$i" "$(printf 'x%.0s' $(seq 150))"; done
+}
+# The saved buffer after the shell's 30 lines, blanks removed.
+buffer_after_host() { tail -n +31 "$E2E_DIR/buffer.txt" | tr -d ' '; }
+check_host_lines() {
+  [ -f "$E2E_DIR/buffer.txt" ] || e2e_fail "the stand-in shell saved no buffer"
+  head -30 "$E2E_DIR/buffer.txt" | cmp -s - <(host_lines) ||
+    e2e_fail "the shell's lines changed:"$'\n'"$(head -30 "$E2E_DIR/buffer.txt")"
+}
+
+rm -f "$E2E_DIR/buffer.txt"
+e2e_start "$E2E_DIR/quarvelo-host" 200 50
+e2e_wait_for "■" 40
+# The frames cover lines 0 to 24, columns 0 to 73; the shell's lines stay around them.
+[ "$(e2e_cols 0 74 83)" = "$(printf 'x%.0s' $(seq 83))" ] ||
+  e2e_fail "right of the first frame on line 0: '$(e2e_cols 0 74 83)'"
+[ "$(e2e_row 27)" = "$(host_lines | sed -n 28p)" ] || e2e_fail "line 27, below the frames"
+wait_loose "→开始游戏" 20
+for r in $(seq 7 40); do
+  [ -z "$(e2e_row "$r")" ] || e2e_fail "line $r still shows something after the clear"
+done
+e2e_keys w
+wait_loose "→退出游戏"
+e2e_keys j
+e2e_wait_exit 20 >/dev/null
+check_host_lines
+want=$(printf '%s\n' 'host>' '--Quarvelo--' '' '' '--请选择----' '开始游戏' '编辑关卡' '→退出游戏' \
+  'host:status0')
+[ "$(buffer_after_host)" = "$want" ] ||
+  e2e_fail "the shell's buffer after quitting, blanks removed:"$'\n'"$(buffer_after_host)"
+
+# Ctrl-C in the editor: the console's control handler gives the shell's buffer back as it was,
+# cursor shown. The status is not checked: wine ends such a process with 0, Windows with
+# 0xC000013A.
+rm -f "$E2E_DIR/buffer.txt"
+e2e_start "$E2E_DIR/quarvelo-host" 200 50
 wait_loose "→开始游戏" 40
 e2e_keys s
 wait_loose "→编辑关卡"
@@ -95,8 +159,7 @@ wait_loose "当前模块"
 e2e_keys C-c
 e2e_wait_exit 20 >/dev/null
 [ "$(e2e_cursor_flag)" = 1 ] || e2e_fail "the cursor is still hidden after Ctrl-C"
-expected >"$E2E_DIR/expected"
-cmp "$E2E_DIR/posix.map.txt" "$E2E_DIR/expected" || e2e_fail "the POSIX program's map.txt"
-cmp "$E2E_DIR/wine.map.txt" "$E2E_DIR/posix.map.txt" ||
-  e2e_fail "the Windows program's map.txt differs from the POSIX program's"
-echo "ok: the same $(wc -c <"$E2E_DIR/wine.map.txt") bytes of map.txt from both programs"
+check_host_lines
+buffer_after_host | tr -d '\n' | grep -qx 'host>host:status[0-9]*' ||
+  e2e_fail "the shell's buffer after Ctrl-C, blanks removed:"$'\n'"$(buffer_after_host)"
+echo "ok: the shell's buffer given back, with the last menu after quitting, unchanged after Ctrl-C"

@@ -1,0 +1,34 @@
+// Painting tools for the terrain modules (0 to 4): a brush that lays the current terrain along
+// the cursor's path, a rectangle from a marked corner to the cursor, and a fill of the connected
+// area under the cursor. Every tool follows the placing rule of terrain (a cell under a unit
+// keeps its terrain) and does its whole change within the one key that asks for it.
+#pragma once
+
+#include <cstdint>
+
+// A new editor run: the brush off, no corner marked.
+void tools_start();
+
+// Offered each key after the status line: b, v and f; j and Esc while a corner is marked; the
+// cursor keys while the brush is on and the module is terrain. Returns true when it took the key.
+bool tools_take_key(int key);
+
+// Over the frame just drawn: the marked corner and the rectangle's outline while marked, drawn
+// only inside the field. The next frame draws the editor screen over them again. Returns true
+// when it drew anything.
+bool tools_draw();
+
+bool tools_brush_on();
+// True while a corner is marked, with its row and column.
+bool tools_mark(int& row, int& col);
+
+// The terrain code that a module places, or -1 for a module that is no terrain.
+std::int32_t tools_terrain(int module);
+
+// Puts the terrain `code` on every cell of the rectangle between the two corners (in either
+// order) that no unit covers. Returns how many cells changed.
+int tools_fill_rect(int row0, int col0, int row1, int col1, std::int32_t code);
+
+// Puts the terrain `code` on the cells 4-connected to (row, col) that hold the same terrain as
+// that cell and no unit. Nothing when a unit covers (row, col). Returns how many cells changed.
+int tools_fill_area(int row, int col, std::int32_t code);

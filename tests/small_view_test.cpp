@@ -1,0 +1,149 @@
+// The small editor picture, composed from the editor screen and the level state: a glyph of
+// its own for every kind of cell, the cursor kept in view with a margin, the lines written below
+// the editor screen shown below the field, and positions on the picture mapped back to cells.
+#include "editor/small_view.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+#include "console/scripted_console.h"
+#include "console/screen.h"
+#include "editor/colours.h"
+#include "editor/editor.h"
+#include "editor/level.h"
+
+namespace {
+
+class SmallView : public ::testing::Test {
+ protected:
+  void SetUp() override { level_reset_for_test(); }
+
+  // Draws the editor frame of the level state and composes its picture for cols x rows.
+  const con::Screen& compose(int cols, int rows, const char* below = nullptr) {
+    gengxin_bianji();
+    show_bianji();
+    if (below != nullptr) con::print(below);
+    EXPECT_TRUE(small_view_compose(con::screen(), cols, rows, *view));
+    return *view;
+  }
+
+  // The picture line that shows field row x, or -1.
+  int line_of_row(int x) {
+    for (int r = 0; r < 60; ++r) {
+      int fx = 0, fy = 0;
+      if (small_view_cell_at(r, 1, fx, fy) && fx == x) return r;
+    }
+    return -1;
+  }
+
+  con::ScriptedConsole console;
+  std::unique_ptr<con::Screen> view = std::make_unique<con::Screen>();
+};
+
+TEST_F(SmallView, EveryKindHasAGlyphOfItsOwn) {
+  map_down[0][1] = kSteel;
+  map_down[0][2] = kBrick;
+  map_down[0][3] = kRiver;
+  map_down[0][4] = kForest;
+  play1 = tank{10, 10, 1, 5, 0, 0, 0, 0};
+  play2 = tank{10, 20, 1, 5, 0, 0, 0, 0};
+  enemy[0] = tank{20, 10, 1, 3, 3, 0, 0, 0};  // facing right: the barrel at 20, 12
+  jidi[0] = base{30, 1, 1};
+  jidi[1] = base{30, 2, 1};
+  jidi[2] = base{30, 3, 1};
+  gb_x = 5;
+  gb_y = 5;
+  gengxin_bianji();
+  const struct {
+    int x, y;
+    char glyph;
+  } cells[] = {{0, 0, ' '},  {0, 1, '#'},   {0, 2, '='},   {0, 3, '~'},   {0, 4, '%'},
+               {8, 10, '1'}, {11, 11, '1'}, {8, 20, '2'},  {9, 19, '2'},  {20, 10, 'E'},
+               {20, 12, 'E'}, {21, 9, 'E'}, {30, 1, 'A'},  {30, 2, 'B'},  {30, 3, 'C'},
+               {5, 5, '+'}};
+  for (const auto& c : cells) EXPECT_EQ(small_view_glyph(c.x, c.y), c.glyph) << c.x << "," << c.y;
+  // An enemy's body over player 1 shows the enemy, as the rebuild lets it win.
+  enemy[1] = tank{11, 12, 1, 3, 1, 0, 0, 0};
+  gengxin_bianji();
+  EXPECT_EQ(small_view_glyph(11, 11), 'E');
+  EXPECT_EQ(small_view_glyph(10, 9), '1');
+}
+
+TEST_F(SmallView, TheCursorStaysInViewWithAMargin) {
+  for (int x : {0, 10, 20, 39, 30, 3, 0}) {
+    gb_x = x;
+    compose(80, 24);
+    const int line = line_of_row(x);
+    ASSERT_GE(line, 0) << "row " << x << " not shown";
+    EXPECT_EQ(view->line(line).substr(0, 2), "|+") << "row " << x;
+    // Three rows of margin, except at the ends of the field.
+    for (int m = 1; m <= 3; ++m) {
+      if (x - m >= 0) {
+        EXPECT_GE(line_of_row(x - m), 0) << "row " << x << " minus " << m;
+      }
+      if (x + m < kRows) {
+        EXPECT_GE(line_of_row(x + m), 0) << "row " << x << " plus " << m;
+      }
+    }
+  }
+  // A tall enough terminal shows the whole field, and nothing scrolls.
+  gb_x = 39;
+  compose(120, 45);
+  EXPECT_EQ(line_of_row(0), 1);
+  EXPECT_EQ(line_of_row(39), 40);
+}
+
+TEST_F(SmallView, TheDialogShowsBelowTheFieldAndFits) {
+  const con::Screen& v = compose(80, 24, "1.保存  2.不保存\n请选择[ ]\b\b");
+  int bottom = -1;
+  for (int r = 0; r < 24; ++r)
+    if (v.line(r).rfind("+", 0) == 0 && r > 3) bottom = r;
+  ASSERT_GT(bottom, 0);
+  EXPECT_EQ(v.line(bottom + 1), "1.保存  2.不保存");
+  EXPECT_EQ(v.line(bottom + 2), "请选择[ ]");
+  EXPECT_LT(bottom + 2, 24) << "the picture fits the terminal";
+  // The output position is where the answer's echo goes.
+  EXPECT_EQ(v.row(), bottom + 2);
+  EXPECT_EQ(v.col(), 7);
+}
+
+TEST_F(SmallView, OnlyTheEditorScreenHasAPicture) {
+  con::print("      --Quarvelo--    \n\n\n");
+  EXPECT_FALSE(small_view_compose(con::screen(), 80, 24, *view));
+}
+
+TEST_F(SmallView, WideTerminalsHaveThePanelBeside) {
+  mod = 10;
+  const con::Screen& v = compose(120, 40);
+  EXPECT_NE(v.line(2).find("|  当前模块：敌基地"), std::string::npos) << v.line(2);
+  EXPECT_EQ(v.line(0).rfind("+", 0), 0u);
+}
+
+// In colours, each field cell of the picture has the colour of its cell on the editor screen.
+TEST_F(SmallView, FieldCellsInTheEditorScreensColours) {
+  map_down[6][1] = kSteel;
+  map_down[6][2] = kRiver;
+  play2 = tank{10, 20, 1, 5, 0, 0, 0, 0};
+  gb_x = 6;
+  gb_y = 3;
+  colours_reset_for_test();
+  colours_set_mode(ColourMode::always);
+  colours_run_start();
+  gengxin_bianji();
+  show_bianji();
+  colours_frame_end();
+  ASSERT_TRUE(small_view_compose(con::screen(), 80, 24, *view));
+  const int line = line_of_row(6);
+  ASSERT_GE(line, 0);
+  EXPECT_EQ(view->at(line, 2).colour, colour_of(CellKind::steel));
+  EXPECT_EQ(view->at(line, 3).colour, colour_of(CellKind::river));
+  EXPECT_EQ(view->at(line, 4).colour, con::Colour::normal) << "the cursor";
+  EXPECT_EQ(view->at(line_of_row(10), 21).colour, colour_of(CellKind::player2));
+  EXPECT_EQ(view->at(line, 0).colour, con::Colour::normal) << "the border";
+  colours_reset_for_test();
+}
+
+}  // namespace

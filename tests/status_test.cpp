@@ -1,0 +1,359 @@
+// The status line: every refusal of the editor's placing rules with its message, the same rules
+// against what the editor commands really do, and whole editor runs with the additions on,
+// where the editor screen's 43 lines stay as without them and the line below holds the status.
+#include "editor/status.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "additions_fixture.h"
+#include "console/screen.h"
+#include "editor/tools.h"
+#include "shell/program.h"
+
+namespace {
+
+void at(int row, int col, int module) {
+  gb_x = row;
+  gb_y = col;
+  mod = module;
+}
+void player1(int row, int col) { play1 = tank{row, col, 1, 5, 0, 0, 0, 0}; }
+void player2(int row, int col) { play2 = tank{row, col, 1, 5, 0, 0, 0, 0}; }
+void enemy_at(int slot, int row, int col, int dir) { enemy[slot] = tank{row, col, 1, 3, dir, 0, 0, 0}; }
+void base_at(int i, int row, int col) { jidi[i] = base{row, col, 1}; }
+
+const std::string kRange = "坦克中心须在第 2-38 行、第 1-73 列";
+const std::string kTerrainOnly = "（只用于地形：空、钢、砖、河、林）";
+
+struct Refusal {
+  const char* name;
+  std::function<void()> setup;  // the level and the cursor; the layers are rebuilt after it
+  std::string before;           // keys pressed first, to set up the tools
+  std::string key;              // the refused key
+  std::string message;
+  bool moves = false;           // the key still moves the cursor (a brush that cannot paint)
+};
+
+const std::vector<Refusal>& refusals() {
+  static const std::vector<Refusal> cases = {
+      {"terrain on a player's body", [] { player1(10, 10); at(9, 10, 1); }, "", "j", "这里有坦克，不能放地形"},
+      {"terrain on a player's barrel", [] { player1(10, 10); at(8, 10, 0); }, "", "J", "这里有坦克，不能放地形"},
+      {"terrain on an enemy's barrel", [] { enemy_at(0, 10, 10, 0); at(12, 10, 2); }, "", "j", "这里有坦克，不能放地形"},
+      {"terrain on a base", [] { base_at(1, 5, 5); at(5, 5, 3); }, "", "j", "这里有基地，不能放地形"},
+      {"steel on steel", [] { map_down[3][3] = kSteel; at(3, 3, 1); }, "", "j", "这里已经是钢"},
+      {"river on river", [] { map_down[3][3] = kRiver; at(3, 3, 3); }, "", "j", "这里已经是河"},
+      {"empty on empty", [] { at(0, 0, 0); }, "", "j", "这里已经是空地"},
+      {"1p in row 1", [] { at(1, 5, 5); }, "", "j", kRange},
+      {"1p in row 39", [] { at(39, 5, 5); }, "", "j", kRange},
+      {"1p in column 0", [] { at(5, 0, 5); }, "", "j", kRange},
+      {"2p in column 74", [] { at(5, 74, 6); }, "", "j", kRange},
+      {"1p already placed", [] { player1(10, 10); at(30, 40, 5); }, "", "j", "1p 已放置"},
+      {"2p already placed", [] { player2(10, 10); at(30, 40, 6); }, "", "j", "2p 已放置"},
+      {"1p already placed, out of range too", [] { player1(10, 10); at(0, 0, 5); }, "", "j", "1p 已放置"},
+      {"1p four rows from 2p", [] { player2(20, 30); at(24, 30, 5); }, "", "j", "离 2p 太近"},
+      {"1p on 2p's centre", [] { player2(20, 30); at(20, 30, 5); }, "", "j", "离 2p 太近"},
+      {"2p at 13 from 1p", [] { player1(20, 30); at(22, 33, 6); }, "", "j", "离 1p 太近"},
+      {"an eleventh enemy",
+       [] {
+         for (int i = 0; i < kEnemies; ++i) enemy_at(i, 5, 5 + 4 * i, 1);
+         at(30, 40, 7);
+       },
+       "", "j", "敌方坦克已满（10/10）"},
+      {"an eleventh enemy out of range",
+       [] {
+         for (int i = 0; i < kEnemies; ++i) enemy_at(i, 5, 5 + 4 * i, 1);
+         at(0, 0, 7);
+       },
+       "", "j", "敌方坦克已满（10/10）"},
+      {"an enemy in row 39", [] { at(39, 10, 7); }, "", "j", kRange},
+      {"1p's base already placed", [] { base_at(0, 0, 0); at(5, 5, 8); }, "", "j", "1p基地 已放置"},
+      {"2p's base already placed", [] { base_at(1, 0, 0); at(5, 5, 9); }, "", "j", "2p基地 已放置"},
+      {"the enemy base already placed", [] { base_at(2, 0, 0); at(5, 5, 10); }, "", "j", "敌基地 已放置"},
+      {"a base under a tank", [] { player1(10, 10); at(10, 11, 9); }, "", "j", "这里有坦克，2p基地 放不上"},
+      {"a base under a higher base", [] { base_at(2, 5, 5); at(5, 5, 8); }, "", "j", "这里已有敌基地，1p基地 放不上"},
+      {"k beside a tank's centre", [] { player1(10, 10); at(11, 11, 0); }, "", "k", "请在坦克中心按 k"},
+      {"k on an enemy's barrel", [] { enemy_at(3, 10, 10, 3); at(10, 12, 4); }, "", "k", "请在坦克中心按 k"},
+      {"k on nothing", [] { at(5, 5, 0); }, "", "k", "这里没有可删除的东西"},
+      {"k where an erased tank stood", [] { play1 = tank{10, 10, 0, 5, 0, 0, 0, 0}; at(10, 10, 0); }, "", "k",
+       "这里没有可删除的东西"},
+      {"up at the top", [] { at(0, 5, 0); }, "", "w", "光标已在最上一行"},
+      {"down at the bottom", [] { at(39, 5, 0); }, "", "S", "光标已在最下一行"},
+      {"left at the left edge", [] { at(5, 0, 0); }, "", "a", "光标已在最左一列"},
+      {"right at the right edge", [] { at(5, 74, 0); }, "", "D", "光标已在最右一列"},
+      {"capital P", [] { at(5, 5, 0); }, "", "P", "完成请按小写 p"},
+      {"the up arrow", [] { at(5, 5, 0); }, "", "\xE0H", "上下方向键不移动光标，请用 w 和 s"},
+      {"the down arrow", [] { at(5, 5, 0); }, "", "\xE0P", "上下方向键不移动光标，请用 w 和 s"},
+      {"a letter that is no key", [] { at(5, 5, 0); }, "", "x", "按键 x 没有作用"},
+      {"Enter", [] { at(5, 5, 0); }, "", "\r", "此键没有作用"},
+      {"Esc with nothing marked", [] { at(5, 5, 0); }, "", "\x1B", "此键没有作用"},
+      {"the brush with a tank module", [] { at(5, 5, 5); }, "", "b", "画笔" + kTerrainOnly},
+      {"a corner with a base module", [] { at(5, 5, 8); }, "", "v", "矩形" + kTerrainOnly},
+      {"a fill with the enemy module", [] { at(5, 5, 7); }, "", "f", "填充" + kTerrainOnly},
+      {"a rectangle after stepping to a tank module", [] { at(5, 5, 4); }, "v\xE0M", "j",
+       "矩形" + kTerrainOnly + "；v 或 Esc 取消选框"},
+      {"a rectangle all under a tank", [] { player1(10, 10); at(9, 9, 1); }, "vddss", "j",
+       "矩形内都是坦克或基地，不能放地形"},
+      {"a rectangle that holds the terrain already",
+       [] {
+         map_down[5][5] = map_down[5][6] = kBrick;
+         at(5, 5, 2);
+       },
+       "vd", "j", "矩形内已经都是砖"},
+      {"a fill on a tank", [] { player1(10, 10); at(10, 10, 1); }, "", "f", "这里有坦克，不能填充"},
+      {"a fill on a base", [] { base_at(0, 3, 3); at(3, 3, 1); }, "", "f", "这里有基地，不能填充"},
+      {"a fill with the terrain already there", [] { at(3, 3, 0); }, "", "f", "这里已经是空地"},
+      {"the brush onto a tank", [] { player1(10, 10); at(10, 7, 1); }, "bd", "d", "这里有坦克，不能放地形", true},
+      {"the brush against the edge", [] { at(0, 5, 1); }, "b", "w", "光标已在最上一行"},
+  };
+  return cases;
+}
+
+TEST(StatusLine, EveryRefusalHasItsMessageAndChangesNothing) {
+  for (const Refusal& c : refusals()) {
+    SCOPED_TRACE(c.name);
+    AdditionsInstalled additions;
+    con::ScriptedConsole console;
+    editor_hooks.run_start();
+    c.setup();
+    gengxin_bianji();
+    press(console, c.before);
+    const Seen before = Seen::now();
+    press(console, c.key);
+    EXPECT_EQ(status_message(), c.message);
+    if (c.moves) {
+      EXPECT_EQ(map_down[gb_x][gb_y], kEmpty);
+    } else {
+      EXPECT_TRUE(Seen::now() == before) << "the refused key changed the level";
+    }
+  }
+}
+
+TEST(StatusLine, ARectangleRefusedForItsModuleKeepsItsCorner) {
+  AdditionsInstalled additions;
+  con::ScriptedConsole console;
+  editor_hooks.run_start();
+  at(5, 5, 4);
+  press(console, "v\xE0Mj");
+  int row = 0, col = 0;
+  EXPECT_TRUE(tools_mark(row, col));
+  EXPECT_EQ(row, 5);
+  EXPECT_EQ(col, 5);
+  EXPECT_EQ(mod, 5);
+}
+
+// Keys that do what they ask leave no message, or say what else they did.
+TEST(StatusLine, KeysThatActSayNothingOrWhatElseHappened) {
+  struct Case {
+    const char* name;
+    std::function<void()> setup;
+    std::string key;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"steel on brick", [] { map_down[3][3] = kBrick; at(3, 3, 1); }, "j", ""},
+      {"1p at 17 from 2p", [] { player2(20, 30); at(24, 31, 5); }, "j", ""},
+      {"k at a tank's centre", [] { player1(10, 10); at(10, 10, 0); }, "k", ""},
+      {"k on forest", [] { map_down[2][2] = kForest; at(2, 2, 0); }, "k", ""},
+      {"the left arrow beside a tank's centre steps the module", [] { player1(10, 10); at(11, 11, 3); }, "\xE0K", ""},
+      {"a move", [] { at(5, 5, 0); }, "s", ""},
+      {"a base placed over a lower base", [] { base_at(0, 5, 5); at(5, 5, 9); }, "j", "1p基地 被覆盖，已移除"},
+      {"a tank placed over a base", [] { base_at(2, 11, 10); at(10, 10, 5); }, "j", "敌基地 被覆盖，已移除"},
+      {"a fill", [] { at(3, 3, 1); }, "f", "已填充 3000 格"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AdditionsInstalled additions;
+    con::ScriptedConsole console;
+    editor_hooks.run_start();
+    c.setup();
+    gengxin_bianji();
+    const Seen before = Seen::now();
+    press(console, c.key);
+    EXPECT_EQ(status_message(), c.message);
+    EXPECT_FALSE(Seen::now() == before) << "the key changed nothing";
+  }
+}
+
+// Whatever an addition says, the line keeps its width: a long message is cut between glyphs.
+TEST(StatusLine, ALongMessageIsCutAndTheLineKeepsItsWidth) {
+  AdditionsInstalled additions;
+  con::ScriptedConsole console;  // a run starts on a console
+  editor_hooks.run_start();
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "撤销abc";  // 210 columns
+  status_say(text);
+  const std::string line = status_text();
+  EXPECT_EQ(con::text_width(line), kStatusWidth);
+  EXPECT_TRUE(line.ends_with("  ?=帮助"));
+  // 80 columns hold 11 whole "撤销abc" (77) and one more 撤 (79); the next 销 would stand
+  // half outside, so a blank fills the last column.
+  EXPECT_NE(line.find("  " + text.substr(0, 11 * 9) + "撤" + "   ?=帮助"), std::string::npos);
+}
+
+// The reasons come from the same rules as the editor commands: over a long walk of keys through
+// levels that the keys themselves build, a key has a reason exactly when it changes nothing the
+// user can see.
+TEST(StatusLine, AReasonExactlyWhenTheEditorCommandsChangeNothing) {
+  level_reset_for_test();
+  facing_rand_reset();
+  con::ScriptedConsole console;
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const std::string keys = "wasdWASDjjjjjjkkkKMMMMxP";
+  int refused = 0;
+  for (int step = 0; step < 20000; ++step) {
+    if (next(40) == 0) {  // now and then a jump, so the edges and the placement range are met
+      gb_x = static_cast<int>(next(kRows));
+      gb_y = static_cast<int>(next(kCols));
+    }
+    if (next(10) == 0) mod = static_cast<int>(next(kModules));
+    const char key = keys[next(static_cast<std::uint32_t>(keys.size()))];
+    const std::string reason = status_refusal(key, false);
+    const Seen before = Seen::now();
+    console.type(std::string(1, key));
+    key_bianji();
+    gengxin_bianji();
+    const bool changed = !(Seen::now() == before);
+    ASSERT_EQ(reason.empty(), changed) << "step " << step << " key " << key << " module " << mod
+                                       << " at " << before.x << "," << before.y << ": '" << reason << "'";
+    refused += !reason.empty();
+  }
+  EXPECT_GT(refused, 2000);  // the walk meets refusals often, not only by chance
+}
+
+// A whole program run twice on the same keys, without and with the additions, keeping every
+// presented picture.
+std::vector<std::vector<std::string>> presented_run(const std::string& keys, bool with_additions) {
+  level_reset_for_test();
+  facing_rand_reset();
+  if (with_additions) additions_install();
+  PacedUser user;
+  user.keep_presents = true;
+  user.type(keys);
+  user.answer("2");
+  user.end_input();
+  EXPECT_THROW(run_program(), con::ScriptDry);
+  editor_hooks = EditorHooks{};
+  return user.presented;
+}
+
+TEST(StatusLineRun, TheEditorScreenIsUnchangedAndTheStatusLineIsBelowIt) {
+  // Into the editor; steel; a refused step up; player 1 at (3,2) and a second one refused; an
+  // enemy; base 1 under the enemy; k beside a centre; then finished without saving.
+  const std::string keys = std::string("sj") + "\xE0M" + "j" + "w" + "dsj" + "\xE0M\xE0M\xE0M\xE0M" +
+                           "sssdj" + "j" + "\xE0M\xE0M" + "ssssssdddddj" + "\xE0M\xE0M\xE0M" + "j" +
+                           "dk" + "p";
+  const auto classic = presented_run(keys, false);
+  const auto added = presented_run(keys, true);
+  ASSERT_EQ(classic.size(), added.size());
+  int editor_frames = 0;
+  for (std::size_t i = 0; i < classic.size(); ++i) {
+    SCOPED_TRACE("present " + std::to_string(i));
+    for (int r = 0; r < PacedUser::kLines; ++r) {
+      if (r == kStatusLine && classic[i][1].starts_with("####") && classic[i][r].empty()) continue;
+      ASSERT_EQ(added[i][r], classic[i][r]) << "line " << r;
+    }
+    if (!classic[i][1].starts_with("####") || !classic[i][kStatusLine].empty()) continue;
+    ++editor_frames;
+    // Every editor picture has the status line, written at its full width.
+    const std::string& status = added[i][kStatusLine];
+    EXPECT_TRUE(status.starts_with("行 ")) << status;
+    EXPECT_EQ(con::text_width(status), kStatusWidth) << status;
+  }
+  EXPECT_GT(editor_frames, 40);
+
+  // The picture at the choice prompt: the dialog on line 43 as without the additions, with no
+  // trace of the status line.
+  bool prompt_seen = false;
+  for (const auto& lines : added)
+    if (lines[kStatusLine] == "1.保存  2.不保存") {
+      prompt_seen = true;
+      EXPECT_EQ(lines[kStatusLine + 1], "请选择[ ]");
+    }
+  EXPECT_TRUE(prompt_seen);
+}
+
+// The status line after typical keys, as the user sees it when the program waits.
+TEST(StatusLineRun, ShowsTheCursorThePlacedUnitsAndWhyAKeyDidNothing) {
+  AdditionsInstalled additions;
+  PacedUser user;
+  user.type("sj");
+  user.turns = {"d", "s", "\xE0M\xE0M\xE0M\xE0M\xE0M\xE0M\xE0M", "ssj", "j", "\xE0M", "ddddddj",
+                "\xE0M", "aaaaaj", "ww", "w", "w", "p"};
+  user.answer("2");
+  user.end_input();
+  EXPECT_THROW(run_program(), con::ScriptDry);
+  // The keys to the menu were typed ahead, so the first wait is the editor's first picture;
+  // then one wait after each turn.
+  auto status_before_turn = [&](std::size_t turn) { return user.seen.at(turn)[kStatusLine]; };
+  auto has = [](const std::string& s, const std::string& part) {
+    return s.find(part) != std::string::npos;
+  };
+  EXPECT_EQ(status_before_turn(0),
+            "行  0 列  0  玩家 -- --  敌方坦克  0/10  基地 -- -- --" + std::string(104, ' ') + "?=帮助");
+  EXPECT_TRUE(status_before_turn(1).starts_with("行  0 列  1"));
+  EXPECT_TRUE(status_before_turn(2).starts_with("行  1 列  1"));
+  // The enemy module, two rows down, placed: one enemy.
+  EXPECT_TRUE(status_before_turn(4).starts_with("行  3 列  1  玩家 -- --  敌方坦克  1/10"));
+  // j again on the same centre: another enemy goes on.
+  EXPECT_TRUE(has(status_before_turn(5), "敌方坦克  2/10"));
+  // 1p's base placed six columns on.
+  EXPECT_TRUE(has(status_before_turn(7), "基地 1b -- --"));
+  // 2p's base placed on an enemy's body: it does not appear, and the line says why.
+  EXPECT_TRUE(has(status_before_turn(9), "  这里有坦克，2p基地 放不上  ")) << status_before_turn(9);
+  EXPECT_TRUE(has(status_before_turn(9), "基地 1b -- --"));
+  // Up to row 1, up to row 0 (no message), and up once more: refused.
+  EXPECT_TRUE(status_before_turn(10).starts_with("行  1 列  2"));
+  EXPECT_TRUE(status_before_turn(11).starts_with("行  0 列  2"));
+  EXPECT_FALSE(has(status_before_turn(11), "光标"));
+  EXPECT_TRUE(has(status_before_turn(12), "  光标已在最上一行  "));
+  for (std::size_t turn = 0; turn < 13; ++turn)
+    EXPECT_EQ(con::text_width(status_before_turn(turn)), kStatusWidth) << turn;
+}
+
+TEST(StatusLineRun, TheHelpShowsOverTheFieldUntilTheNextKeyWhichDoesNothingElse) {
+  AdditionsInstalled additions;
+  PacedUser user;
+  user.type("sj");
+  user.turns = {"d", "?", "d", "?", "\xE0M", "p"};
+  user.answer("2");
+  user.end_input();
+  EXPECT_THROW(run_program(), con::ScriptDry);
+  const auto& before_help = user.seen.at(1);  // after d
+  const auto& help = user.seen.at(2);
+  const auto& after_d = user.seen.at(3);
+  const auto& after_arrow = user.seen.at(5);
+  int lines = 0;
+  const std::string* text = status_help_lines(lines);
+  for (int i = 0; i < lines; ++i) {
+    // The help stands over field cells 10 and on, from line 3.
+    const std::string& line = help.at(3 + i);
+    EXPECT_EQ(line.substr(0, 21), before_help.at(3 + i).substr(0, 21)) << i;
+    EXPECT_EQ(line.substr(21, text[i].size()), text[i]) << i;
+    EXPECT_EQ(con::text_width(text[i]), con::text_width(text[0])) << i;
+  }
+  EXPECT_LE(21 + con::text_width(text[0]), 151);  // inside the field's right border
+  for (const char* key : {"w a s d", "右/左方向键", "j ", "k ", "p ", "u ", "Ctrl-R", "o ", "b ", "v ",
+                          "v 或 Esc", "f ", "? "}) {
+    bool found = false;
+    for (int i = 0; i < lines; ++i) found = found || text[i].find(std::string("| ") + key) == 0;
+    EXPECT_TRUE(found) << key;
+  }
+  // The key that closed the help did nothing else: the picture is the one before the help,
+  // the cursor still at column 1 and the module still 0.
+  for (int r = 0; r < kStatusLine; ++r) {
+    EXPECT_EQ(after_d.at(r), before_help.at(r)) << r;
+    EXPECT_EQ(after_arrow.at(r), before_help.at(r)) << r;
+  }
+  EXPECT_EQ(mod, 0);
+  EXPECT_EQ(gb_y, 1);
+}
+
+}  // namespace
