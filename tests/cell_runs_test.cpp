@@ -13,6 +13,7 @@ struct RunCase {
   int width;
   con::GlyphAdvance advance;
   std::vector<std::pair<int, std::u16string>> runs;
+  friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ChangedRuns : public ::testing::TestWithParam<RunCase> {};

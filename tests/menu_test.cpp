@@ -22,8 +22,10 @@ std::vector<std::string> expected_menu(int selection) {
 }
 
 struct MenuCase {
+  const char* name;
   const char* keys;   // typed before quitting
   int selection;      // where the arrow stands afterwards
+  friend void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MenuKeys : public ::testing::TestWithParam<MenuCase> {};
@@ -41,11 +43,17 @@ TEST_P(MenuKeys, MoveTheArrow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Menu, MenuKeys,
-    ::testing::Values(MenuCase{"", 1}, MenuCase{"w", 3}, MenuCase{"s", 2}, MenuCase{"ss", 3},
-                      MenuCase{"sss", 1}, MenuCase{"W", 3}, MenuCase{"S", 2}, MenuCase{"H", 3},
-                      MenuCase{"P", 2}, MenuCase{"\xE0H", 3}, MenuCase{"\xE0P", 2},
-                      MenuCase{"\xE0K\xE0M", 1}, MenuCase{"wwww", 3}, MenuCase{"x\x1b", 1},
-                      MenuCase{"j", 1}, MenuCase{"\r", 1}));
+    ::testing::Values(MenuCase{"NoKey", "", 1}, MenuCase{"Up_w", "w", 3},
+                      MenuCase{"Down_s", "s", 2}, MenuCase{"TwoDowns", "ss", 3},
+                      MenuCase{"DownWrapsToTheTop", "sss", 1}, MenuCase{"Up_W", "W", 3},
+                      MenuCase{"Down_S", "S", 2}, MenuCase{"Up_H", "H", 3},
+                      MenuCase{"Down_P", "P", 2}, MenuCase{"UpArrow", "\xE0H", 3},
+                      MenuCase{"DownArrow", "\xE0P", 2},
+                      MenuCase{"LeftAndRightArrowsDoNothing", "\xE0K\xE0M", 1},
+                      MenuCase{"UpWrapsToTheBottom", "wwww", 3},
+                      MenuCase{"OtherKeysDoNothing", "x\x1b", 1},
+                      MenuCase{"StartGame_j", "j", 1}, MenuCase{"StartGame_Enter", "\r", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Menu, ArrowPrefixAloneChangesNothingUntilItsCodeByte) {
   level_reset_for_test();

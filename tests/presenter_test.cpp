@@ -230,6 +230,13 @@ struct Kind {
   con::Charset charset;
 };
 
+std::string kind_name(const Kind& k) {
+  return std::string(k.ambiguous_wide ? "AmbiguousWide" : "AmbiguousNarrow") +
+         (k.charset == con::Charset::gbk ? "Gbk" : "Utf8");
+}
+
+void PrintTo(const Kind& k, std::ostream* os) { *os << kind_name(k); }
+
 class PresenterOn : public ::testing::TestWithParam<Kind> {
  protected:
   static constexpr int kCols = 180, kRows = 50;
@@ -484,9 +491,6 @@ TEST_P(PresenterOn, LeaveGoesBelowTheLastLine) {
 INSTANTIATE_TEST_SUITE_P(Terminals, PresenterOn,
                          ::testing::Values(Kind{false, con::Charset::utf8}, Kind{true, con::Charset::utf8},
                                            Kind{false, con::Charset::gbk}, Kind{true, con::Charset::gbk}),
-                         [](const auto& info) {
-                           return std::string(info.param.ambiguous_wide ? "AmbiguousWide" : "AmbiguousNarrow") +
-                                  (info.param.charset == con::Charset::gbk ? "Gbk" : "Utf8");
-                         });
+                         [](const auto& info) { return kind_name(info.param); });
 
 }  // namespace
