@@ -1,8 +1,9 @@
 // Digests of every byte the terminal presenter sends while the whole program (banner, menu,
 // editor runs, the save prompt) takes long runs of random keys: in UTF-8, in GBK, and in a
-// terminal that is now too small for the screens and now large enough again. A change made for
-// speed in the console model or the presenter must leave all three digests as they were; run
-// this before and after it and compare. Prints the digests and the bytes they cover.
+// terminal that is now too small for the screens and now large enough again; as the classic
+// program (mode:0), with the additions (1) and with the additions in colours (2). A change made
+// for speed in the console model or the presenter must leave the digests as they were; run this
+// before and after it and compare. Prints the digests and the bytes they cover.
 #include <benchmark/benchmark.h>
 
 #include <cinttypes>
@@ -15,6 +16,9 @@
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/presenter.h"
+#include "editor/additions.h"
+#include "editor/colours.h"
+#include "editor/editor_run.h"
 #include "editor/save_dialog.h"
 #include "scratch_dir.h"
 #include "shell/program.h"
@@ -113,17 +117,24 @@ void BM_PresentedBytesDigest(benchmark::State& state) {
     level_reset_for_test();
     save_dialog_reset_for_test();
     facing_rand_reset();
+    const EditorHooks classic = editor_hooks;
+    if (state.range(0) >= 1) {
+      additions_install();
+      colours_set_mode(state.range(0) == 2 ? ColourMode::always : ColourMode::never);
+    }
     try {
       run_program();
     } catch (const KeysRanOut&) {
     }
+    editor_hooks = classic;
+    con::set_small_view(nullptr);
     con::set_backend(nullptr);
     const char* names[] = {"utf8", "gbk", "resized"};
     for (int i = 0; i < 3; ++i)
-      std::printf("digest %-8s %016" PRIx64 "  over %" PRIu64 " bytes\n", names[i],
-                  backend.digest(i).hash, backend.digest(i).bytes);
+      std::printf("mode %d digest %-8s %016" PRIx64 "  over %" PRIu64 " bytes\n", static_cast<int>(state.range(0)),
+                  names[i], backend.digest(i).hash, backend.digest(i).bytes);
   }
 }
-BENCHMARK(BM_PresentedBytesDigest)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresentedBytesDigest)->ArgName("mode")->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
