@@ -34,17 +34,19 @@ struct Look {
   std::u32string_view glyph;  // what a cell of this kind shows
 };
 
+// Colours that read on dark and on light backgrounds alike, none of them the terminal's own
+// (white would be, on most): the three sides of the tanks in three hues apart.
 constexpr Look kLooks[] = {
-    {Colour::white, U"■"},          // steel
-    {Colour::red, U"田"},           // brick
-    {Colour::bright_blue, U"※"},    // river
-    {Colour::green, U"◎"},          // forest
-    {Colour::bright_yellow, U"□"},  // player 1
-    {Colour::bright_cyan, U"□"},    // player 2
-    {Colour::bright_red, U"□"},     // enemies
-    {Colour::bright_yellow, U"1b"}, // each base in its side's colour
-    {Colour::bright_cyan, U"2b"},
-    {Colour::bright_red, U"3b"},
+    {Colour::grey, U"■"},         // steel
+    {Colour::red, U"田"},         // brick
+    {Colour::bright_blue, U"※"},  // river
+    {Colour::green, U"◎"},        // forest
+    {Colour::yellow, U"□"},       // player 1
+    {Colour::cyan, U"□"},         // player 2
+    {Colour::magenta, U"□"},      // enemies
+    {Colour::yellow, U"1b"},      // each base in its side's colour
+    {Colour::cyan, U"2b"},
+    {Colour::magenta, U"3b"},
 };
 
 const Look& look(CellKind kind) { return kLooks[static_cast<int>(kind)]; }

@@ -40,10 +40,10 @@ coloured = open(sys.argv[1], encoding="utf-8").read().split("\n")
 classic = open(sys.argv[2], encoding="utf-8").read()
 esc = "\x1b["
 wanted = [  # screen line, colour code, glyph
-    (2, 37, "■"), (2, 31, "田"), (2, 94, "※"), (2, 32, "◎"),
-    (7, 93, "□"), (7, 96, "□"), (7, 91, "□"),
-    (17, 93, "1b"), (17, 96, "2b"), (17, 91, "3b"),
-    (6, 37, "■"), (6, 93, "1p"), (6, 96, "2p"), (6, 91, "敌"),  # the legend
+    (2, 90, "■"), (2, 31, "田"), (2, 94, "※"), (2, 32, "◎"),
+    (7, 33, "□"), (7, 36, "□"), (7, 35, "□"),
+    (17, 33, "1b"), (17, 36, "2b"), (17, 35, "3b"),
+    (6, 90, "■"), (6, 33, "1p"), (6, 36, "2p"), (6, 35, "敌"),  # the legend
 ]
 faults = [f"line {l}: no {g} in colour {c}" for l, c, g in wanted if f"{esc}{c}m{g}" not in coloured[l]]
 if "\x1b[" in classic:
@@ -116,7 +116,7 @@ for name, (_, want) in cases.items():
     has = colour_sgr.search(r["out"]) is not None
     if has != want:
         faults.append(f"{name}: colours {'written' if has else 'missing'}")
-    if want and b"\x1b[37m" not in r["out"]:
+    if want and b"\x1b[90m" not in r["out"]:
         faults.append(f"{name}: no steel colour")
     # Given back: the last colour sent is followed by a reset of the attributes.
     last_colour = max((m.end() for m in colour_sgr.finditer(r["out"])), default=0)
