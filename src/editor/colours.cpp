@@ -154,23 +154,31 @@ bool shows(const con::Screen& screen, int row, int col, std::u32string_view glyp
   return true;
 }
 
-// Paints one field row (and the legend on its line) as the level and the screen have it now.
+// Whether the two cells of a field cell show the glyph of `kind`: one wide glyph, or two
+// narrow ones (a base).
+bool field_cell_shows(const con::Cell* cells, CellKind kind) {
+  const std::u32string_view glyph = look(kind).glyph;
+  if (glyph.size() == 1) return cells[0].ch == glyph[0] && cells[0].kind == con::Cell::lead;
+  return cells[0].ch == glyph[0] && cells[0].kind == con::Cell::narrow && cells[1].ch == glyph[1] &&
+         cells[1].kind == con::Cell::narrow;
+}
+
+// Paints one field row (and the legend on its line) as the level and the screen have it now:
+// the colours of its cells first, then each stretch of one colour at once.
 void paint_row(const con::Screen& screen, int row) {
   const int screen_row = kFieldTop + row;
-  int run_start = 0;
-  Colour run_colour = Colour::normal;
-  for (int col = 0; col <= kCols; ++col) {
-    Colour colour = Colour::normal;
+  const con::Cell* const cells = &screen.at(screen_row, kFieldLeft);
+  Colour colours[kCols];
+  for (int col = 0; col < kCols; ++col) {
     CellKind kind;
-    if (col < kCols && kind_of_cell(row, col, state.owners, kind) &&
-        shows(screen, screen_row, kFieldLeft + 2 * col, look(kind).glyph))
-      colour = look(kind).colour;
-    if (col == kCols || colour != run_colour) {
-      if (col > run_start)
-        con::paint(screen_row, kFieldLeft + 2 * run_start, 2 * (col - run_start), run_colour);
-      run_start = col;
-      run_colour = colour;
-    }
+    const bool coloured = kind_of_cell(row, col, state.owners, kind) && field_cell_shows(cells + 2 * col, kind);
+    colours[col] = coloured ? look(kind).colour : Colour::normal;
+  }
+  for (int col = 0; col < kCols;) {
+    int end = col + 1;
+    while (end < kCols && colours[end] == colours[col]) ++end;
+    con::paint(screen_row, kFieldLeft + 2 * col, 2 * (end - col), colours[col]);
+    col = end;
   }
   if (row != kLegendFieldRow) return;
   for (const LegendItem& item : kLegend) {
