@@ -1,8 +1,9 @@
 // CPU time of one editor frame as the real program runs it: key handling, the unit layer
-// rebuild, drawing into the console model, and the present, where the terminal presenter
-// computes the bytes of the diff (they are counted and dropped instead of written). Each frame
-// is measured as the classic program runs it and with the additions' hooks on (the undo
-// history's comparison after every frame that read a key).
+// rebuild, drawing into the console model, the additions' frame steps, and the present, where
+// the terminal presenter computes the bytes of the diff (they are counted and dropped instead
+// of written). Each frame is measured (mode:) as the classic program runs it (0), with the
+// additions' hooks on (1: the undo history's comparison after every frame that read a key, the
+// status line) and with the additions in colours (2).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -11,9 +12,10 @@
 #include "console/console.h"
 #include "console/presenter.h"
 #include "editor/additions.h"
+#include "editor/colours.h"
+#include "editor/editor.h"
 #include "editor/editor_run.h"
 #include "editor/history.h"
-#include "editor/editor.h"
 #include "editor/level.h"
 
 namespace {
@@ -46,6 +48,7 @@ class BenchBackend : public con::Backend {
   bool read_line(std::string&) override { return false; }
 
   double bytes_per_present() const { return presents_ ? double(bytes_) / presents_ : 0; }
+  void reset_counts() { bytes_ = presents_ = 0; }
 
  private:
   std::string first_;
@@ -70,41 +73,37 @@ void busy_level() {
   jidi[0] = base{39, 10, 1};
   jidi[1] = base{39, 40, 1};
   jidi[2] = base{0, 70, 1};
-  gb_x = 15;
-  gb_y = 36;
 }
 
+// One frame as an editor run has it.
 void frame() {
   HideCursor();
-  key_bianji();
+  if (!(editor_hooks.take_key && editor_hooks.take_key())) key_bianji();
   gengxin_bianji();
   show_bianji();
+  if (editor_hooks.frame_end) editor_hooks.frame_end();
 }
 
-// The frame as the editor run has it with the additions installed.
-void frame_with_additions() {
-  HideCursor();
-  if (!editor_hooks.take_key()) key_bianji();
-  gengxin_bianji();
-  show_bianji();
-  editor_hooks.frame_end();
-}
-
-// keys: the bytes handled one per frame, in a cycle, after the bytes of `first`.
-void run_frames(benchmark::State& state, const char* keys, bool additions = false, const char* first = "") {
+// keys: the bytes handled one per frame, in a cycle, after the bytes of `first`; the cursor
+// starts at (row, col). state.range(0): the mode (see the top).
+void run_frames(benchmark::State& state, const char* keys, const char* first = "", int row = 15, int col = 36) {
   BenchBackend backend(keys, first);
   con::set_backend(&backend);
   con::reset_model();
   busy_level();
+  gb_x = row;
+  gb_y = col;
   const EditorHooks classic = editor_hooks;
+  const bool additions = state.range(0) >= 1;
   if (additions) {
     additions_install();
+    colours_set_mode(state.range(0) == 2 ? ColourMode::always : ColourMode::never);
     editor_hooks.run_start();
   }
-  void (*step)() = additions ? frame_with_additions : frame;
   // The first full paint is not what a step costs.
-  for (std::size_t i = 0; i < 4 + std::string(first).size(); ++i) step();
-  for (auto _ : state) step();
+  for (std::size_t i = 0; i < 4 + std::string(first).size(); ++i) frame();
+  backend.reset_counts();
+  for (auto _ : state) frame();
   state.counters["bytes_per_frame"] = backend.bytes_per_present();
   if (additions) {
     state.counters["changes_held"] = double(history_undo_count() + history_redo_count());
@@ -116,40 +115,31 @@ void run_frames(benchmark::State& state, const char* keys, bool additions = fals
 
 // The cursor steps right and back: every frame changes two cells.
 void BM_EditorFrameCursorStep(benchmark::State& state) { run_frames(state, "da"); }
-BENCHMARK(BM_EditorFrameCursorStep);
+BENCHMARK(BM_EditorFrameCursorStep)->ArgName("mode")->DenseRange(0, 2);
+
+// The same over steel: the cell the cursor leaves is drawn in steel's colour again.
+void BM_EditorFrameCursorStepOverSteel(benchmark::State& state) { run_frames(state, "da", "", 15, 10); }
+BENCHMARK(BM_EditorFrameCursorStepOverSteel)->ArgName("mode")->DenseRange(0, 2);
 
 // The cursor steps down and back up.
 void BM_EditorFrameCursorStepDown(benchmark::State& state) { run_frames(state, "sw"); }
-BENCHMARK(BM_EditorFrameCursorStepDown);
+BENCHMARK(BM_EditorFrameCursorStepDown)->ArgName("mode")->DenseRange(0, 2);
 
 // A key that changes nothing: the whole frame is still computed and diffed.
 void BM_EditorFrameNoChange(benchmark::State& state) { run_frames(state, "x"); }
-BENCHMARK(BM_EditorFrameNoChange);
+BENCHMARK(BM_EditorFrameNoChange)->ArgName("mode")->DenseRange(0, 2);
 
 // Module forward each frame: the side panel's name and pointer change.
 void BM_EditorFrameModuleStep(benchmark::State& state) { run_frames(state, "M"); }
-BENCHMARK(BM_EditorFrameModuleStep);
+BENCHMARK(BM_EditorFrameModuleStep)->ArgName("mode")->DenseRange(0, 2);
 
-// The same frames with the additions on.
-void BM_EditorFrameCursorStepWithAdditions(benchmark::State& state) { run_frames(state, "da", true); }
-BENCHMARK(BM_EditorFrameCursorStepWithAdditions);
-
-void BM_EditorFrameCursorStepDownWithAdditions(benchmark::State& state) { run_frames(state, "sw", true); }
-BENCHMARK(BM_EditorFrameCursorStepDownWithAdditions);
-
-void BM_EditorFrameNoChangeWithAdditions(benchmark::State& state) { run_frames(state, "x", true); }
-BENCHMARK(BM_EditorFrameNoChangeWithAdditions);
-
-void BM_EditorFrameModuleStepWithAdditions(benchmark::State& state) { run_frames(state, "M", true); }
-BENCHMARK(BM_EditorFrameModuleStepWithAdditions);
-
-// Steel (the module stepped to it first) placed under the cursor and taken back, frame after frame: a change recorded (the redo
-// list dropped), then an undo.
-void BM_EditorFramePlaceAndUndo(benchmark::State& state) { run_frames(state, "ju", true, "M"); }
-BENCHMARK(BM_EditorFramePlaceAndUndo);
+// Steel (the module stepped to it first) placed under the cursor and taken back, frame after
+// frame: a change recorded (the redo list dropped), then an undo.
+void BM_EditorFramePlaceAndUndo(benchmark::State& state) { run_frames(state, "ju", "M"); }
+BENCHMARK(BM_EditorFramePlaceAndUndo)->ArgName("mode")->DenseRange(1, 2);
 
 // After one placement: undo and redo by turns, each a whole frame.
-void BM_EditorFrameUndoAndRedo(benchmark::State& state) { run_frames(state, "u\x12", true, "Mj"); }
-BENCHMARK(BM_EditorFrameUndoAndRedo);
+void BM_EditorFrameUndoAndRedo(benchmark::State& state) { run_frames(state, "u\x12", "Mj"); }
+BENCHMARK(BM_EditorFrameUndoAndRedo)->ArgName("mode")->DenseRange(1, 2);
 
 }  // namespace

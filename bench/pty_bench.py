@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Terminal figures of the built program in a 200 x 60 pseudo-terminal: idle CPU in the menu
-and in the editor, bytes written for one menu move and per editor cursor step, the time
-from a key press to the first byte of the screen's answer, and how long the title banner takes
-beyond its 5.8 s of pauses. Prints figures; asserts nothing.
+and in the editor, bytes written for one menu move and per editor cursor step (on the empty
+field, and then over a row of steel), the time from a key press to the first byte of the
+screen's answer, and how long the title banner takes beyond its 5.8 s of pauses. The terminal
+says it is an xterm unless TERM names another (not "dumb"), so the editor is in colours unless
+NO_COLOR says otherwise. Prints figures; asserts nothing.
 
 Usage: bench/pty_bench.py [path/to/quarvelo]   (default build/quarvelo)
 """
@@ -29,6 +31,8 @@ class Program:
             os.chdir(tempfile.mkdtemp())
             env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
             env["LANG"] = "C.UTF-8"
+            if env.get("TERM", "dumb") in ("", "dumb"):
+                env["TERM"] = "xterm"
             os.execve(BINARY, [BINARY], env)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 60, 200, 0, 0))
         self.seen = b""
@@ -102,6 +106,9 @@ def describe(name, values, unit):
 
 
 def main():
+    term = os.environ.get("TERM", "")
+    print(f"{'terminal':42s} TERM={term if term not in ('', 'dumb') else 'xterm'}"
+          f" NO_COLOR={os.environ.get('NO_COLOR', '(unset)')!r}")
     p = Program()
     menu_at = p.wait_for("退出游戏")
     # The banner pauses 38 x 100 ms and holds 2000 ms: whatever the start takes beyond those
@@ -139,6 +146,15 @@ def main():
     describe("editor: bytes per cursor step right", right, "B")
     describe("editor: bytes per cursor step down", down, "B")
     describe("editor: key to first byte", latencies, "ms")
+
+    # Steel (the right arrow steps the module to it) laid from the cursor leftwards, then the
+    # cursor steps right over it: each step redraws a steel cell, in steel's colour.
+    p.key(b"\x1b[C")
+    for _ in range(40):
+        p.key(b"j")
+        p.key(b"a")
+    over = [p.key(b"d")[1] for _ in range(30)]
+    describe("editor: bytes per step right over steel", over, "B")
     p.quit()
 
 

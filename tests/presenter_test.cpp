@@ -1,6 +1,6 @@
 // The presenter against a small terminal model that interprets what it writes: after every
-// frame the model terminal must show the screen cell for cell, whether it draws ambiguous-width
-// glyphs narrow or wide, in UTF-8 and in GBK.
+// frame the model terminal must show the screen cell for cell, glyphs and their colours,
+// whether it draws ambiguous-width glyphs narrow or wide, in UTF-8 and in GBK.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,16 +21,19 @@ bool cjk_wide(char32_t ch) {
 }
 
 // A terminal with autowrap off, as xterm and tmux behave: overwriting either half of a wide
-// glyph erases all of it; the cursor stops at the last column.
+// glyph erases all of it; the cursor stops at the last column. Glyphs take the colour last set
+// by SGR; erased cells are blank in the normal colour.
 class TermModel {
  public:
   TermModel(int cols, int rows, bool ambiguous_wide, con::Charset charset)
       : cols_(cols), rows_(rows), ambiguous_wide_(ambiguous_wide), charset_(charset),
-        grid_(rows, std::u32string(cols, U' ')) {}
+        grid_(rows, std::u32string(cols, U' ')), colours_(rows, std::vector<con::Colour>(cols)) {}
 
   int glyphs_written = 0;
+  int colours_set = 0;  // SGR sequences
   bool cursor_hidden = false;
   int row = 0, col = 0;
+  con::Colour colour = con::Colour::normal;  // what glyphs are written in now
 
   void feed(const std::string& bytes) {
     std::size_t i = 0;
@@ -55,6 +58,7 @@ class TermModel {
 
   // The row as text; the second column of a wide glyph is kRest.
   const std::u32string& line(int r) const { return grid_[r]; }
+  con::Colour colour_at(int r, int c) const { return colours_[r][c]; }
 
  private:
   void line_feed() {
@@ -64,6 +68,25 @@ class TermModel {
     }
     grid_.erase(grid_.begin());
     grid_.emplace_back(cols_, U' ');
+    colours_.erase(colours_.begin());
+    colours_.emplace_back(cols_);
+  }
+
+  // SGR: a reset, or one foreground colour of the eight or their bright forms.
+  void select_graphic(const std::string& params) {
+    ++colours_set;
+    std::size_t k = 0;
+    const int n = number(params, k, 0);
+    if (k != params.size()) ADD_FAILURE() << "SGR with more than one parameter: " << params;
+    if (n == 0 || n == 39) {
+      colour = con::Colour::normal;
+    } else if (n >= 31 && n <= 37) {
+      colour = static_cast<con::Colour>(n - 30);
+    } else if (n >= 90 && n <= 97) {
+      colour = static_cast<con::Colour>(n - 90 + 8);
+    } else {
+      ADD_FAILURE() << "SGR " << params;
+    }
   }
 
   int number(const std::string& p, std::size_t& k, int fallback) {
@@ -116,12 +139,14 @@ class TermModel {
       case 'J':
         EXPECT_EQ(params, "2");
         for (auto& l : grid_) l.assign(cols_, U' ');
+        for (auto& l : colours_) l.assign(cols_, con::Colour::normal);
         break;
       case 'K':
         EXPECT_EQ(params, "2");
         grid_[row].assign(cols_, U' ');
+        colours_[row].assign(cols_, con::Colour::normal);
         break;
-      case 'm': break;
+      case 'm': select_graphic(params); break;
       default: ADD_FAILURE() << "CSI " << params << f;
     }
     return j + 1;
@@ -157,6 +182,7 @@ class TermModel {
     if (col + width <= cols_) {
       for (int c = col; c < col + width; ++c) erase_at(c);
       grid_[row][col] = ch;
+      colours_[row][col] = colour;
       if (width == 2) grid_[row][col + 1] = kRest;
       col = std::min(cols_ - 1, col + width);
     }
@@ -167,6 +193,7 @@ class TermModel {
   bool ambiguous_wide_;
   con::Charset charset_;
   std::vector<std::u32string> grid_;
+  std::vector<std::vector<con::Colour>> colours_;
 };
 
 // The row as a person reads it: wide glyphs once, trailing blanks dropped.
@@ -226,10 +253,16 @@ class PresenterOn : public ::testing::TestWithParam<Kind> {
     return bytes;
   }
 
+  // Every glyph on its columns, in its colour (a blank's colour never shows).
   void expect_shown(const char* when) {
     for (int r = 0; r < kRows; ++r) {
       const std::u32string want = expected(*screen, presenter.top(), r, kCols, GetParam().ambiguous_wide);
       ASSERT_EQ(utf8(term.line(r)), utf8(want)) << when << ", terminal row " << r;
+      for (int c = 0; c < kCols; ++c) {
+        if (want[c] == U' ' || want[c] == kRest) continue;
+        ASSERT_EQ(term.colour_at(r, c), screen->at(presenter.top() + r, c).colour)
+            << when << ", terminal row " << r << " column " << c;
+      }
     }
   }
 
@@ -300,6 +333,83 @@ TEST_P(PresenterOn, RandomEditsAlwaysLandOnTheirColumns) {
     frame(f % 3 == 0);
     expect_shown(("frame " + std::to_string(f)).c_str());
   }
+  EXPECT_EQ(term.colours_set, 0) << "a screen without colours gets no colour sequences";
+}
+
+// Colours painted at random over random text, while the terminal is now and then resumed (it
+// resets its attributes) or resized (it keeps them): every glyph keeps its colour.
+TEST_P(PresenterOn, RandomColoursStayWithTheirGlyphs) {
+  const char* glyphs[] = {" ", "  ", "a", "1b", "■", "□", "※", "◎", "↑", "＋", "田", "敌", "|"};
+  std::mt19937 rng(11);
+  auto any = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  for (int f = 0; f < 300; ++f) {
+    for (int e = any(8); e > 0; --e) {
+      screen->move(any(kCols), any(kRows - 1));
+      for (int n = 1 + any(4); n > 0; --n) screen->write(glyphs[any(std::size(glyphs))]);
+    }
+    for (int e = 1 + any(f % 10 == 0 ? 200 : 6); e > 0; --e)
+      screen->paint(any(kRows - 1), any(kCols), 1 + any(12), static_cast<con::Colour>(any(16)));
+    if (f % 50 == 17) {
+      term.feed("\x1b[0m");
+      presenter.forget();
+    } else if (f % 50 == 41) {
+      presenter.resize(kCols, kRows);
+    }
+    screen->move(0, kRows - 1);
+    frame(f % 3 == 0);
+    expect_shown(("frame " + std::to_string(f)).c_str());
+  }
+}
+
+TEST_P(PresenterOn, AColourChangeRedrawsOnlyItsGlyphs) {
+  screen->write("ab ■□ cd");
+  frame();
+  term.glyphs_written = term.colours_set = 0;
+  screen->paint(0, 3, 4, con::Colour::bright_red);  // ■ and □
+  frame();
+  expect_shown("painted");
+  EXPECT_EQ(term.colours_set, 1) << "one colour for both glyphs";
+  EXPECT_LE(term.glyphs_written, 4) << "the two glyphs, each with the blank that pads it";
+
+  term.glyphs_written = term.colours_set = 0;
+  screen->paint(0, 3, 4, con::Colour::normal);
+  frame();
+  expect_shown("back to normal");
+  EXPECT_EQ(term.colours_set, 1);
+  EXPECT_LE(term.glyphs_written, 4);
+  EXPECT_EQ(frame(), "") << "nothing changed, nothing written";
+}
+
+// A terminal taken back after a stop has its attributes reset: the repaint sets the colours again.
+TEST_P(PresenterOn, AResumedTerminalGetsItsColoursAgain) {
+  screen->write("■■");
+  screen->paint(0, 0, 4, con::Colour::red);
+  frame();
+  ASSERT_EQ(term.colour, con::Colour::red);
+  term.feed("\x1b[0m");
+  presenter.forget();
+  frame();
+  expect_shown("resumed");
+}
+
+// What the terminal writes next that is not a frame's (the echo of a typed line, the too-small
+// notice) comes in the normal colour.
+TEST_P(PresenterOn, EchoAndNoticeComeInTheNormalColour) {
+  screen->write("名字：");
+  screen->paint(0, 0, 6, con::Colour::green);
+  frame();
+  ASSERT_EQ(term.colour, con::Colour::green);
+  term.feed(presenter.place_cursor(*screen));
+  EXPECT_EQ(term.colour, con::Colour::normal);
+  EXPECT_EQ(term.col, 6);
+
+  screen->paint(0, 0, 6, con::Colour::cyan);
+  frame();
+  ASSERT_EQ(term.colour, con::Colour::cyan);
+  presenter.resize(100, 30);
+  term.feed(presenter.frame(*screen, false));
+  EXPECT_NE(text(term.line(0)).find("窗口太小"), std::string::npos);
+  EXPECT_EQ(term.colour_at(0, 0), con::Colour::normal);
 }
 
 TEST_P(PresenterOn, OutputBelowTheLastLineScrollsAndAClearComesBack) {

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/scripted_console.h"
 #include "console/screen.h"
+#include "editor/colours.h"
 #include "editor/editor.h"
 #include "editor/level.h"
 
@@ -119,6 +120,30 @@ TEST_F(SmallView, WideTerminalsHaveThePanelBeside) {
   const con::Screen& v = compose(120, 40);
   EXPECT_NE(v.line(2).find("|  当前模块：敌基地"), std::string::npos) << v.line(2);
   EXPECT_EQ(v.line(0).rfind("+", 0), 0u);
+}
+
+// In colours, each field cell of the picture has the colour of its cell on the editor screen.
+TEST_F(SmallView, FieldCellsInTheEditorScreensColours) {
+  map_down[6][1] = kSteel;
+  map_down[6][2] = kRiver;
+  play2 = tank{10, 20, 1, 5, 0, 0, 0, 0};
+  gb_x = 6;
+  gb_y = 3;
+  colours_reset_for_test();
+  colours_set_mode(ColourMode::always);
+  colours_run_start();
+  gengxin_bianji();
+  show_bianji();
+  colours_frame_end();
+  ASSERT_TRUE(small_view_compose(con::screen(), 80, 24, *view));
+  const int line = line_of_row(6);
+  ASSERT_GE(line, 0);
+  EXPECT_EQ(view->at(line, 2).colour, colour_of(CellKind::steel));
+  EXPECT_EQ(view->at(line, 3).colour, colour_of(CellKind::river));
+  EXPECT_EQ(view->at(line, 4).colour, con::Colour::normal) << "the cursor";
+  EXPECT_EQ(view->at(line_of_row(10), 21).colour, colour_of(CellKind::player2));
+  EXPECT_EQ(view->at(line, 0).colour, con::Colour::normal) << "the border";
+  colours_reset_for_test();
 }
 
 }  // namespace

@@ -47,13 +47,13 @@ class Backend {
     (void)event;
     return false;
   }
+
+  // True when the real screen can show the cells' colours.
+  virtual bool has_colours() const { return false; }
 };
 
 // Installs the back end that the console model uses from now on (not owned).
 void set_backend(Backend* backend);
-
-// The console model's own screen, for back ends and tests to read.
-const Screen& screen();
 
 // Puts what was written so far on the real screen (the moments of positioning, clearing,
 // pausing, prompting and exiting call this).

@@ -127,6 +127,12 @@ void puts(std::string_view utf8) {
   s.write("\n");
 }
 
+void paint(int row, int col, int width, Colour colour) {
+  model().screen.paint(row, col, width, colour);
+}
+
+bool terminal_has_colours() { return backend().has_colours(); }
+
 bool read_line(std::string& line) {
   present();
   line.clear();

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/screen.h"
+
 // Hides the text cursor. Called at the start of every frame and menu pass.
 void HideCursor();
 
@@ -50,6 +52,18 @@ void print(std::string_view utf8);
 
 // print() followed by a newline.
 void puts(std::string_view utf8);
+
+// The screen as written so far, to read back: what each cell shows, and whether a row changed
+// (Screen::row_version).
+const Screen& screen();
+
+// Gives the cells [col, col + width) of a screen row a colour (Screen::paint). Only the colour
+// changes: every glyph stays where it was written.
+void paint(int row, int col, int width, Colour colour);
+
+// True when the terminal behind the console can show colours (a back end's judgement; whether
+// to use them is the program's).
+bool terminal_has_colours();
 
 // A press, drag, release or wheel turn of the mouse, where the terminal reports them.
 struct MouseEvent {

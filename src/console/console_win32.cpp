@@ -1,8 +1,9 @@
 // The Windows console back end: the program draws in a screen buffer of its own, started as a
 // copy of the user's window, so the user's buffer comes back as it was (with the last screen
 // written into it on quitting); keys come through the C runtime's _kbhit/_getch, text goes out
-// through WriteConsoleW, prompts use the console's own echoed line input. The only code that
-// knows there is a Windows console.
+// through WriteConsoleW in the buffer's own attributes and colours are set on the cells after
+// it, prompts use the console's own echoed line input. The only code that knows there is a
+// Windows console.
 #include <conio.h>
 #include <windows.h>
 
@@ -75,6 +76,22 @@ bool all_blank(const Cell* row, int width) {
   return std::all_of(row, row + width, [](const Cell& cell) { return cell == Cell{}; });
 }
 
+bool any_coloured(const Cell* row, int width) {
+  return std::any_of(row, row + width, [](const Cell& cell) { return cell.colour != Colour::normal; });
+}
+
+// The console attribute of a colour: its foreground bits over the buffer's own background.
+WORD attribute_of(Colour colour, WORD normal) {
+  const int n = static_cast<int>(colour);
+  if (n == 0) return normal;
+  WORD fg = 0;
+  if (n & 1) fg |= FOREGROUND_RED;
+  if (n & 2) fg |= FOREGROUND_GREEN;
+  if (n & 4) fg |= FOREGROUND_BLUE;
+  if (n >= 8) fg |= FOREGROUND_INTENSITY;
+  return static_cast<WORD>((normal & 0x00F0) | fg);
+}
+
 class Win32Console : public Backend {
  public:
   // Takes the console over: false, with nothing changed, when input or output is not one.
@@ -93,6 +110,7 @@ class Win32Console : public Backend {
   void pause(int ms) override { Sleep(static_cast<DWORD>(ms)); }
   bool read_line(std::string& line) override;
   void echoed(const Screen& screen) override;
+  bool has_colours() const override { return true; }
 
  private:
   Cell& shown(int row, int col) {
@@ -118,6 +136,7 @@ class Win32Console : public Backend {
   int cols_ = 0, rows_ = 0;        // the part of the buffer that model cells go to
   std::vector<Cell> shown_;        // what the buffer shows, cell by cell; kUnwritten where it
                                    // still shows the user's screen
+  std::vector<WORD> row_attributes_ = std::vector<WORD>(Screen::kCols);  // one row's, being written
   bool compare_all_ = true;        // rows may differ that the screen's dirty flags miss
   int cursor_col_ = -1, cursor_row_ = -1;  // -1 where the console's cursor is not known
   GetchKeys keys_;                 // the key bytes of the last key taken from _getch
@@ -322,6 +341,22 @@ void Win32Console::present(const Screen& screen, bool hide_cursor) {
       WriteConsoleW(out_, reinterpret_cast<const wchar_t*>(run.text.data()),
                     static_cast<DWORD>(run.text.size()), &done, nullptr);
       cursor_col_ = -1;
+    }
+    // The text went out in the buffer's attributes; a row that has or had colours gets the
+    // attributes of all its written cells (the others keep the user's).
+    if (!runs.empty() && (any_coloured(&screen.at(row, 0), width) || any_coloured(&shown(row, 0), width))) {
+      for (int col = 0; col < width;) {
+        if (screen.at(row, col) == kUnwritten) {
+          ++col;
+          continue;
+        }
+        const int from = col;
+        for (; col < width && screen.at(row, col) != kUnwritten; ++col)
+          row_attributes_[col] = attribute_of(screen.at(row, col).colour, attributes_);
+        DWORD done = 0;
+        WriteConsoleOutputAttribute(out_, &row_attributes_[from], static_cast<DWORD>(col - from),
+                                    COORD{static_cast<SHORT>(from), static_cast<SHORT>(row)}, &done);
+      }
     }
     // Cells the program never wrote still show what the user's buffer showed.
     for (int col = 0; col < width; ++col)

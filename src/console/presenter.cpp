@@ -2,7 +2,8 @@
 // bytes. Cursor moves are chosen by length among relative moves, backspace, CR/LF (output
 // post-processing is off, so LF only moves down) and absolute moves. A glyph that terminals
 // may draw one or two columns wide is written as: blank at its second column, the glyph at
-// its first, and the cursor column taken as unknown afterwards.
+// its first, and the cursor column taken as unknown afterwards. Colours are foreground colours
+// set with SGR right before the glyph that needs them; a blank's colour never shows.
 #include "console/presenter.h"
 
 #include <algorithm>
@@ -40,6 +41,14 @@ void keep_shorter(std::string& best, std::string candidate) {
   if (candidate.size() < best.size()) best = std::move(candidate);
 }
 
+// The SGR sequence that makes the terminal write in `colour`: the normal colour by a reset,
+// which is shortest (only foreground colours are ever set), the others by their usual codes.
+std::string sgr(Colour colour) {
+  const int n = static_cast<int>(colour);
+  if (n == 0) return "\x1b[m";
+  return "\x1b[" + std::to_string(n < 8 ? 30 + n : 90 + n - 8) + "m";
+}
+
 }  // namespace
 
 Presenter::Presenter(Charset charset, int cols, int rows) : charset_(charset) {
@@ -70,6 +79,14 @@ void Presenter::forget() {
   compare_all_ = true;
   notice_shown_ = false;
   cur_row_ = cur_col_ = -1;
+}
+
+// Only this presenter sets colours; the back end only ever resets attributes (when it takes the
+// terminal back after a stop), which every clear that follows also does.
+void Presenter::use_colour(Colour colour, std::string& out) {
+  if (colour_ == colour) return;
+  out += sgr(colour);
+  colour_ = colour;
 }
 
 void Presenter::clear_front() {
@@ -105,6 +122,7 @@ std::string Presenter::frame(const Screen& screen, bool hide_cursor) {
     if (!notice_shown_) {
       std::string text = notice();
       if (charset_ == Charset::gbk) text = utf8_to_gbk(text).value_or(text);
+      use_colour(Colour::normal, out);
       out += "\x1b[H\x1b[2J" + text;
       forget();  // the real screen comes back in full once there is room
       notice_shown_ = true;
@@ -130,6 +148,8 @@ std::string Presenter::frame(const Screen& screen, bool hide_cursor) {
   top_ = top;
 
   if (clear_needed_) {
+    // What a clear leaves takes no colour of ours, and the terminal may have been reset since.
+    use_colour(Colour::normal, out);
     out += "\x1b[H\x1b[2J";
     clear_front();
     cur_row_ = cur_col_ = 0;
@@ -140,6 +160,7 @@ std::string Presenter::frame(const Screen& screen, bool hide_cursor) {
     if (!compare_all_ && !row_unknown_[r] && !screen.row_dirty(top_ + r)) continue;
     if (row_unknown_[r]) {
       move_to(r, 0, out);
+      use_colour(Colour::normal, out);
       out += "\x1b[2K";
       std::fill(&front(r, 0), &front(r, 0) + vis_cols_, kBlank);
       row_unknown_[r] = false;
@@ -147,39 +168,67 @@ std::string Presenter::frame(const Screen& screen, bool hide_cursor) {
     draw_row(screen, r, out);
   }
   compare_all_ = false;
-  if (!cursor_hidden_) out += place_cursor(screen);
+  if (!cursor_hidden_) cursor_to_output(screen, out);
   return out;
+}
+
+// The first column from `from` on where the terminal's row r differs from want_, or
+// vis_cols_.
+int Presenter::first_difference(int r, int from) {
+  const Cell* shown = &front(r, 0);
+  int c = from;
+  while (c < vis_cols_ && same_cell(want_[c], shown[c])) ++c;
+  return c;
+}
+
+// The last column where the terminal's row r differs from want_, or -1.
+int Presenter::last_difference(int r) {
+  const Cell* shown = &front(r, 0);
+  int c = vis_cols_ - 1;
+  while (c >= 0 && same_cell(want_[c], shown[c])) --c;
+  return c;
 }
 
 // The row as the terminal should show it: the model's cells, with a wide glyph that would
 // stand across the right edge left out.
 void Presenter::draw_row(const Screen& screen, int r, std::string& out) {
-  std::vector<Cell> want(vis_cols_);
+  want_.resize(vis_cols_);
+  const Cell* const cells = &screen.at(top_ + r, 0);
+  const Cell* const shown = &front(r, 0);
   for (int c = 0; c < vis_cols_; ++c) {
-    want[c] = screen.at(top_ + r, c);
     // Nothing was written there yet: the terminal keeps what it shows.
-    if (want[c] == kUnwritten) want[c] = front(r, c);
+    want_[c] = same_cell(cells[c], kUnwritten) ? shown[c] : cells[c];
   }
-  if (want[vis_cols_ - 1].kind == Cell::lead) want[vis_cols_ - 1] = kBlank;
+  if (want_[vis_cols_ - 1].kind == Cell::lead) want_[vis_cols_ - 1] = kBlank;
 
   // Glyphs of sure width first, left to right, so the cursor can be carried from one to the
   // next; then the glyphs of unsure width, after which the cursor column is not known. A write
   // can spoil a neighbouring glyph (half of a wide glyph overwritten), which the next pass
   // repairs; two passes settle any row, the third is a safety net. A round runs while the
   // terminal's row differs from the wanted one, and then writes every cell that differs.
-  for (int round = 0; round < 3 && !std::equal(want.begin(), want.end(), &front(r, 0)); ++round) {
+  // Each pass looks only from the glyph at the first difference to the last one, or as far as
+  // a write of the pass spoiled cells: no glyph outside differs, so none there is written.
+  int first = first_difference(r, 0);
+  for (int round = 0; round < 3 && first < vis_cols_; ++round) {
     for (bool sure_pass : {true, false}) {
-      for (int c = 0; c < vis_cols_;) {
-        const int width = want[c].kind == Cell::lead ? 2 : 1;
+      if (!sure_pass) first = first_difference(r, 0);
+      if (first == vis_cols_) continue;
+      scan_end_ = last_difference(r) + 1;
+      int c = 0;
+      // Glyph by glyph from the left edge, as the glyphs' columns depend on all before them.
+      while (c + (want_[c].kind == Cell::lead ? 2 : 1) <= first) c += want_[c].kind == Cell::lead ? 2 : 1;
+      for (; c < vis_cols_ && c < scan_end_;) {
+        const int width = want_[c].kind == Cell::lead ? 2 : 1;
         bool differs = false;
-        for (int i = 0; i < width; ++i) differs |= want[c + i] != front(r, c + i);
+        for (int i = 0; i < width; ++i) differs |= !same_cell(want_[c + i], front(r, c + i));
         // Most cells of a changed row are as the terminal shows them: only a differing glyph
         // needs its width looked up.
-        if (differs && (width == 1 || glyph(want[c].ch, true).sure) == sure_pass)
-          write_unit(want, r, c, out);
+        if (differs && (width == 1 || glyph(want_[c].ch, true).sure) == sure_pass)
+          write_unit(want_, r, c, out);
         c += width;
       }
     }
+    first = first_difference(r, 0);
   }
 }
 
@@ -188,12 +237,16 @@ void Presenter::draw_row(const Screen& screen, int r, std::string& out) {
 void Presenter::mark_overwritten(int r, int c, int width) {
   if (front(r, c).kind == Cell::tail && c > 0) front(r, c - 1) = kUnknown;
   const int last = c + width - 1;
-  if (front(r, last).kind == Cell::lead && last + 1 < vis_cols_) front(r, last + 1) = kUnknown;
+  if (front(r, last).kind == Cell::lead && last + 1 < vis_cols_) {
+    front(r, last + 1) = kUnknown;
+    scan_end_ = std::max(scan_end_, last + 2);
+  }
 }
 
 void Presenter::write_unit(const std::vector<Cell>& want, int r, int c, std::string& out) {
   if (want[c].kind == Cell::narrow) {
     move_to(r, c, out);
+    use_colour(want[c].colour, out);
     out += glyph(want[c].ch, false).bytes;
     mark_overwritten(r, c, 1);
     front(r, c) = want[c];
@@ -211,6 +264,7 @@ void Presenter::write_unit(const std::vector<Cell>& want, int r, int c, std::str
     cur_col_ = c + 2 < vis_cols_ ? c + 2 : -1;
   }
   move_to(r, c, out);
+  use_colour(want[c].colour, out);
   out += g.bytes;
   mark_overwritten(r, c, 2);
   front(r, c) = want[c];
@@ -224,6 +278,8 @@ bool Presenter::reemit(int r, int from, int to, std::string& out) {
   for (int c = from; c < to;) {
     const Cell& cell = front(r, c);
     if (cell == kUnknown || cell.kind == Cell::tail) return false;
+    // Written again in another colour than its own, the glyph would change.
+    if (cell.colour != colour_) return false;
     const int width = cell.kind == Cell::lead ? 2 : 1;
     if (c + width > to) return false;
     const Glyph& g = glyph(cell.ch, width == 2);
@@ -279,11 +335,17 @@ void Presenter::move_to(int r, int c, std::string& out) {
   cur_col_ = c;
 }
 
+void Presenter::cursor_to_output(const Screen& screen, std::string& out) {
+  if (too_small()) return;
+  const int r = std::clamp(screen.row() - top_, 0, vis_rows_ - 1);
+  move_to(r, std::min(screen.col(), vis_cols_ - 1), out);
+}
+
 std::string Presenter::place_cursor(const Screen& screen) {
   std::string out;
   if (too_small()) return out;
-  const int r = std::clamp(screen.row() - top_, 0, vis_rows_ - 1);
-  move_to(r, std::min(screen.col(), vis_cols_ - 1), out);
+  cursor_to_output(screen, out);
+  use_colour(Colour::normal, out);
   return out;
 }
 

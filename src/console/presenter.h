@@ -1,7 +1,9 @@
 // Decides the bytes that bring a terminal from what it shows now to what the console model's
 // screen holds: only the cells that differ, with the cheapest cursor moves, and every two-column
 // glyph landing on its two columns whether the terminal draws ambiguous-width glyphs narrow
-// or wide. Pure: it returns bytes and never touches a terminal itself.
+// or wide. Colours are diffed like glyphs: a colour is sent only where the next glyph written
+// needs another than the terminal's current one, and a screen with no colours gets none.
+// Pure: it returns bytes and never touches a terminal itself.
 #pragma once
 
 #include <string>
@@ -20,7 +22,8 @@ class Presenter {
   static constexpr int kMinCols = 176;
   static constexpr int kMinRows = 44;
 
-  // The terminal is taken as blank (the caller cleared it), with autowrap off.
+  // The terminal is taken as blank (the caller cleared it), with autowrap off and attributes
+  // in their reset state.
   Presenter(Charset charset, int cols, int rows);
 
   // The terminal was not cleared: what it shows is not known, and stays wherever the screen's
@@ -38,8 +41,8 @@ class Presenter {
   // it already does. hide_cursor: the cursor-hide request goes out with this frame.
   std::string frame(const Screen& screen, bool hide_cursor);
 
-  // The bytes that put the terminal cursor at the screen's output position, for an echoed
-  // line input to start there. Call right after frame().
+  // The bytes that put the terminal cursor at the screen's output position, in the normal
+  // colour, for an echoed line input to start there. Call right after frame().
   std::string place_cursor(const Screen& screen);
 
   // The terminal has echoed a line at the output position (newline: it echoed the line end,
@@ -71,8 +74,12 @@ class Presenter {
   void scroll_front(int lines);
   void draw_row(const Screen& screen, int r, std::string& out);
   void write_unit(const std::vector<Cell>& want, int r, int c, std::string& out);
+  int first_difference(int r, int from);
+  int last_difference(int r);
+  void use_colour(Colour colour, std::string& out);
   void mark_overwritten(int r, int c, int width);
   void move_to(int r, int c, std::string& out);
+  void cursor_to_output(const Screen& screen, std::string& out);
   bool reemit(int r, int from, int to, std::string& out);
   const Glyph& glyph(char32_t ch, bool wide);
   std::string notice() const;
@@ -89,6 +96,9 @@ class Presenter {
   bool notice_shown_ = false;
   int cur_row_ = 0, cur_col_ = 0;    // the terminal cursor; -1 where it is not known
   bool cursor_hidden_ = false;
+  Colour colour_ = Colour::normal;   // what the terminal writes glyphs in now
+  std::vector<Cell> want_;           // the row being drawn, as the terminal should show it
+  int scan_end_ = 0;                 // draw_row: a write spoiled cells up to here
   std::unordered_map<char32_t, Glyph> glyphs_;
 };
 

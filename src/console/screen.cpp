@@ -92,14 +92,33 @@ int text_width(std::string_view s) {
   return width;
 }
 
-Screen::Screen() { std::fill(std::begin(dirty_), std::end(dirty_), false); }
+Screen::Screen() : memo_bytes_(new char[kRows * kMemoBytes]) {
+  std::fill(std::begin(dirty_), std::end(dirty_), false);
+  std::fill(std::begin(version_), std::end(version_), 0u);
+}
 
-void Screen::set(int row, int col, Cell cell) {
-  Cell& old = cells_[row][col];
-  if (old == cell) return;
-  old = cell;
+// A cell of the row changed colour: the row is dirty and its version moves on.
+inline void Screen::touched(int row) {
   dirty_[row] = true;
   any_dirty_ = true;
+  ++version_[row];
+}
+
+// A cell of the row changed its glyph: the row's memo no longer says what the row holds.
+inline void Screen::changed(int row) {
+  touched(row);
+  memos_[row].col = -1;
+}
+
+void Screen::forget_memos() {
+  for (Memo& m : memos_) m.col = -1;
+}
+
+inline void Screen::set(int row, int col, char32_t ch, Cell::Kind kind) {
+  Cell& old = cells_[row][col];
+  if (old.ch == ch && old.kind == kind) return;
+  old = Cell{ch, kind};
+  changed(row);
 }
 
 void Screen::put(char32_t ch) {
@@ -110,14 +129,14 @@ void Screen::put(char32_t ch) {
     return;
   }
   // Writing over half of a wide glyph leaves the other half blank.
-  if (cells_[row_][col_].kind == Cell::tail) set(row_, col_ - 1, Cell{});
+  if (cells_[row_][col_].kind == Cell::tail) set(row_, col_ - 1, U' ', Cell::narrow);
   const int last = col_ + width - 1;
-  if (cells_[row_][last].kind == Cell::lead) set(row_, last + 1, Cell{});
+  if (cells_[row_][last].kind == Cell::lead) set(row_, last + 1, U' ', Cell::narrow);
   if (width == 1) {
-    set(row_, col_, Cell{ch, Cell::narrow});
+    set(row_, col_, ch, Cell::narrow);
   } else {
-    set(row_, col_, Cell{ch, Cell::lead});
-    set(row_, col_ + 1, Cell{ch, Cell::tail});
+    set(row_, col_, ch, Cell::lead);
+    set(row_, col_ + 1, ch, Cell::tail);
   }
   col_ += width;
 }
@@ -131,8 +150,7 @@ void Screen::newline() {
   // The bottom of the buffer: everything moves up a line, as a console buffer scrolls.
   std::memmove(cells_[0], cells_[1], sizeof(Cell) * kCols * (kRows - 1));
   std::fill(std::begin(cells_[kRows - 1]), std::end(cells_[kRows - 1]), Cell{});
-  std::fill(std::begin(dirty_), std::end(dirty_), true);
-  any_dirty_ = true;
+  for (int r = 0; r < kRows; ++r) changed(r);
 }
 
 // Screens are redrawn in full over themselves many times a second, so most of a write finds
@@ -162,18 +180,15 @@ const unsigned char* Screen::skip_unchanged(const unsigned char* p, const unsign
   return p;
 }
 
-void Screen::write(std::string_view text) {
-  auto p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto end = p + text.size();
+// Text without a newline, on the current row.
+void Screen::write_text(const unsigned char* p, const unsigned char* end) {
   while (p < end) {
     p = skip_unchanged(p, end);
     if (p == end) break;
     std::string_view rest(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p));
     const char32_t ch = decode_utf8(rest);
     p = end - rest.size();
-    if (ch == U'\n') {
-      newline();
-    } else if (ch == U'\b') {
+    if (ch == U'\b') {
       col_ = std::max(0, std::min(col_, kCols) - 1);
     } else if (ch == U'\r') {
       col_ = 0;
@@ -183,21 +198,90 @@ void Screen::write(std::string_view text) {
   }
 }
 
+// Text up to a newline. Glyphs written left to right from one column leave the row so that
+// the same text written there again changes nothing; the row's memo keeps the text, and an
+// editor frame, which draws every line over itself, then costs a comparison per line (write).
+void Screen::write_line_part(const char* p, const char* end) {
+  const std::size_t size = static_cast<std::size_t>(end - p);
+  if (size == 0) return;
+  const int row = row_;
+  const int col = col_;
+  write_text(reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(end));
+  // Backspaces and carriage returns go back over what was written: such a text can differ
+  // from what it leaves, so it is not kept.
+  if (size <= kMemoBytes && std::memchr(p, '\b', size) == nullptr && std::memchr(p, '\r', size) == nullptr) {
+    memos_[row] = Memo{col, col_, size};
+    std::memcpy(memo_bytes(row), p, size);
+  } else {
+    memos_[row].col = -1;
+  }
+}
+
+void Screen::write(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    // The row's memo holds no newline: text that starts with it and goes on with a newline
+    // or ends there is that same text, found without looking for the newline first.
+    const Memo& memo = memos_[row_];
+    const std::size_t left = static_cast<std::size_t>(end - p);
+    if (memo.col == col_ && memo.size <= left && (memo.size == left || p[memo.size] == '\n') &&
+        std::memcmp(memo_bytes(row_), p, memo.size) == 0) {
+      col_ = memo.end_col;
+      p += memo.size;
+      if (p == end) break;
+      newline();
+      ++p;
+      continue;
+    }
+    const auto* newline_at = static_cast<const char*>(std::memchr(p, '\n', left));
+    write_line_part(p, newline_at != nullptr ? newline_at : end);
+    if (newline_at == nullptr) break;
+    newline();
+    p = newline_at + 1;
+  }
+}
+
 void Screen::move(int col, int row) {
   col_ = std::clamp(col, 0, kCols - 1);
   row_ = std::clamp(row, 0, kRows - 1);
 }
 
 void Screen::clear() {
-  for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kCols; ++c) set(r, c, Cell{});
+  for (int r = 0; r < kRows; ++r) {
+    Cell* const row = cells_[r];
+    if (std::all_of(row, row + kCols, [](const Cell& cell) { return cell == Cell{}; })) continue;
+    std::fill(row, row + kCols, Cell{});
+    changed(r);
+  }
   col_ = row_ = 0;
 }
 
 void Screen::forget_contents() {
-  for (int r = 0; r < kRows; ++r)
+  for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kCols; ++c) cells_[r][c] = kUnwritten;
+    ++version_[r];
+  }
+  forget_memos();
   col_ = row_ = 0;
+}
+
+void Screen::paint(int row, int col, int width, Colour colour) {
+  if (row < 0 || row >= kRows) return;
+  int from = std::max(col, 0);
+  int to = std::min(col + width, kCols);
+  if (from >= to) return;
+  Cell* const cells = cells_[row];
+  if (cells[from].kind == Cell::tail && from > 0) --from;
+  if (cells[to - 1].kind == Cell::lead && to < kCols) ++to;
+  bool any = false;
+  for (int c = from; c < to; ++c) {
+    Cell& cell = cells[c];
+    if (cell.colour == colour || cell == kUnwritten) continue;
+    cell.colour = colour;
+    any = true;
+  }
+  if (any) touched(row);
 }
 
 std::string Screen::line(int row) const {

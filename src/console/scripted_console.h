@@ -31,6 +31,9 @@ class ScriptedConsole : public Backend {
   // After the last answer line, the next prompt read sees end of input instead of failing.
   void end_input() { input_ends_ = true; }
 
+  // Whether the console says its screen shows colours; no, unless a test says so.
+  bool colours = false;
+
   // Called at every present, with the screen and the virtual clock.
   std::function<void(const Screen&, std::int64_t now_ms)> on_present;
 
@@ -47,6 +50,7 @@ class ScriptedConsole : public Backend {
   void wait_idle() override;
   void pause(int ms) override;
   bool read_line(std::string& line) override;
+  bool has_colours() const override { return colours; }
 
  private:
   std::deque<unsigned char> keys_;

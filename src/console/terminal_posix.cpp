@@ -282,6 +282,12 @@ class PosixTerminal : public Backend {
     return result == LineEditor::Result::line || !line.empty();
   }
 
+  // A terminal that calls itself dumb, or no terminal at all, gets no escape sequences for colour.
+  bool has_colours() const override {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0 && isatty(STDOUT_FILENO);
+  }
+
   void assume_unknown() { presenter_.assume_unknown(); }
 
   // What the terminal shows of the console's screen: the small view, where one is installed,

@@ -4,6 +4,7 @@
 #include "editor/additions.h"
 
 #include "console/console.h"
+#include "editor/colours.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
 #include "editor/history.h"
@@ -31,6 +32,7 @@ void run_start() {
   status_start();
   tools_start();
   mouse_start();
+  colours_run_start();
 }
 
 // A mouse event as the frame's input; the history compares the level at the frame's end with
@@ -78,6 +80,8 @@ void frame_end() {
   // The tools draw over the field first, the status line and the help over that.
   const bool tools_drew = tools_draw();
   const bool help_drew = status_draw();
+  // The colours last: they go by what the frame finally shows.
+  colours_frame_end();
   if (tools_drew || help_drew) {
     // Cells of the field changed twice in this frame, by the editor screen and again by what
     // was drawn over it, so the console cannot tell that the picture is the one it already

@@ -1,6 +1,8 @@
 // The editor screen: title, rules, the 40 by 75 field with the cursor mark, and the side panel
 // with the key help, the module name, the legend and the module pointer. Every line keeps the
 // same width in every frame, so each frame covers the one before without erasing.
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -29,6 +31,9 @@ class Line {
     std::memcpy(buf_ + len_, glyph.bytes, sizeof glyph.bytes);
     len_ += glyph.size;
   }
+  // Appends the glyphs of field row `row`, keeping the end of the line in a local, so the
+  // loop over the 75 cells runs in registers.
+  void add_field_row(int row);
   void add_repeated(char ch, int count) {
     std::memset(buf_ + len_, ch, static_cast<std::size_t>(count));
     len_ += static_cast<std::size_t>(count);
@@ -37,6 +42,12 @@ class Line {
     buf_[len_++] = '\n';
     con::print(std::string_view(buf_, len_));
     len_ = 0;
+  }
+  void clear() { len_ = 0; }
+  // The line with its newline, kept to be written again.
+  std::string_view with_newline() {
+    buf_[len_] = '\n';
+    return std::string_view(buf_, len_ + 1);
   }
 
  private:
@@ -48,29 +59,50 @@ class Line {
 constexpr int kRuleWidth = 152;  // both borders and the 75 two-column cells
 constexpr std::string_view kLegend = "  ■田※◎1p2p敌1b2b3b";
 
-constexpr Glyph kCursorMark = {"＋", 3};
-constexpr Glyph kNothing = {"", 0};
+// Every glyph a field cell can show, by a number that tables and the loop pass around.
+enum FieldGlyph : std::uint8_t { kNothing, kBlank, kSteelGlyph, kBrickGlyph, kRiverGlyph, kForestGlyph,
+                                 kTankGlyph, kBase1Glyph, kBase2Glyph, kBase3Glyph, kCursorGlyph };
+constexpr Glyph kFieldGlyphs[] = {{"", 0},   {"  ", 2}, {"■", 3},  {"田", 3}, {"※", 3}, {"◎", 3},
+                                  {"□", 3}, {"1b", 2}, {"2b", 2}, {"3b", 2}, {"＋", 3}};
 
 // Terrain codes 0 to 5; code 3 is never stored and, like any code outside the table, draws
 // nothing.
-constexpr Glyph kTerrain[] = {{"  ", 2}, {"■", 3}, {"田", 3}, {"", 0}, {"※", 3}, {"◎", 3}};
+constexpr std::uint8_t kTerrainGlyph[] = {kBlank, kSteelGlyph, kBrickGlyph, kNothing, kRiverGlyph, kForestGlyph};
 
-const Glyph& unit_glyph(std::int32_t code) {
-  static constexpr Glyph tank = {"□", 3};
-  static constexpr Glyph bases[kBases] = {{"1b", 2}, {"2b", 2}, {"3b", 2}};
-  if (code == kTankCell || code == kEnemyBody) return tank;
-  if (code >= kBaseMarker && code < kBaseMarker + kBases) return bases[code - kBaseMarker];
-  return kNothing;
+// Unit codes: tank cells, enemy bodies and the three base markers; any other code draws nothing.
+constexpr auto kUnitGlyph = [] {
+  std::array<std::uint8_t, 64> table{};
+  table[kTankCell] = kTankGlyph;
+  table[kEnemyBody] = kTankGlyph;
+  table[kBaseMarker] = kBase1Glyph;
+  table[kBaseMarker + 1] = kBase2Glyph;
+  table[kBaseMarker + 2] = kBase3Glyph;
+  return table;
+}();
+
+// The terrain where no unit stands; else the unit alone. Both are looked up and one is
+// picked, as which one shows changes from cell to cell at random on a busy level.
+inline unsigned cell_glyph(std::int32_t unit, std::int32_t terrain) {
+  const auto u = static_cast<std::uint32_t>(unit);
+  const auto t = static_cast<std::uint32_t>(terrain);
+  const unsigned of_unit = u < kUnitGlyph.size() ? kUnitGlyph[u] : kNothing;
+  const unsigned of_terrain = t < std::size(kTerrainGlyph) ? kTerrainGlyph[t] : kNothing;
+  return u == kNoUnit ? of_terrain : of_unit;
 }
 
-// The cursor mark first; else the terrain where no unit stands; else the unit alone.
-const Glyph& cell_glyph(int row, int col) {
-  if (row == gb_x && col == gb_y) return kCursorMark;
-  const std::int32_t unit = map_mid[row][col];
-  if (unit != kNoUnit) return unit_glyph(unit);
-  const std::int32_t terrain = map_down[row][col];
-  if (terrain >= 0 && terrain < static_cast<std::int32_t>(std::size(kTerrain))) return kTerrain[terrain];
-  return kNothing;
+// The cursor mark first, then the cell's own glyph.
+void Line::add_field_row(int row) {
+  char* out = buf_ + len_;
+  const int cursor = row == gb_x ? gb_y : -1;
+  const std::int32_t* const units = map_mid[row];
+  const std::int32_t* const terrain = map_down[row];
+  for (int col = 0; col < kCols; ++col) {
+    const unsigned which = col == cursor ? kCursorGlyph : cell_glyph(units[col], terrain[col]);
+    const Glyph& glyph = kFieldGlyphs[which];
+    std::memcpy(out, glyph.bytes, sizeof glyph.bytes);
+    out += glyph.size;
+  }
+  len_ = static_cast<std::size_t>(out - buf_);
 }
 
 // The side panel beside field rows 0 to 5; the rows below have none.
@@ -94,6 +126,42 @@ void add_panel(Line& line, int row) {
   }
 }
 
+// A field row's line as last composed, and what it was composed from: the row's units and
+// terrain, the cursor column in the row (-1 when the cursor is elsewhere) and the module (the
+// panel beside rows 3 and 5 shows it). Most rows are the same from one frame to the next, and
+// comparing what a row is drawn from costs far less than composing its 75 glyphs.
+struct FieldLine {
+  bool composed = false;
+  std::int32_t cursor = -1;
+  std::int32_t module = 0;
+  std::int32_t units[kCols];
+  std::int32_t terrain[kCols];
+  Line line;
+
+  // The row's line, composed again only when what it shows changed.
+  std::string_view of_row(int row);
+};
+
+std::string_view FieldLine::of_row(int row) {
+  const std::int32_t cursor_now = row == gb_x ? gb_y : -1;
+  const std::int32_t module_now = row == 3 || row == 5 ? mod : 0;
+  if (!composed || cursor != cursor_now || module != module_now ||
+      std::memcmp(units, map_mid[row], sizeof units) != 0 ||
+      std::memcmp(terrain, map_down[row], sizeof terrain) != 0) {
+    composed = true;
+    cursor = cursor_now;
+    module = module_now;
+    std::memcpy(units, map_mid[row], sizeof units);
+    std::memcpy(terrain, map_down[row], sizeof terrain);
+    line.clear();
+    line.add("|");
+    line.add_field_row(row);
+    line.add("|");
+    add_panel(line, row);
+  }
+  return line.with_newline();
+}
+
 }  // namespace
 
 void show_bianji() {
@@ -110,13 +178,8 @@ void show_bianji() {
   line.add("控制光标:W,S,A,D");
   line.write_out();
 
-  for (int row = 0; row < kRows; ++row) {
-    line.add("|");
-    for (int col = 0; col < kCols; ++col) line.add(cell_glyph(row, col));
-    line.add("|");
-    add_panel(line, row);
-    line.write_out();
-  }
+  static FieldLine field_lines[kRows];
+  for (int row = 0; row < kRows; ++row) con::print(field_lines[row].of_row(row));
 
   line.add_repeated('~', kRuleWidth);
   line.write_out();

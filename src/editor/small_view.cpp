@@ -139,6 +139,17 @@ bool small_view_compose(const con::Screen& screen, int cols, int rows, con::Scre
     view.move(0, r);
     view.write(fit(lines[r], std::min(cols, con::Screen::kCols)));
   }
+  // Each field cell in the colour the editor screen has for it, a stretch of one colour at once.
+  for (int x = top; x < top + shown; ++x) {
+    const int line = header + 1 + x - top;
+    for (int y = 0; y < kCols;) {
+      const con::Colour colour = screen.at(2 + x, 1 + 2 * y).colour;
+      int end = y + 1;
+      while (end < kCols && screen.at(2 + x, 1 + 2 * end).colour == colour) ++end;
+      view.paint(line, 1 + y, end - y, colour);
+      y = end;
+    }
+  }
   // Rows a taller picture used before are blanked.
   for (int r = static_cast<int>(lines.size()); r < con::Screen::kRows && !view.line(r).empty(); ++r) {
     view.move(0, r);

@@ -1,0 +1,140 @@
+// Digests of every byte the terminal presenter sends while the whole program (banner, menu,
+// editor runs, the save prompt) takes long runs of random keys: in UTF-8, in GBK, and in a
+// terminal that is now too small for the screens and now large enough again; as the classic
+// program (mode:0), with the additions (1) and with the additions in colours (2). A change made
+// for speed in the console model or the presenter must leave the digests as they were; run this
+// before and after it and compare. Prints the digests and the bytes they cover.
+#include <benchmark/benchmark.h>
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "console/backend.h"
+#include "console/console.h"
+#include "console/presenter.h"
+#include "editor/additions.h"
+#include "editor/colours.h"
+#include "editor/editor_run.h"
+#include "editor/save_dialog.h"
+#include "scratch_dir.h"
+#include "shell/program.h"
+#include "soak.h"
+
+namespace {
+
+struct KeysRanOut : std::runtime_error {
+  KeysRanOut() : std::runtime_error("keys ran out") {}
+};
+
+// FNV-1a over a stream of byte strings.
+struct Digest {
+  std::uint64_t hash = 14695981039346656037ull;
+  std::uint64_t bytes = 0;
+  void add(const std::string& s) {
+    for (unsigned char c : s) hash = (hash ^ c) * 1099511628211ull;
+    bytes += s.size();
+  }
+};
+
+// A back end that presents through three presenters at once and takes its keys from a script;
+// every prompt is answered "2" (do not save), so nothing is written to disk.
+class DigestBackend : public con::Backend {
+ public:
+  explicit DigestBackend(std::string keys) : keys_(std::move(keys)) {
+    for (con::Presenter* p : {&utf8_, &gbk_, &resized_}) p->assume_unknown();
+  }
+
+  void present(const con::Screen& screen, bool hide_cursor) override {
+    ++presents_;
+    // The third terminal changes size every 97 presents: too small, then large enough.
+    if (presents_ % 97 == 0) {
+      small_ = !small_;
+      resized_.resize(small_ ? 100 : 180, small_ ? 30 : 50);
+    }
+    digests_[0].add(utf8_.frame(screen, hide_cursor));
+    digests_[1].add(gbk_.frame(screen, hide_cursor));
+    digests_[2].add(resized_.frame(screen, hide_cursor));
+  }
+  bool key_waiting() override { return next_ < keys_.size(); }
+  int read_key() override { return static_cast<unsigned char>(keys_[next_++]); }
+  void wait_idle() override {
+    if (next_ >= keys_.size()) throw KeysRanOut();
+  }
+  void pause(int) override {}
+  bool read_line(std::string& line) override {
+    if (next_ >= keys_.size()) throw KeysRanOut();
+    const con::Screen& s = con::screen();
+    digests_[0].add(utf8_.place_cursor(s));
+    digests_[1].add(gbk_.place_cursor(s));
+    digests_[2].add(resized_.place_cursor(s));
+    line = "2";
+    return true;
+  }
+  void echoed(const con::Screen&) override {
+    for (con::Presenter* p : {&utf8_, &gbk_, &resized_}) p->after_echo(true);
+  }
+
+  const Digest& digest(int i) const { return digests_[i]; }
+
+ private:
+  std::string keys_;
+  std::size_t next_ = 0;
+  con::Presenter utf8_{con::Charset::utf8, 200, 60};
+  con::Presenter gbk_{con::Charset::gbk, 200, 60};
+  con::Presenter resized_{con::Charset::utf8, 180, 50};
+  bool small_ = false;
+  long presents_ = 0;
+  Digest digests_[3];
+};
+
+// Menu keys into the editor, a run of random editor keys, the finish key; many times over.
+std::string script(unsigned seed, int runs, std::size_t keys_per_run) {
+  std::mt19937 random(seed);
+  std::string keys, run;
+  for (int i = 0; i < runs; ++i) {
+    // To "编辑关卡", where the selection stays between runs; now and then down and back first.
+    if (i == 0) keys += 's';
+    if (i % 3 == 0) keys += "sw";
+    keys += 'j';
+    soak_detail::editor_keys(random, keys_per_run, run);
+    keys += run;
+    keys += 'p';
+  }
+  return keys;
+}
+
+void BM_PresentedBytesDigest(benchmark::State& state) {
+  ScratchDir dir;
+  for (auto _ : state) {
+    DigestBackend backend(script(20260101, 40, 3000));
+    con::set_backend(&backend);
+    con::reset_model();
+    con::start_over_shown_screen();
+    level_reset_for_test();
+    save_dialog_reset_for_test();
+    facing_rand_reset();
+    const EditorHooks classic = editor_hooks;
+    if (state.range(0) >= 1) {
+      additions_install();
+      colours_set_mode(state.range(0) == 2 ? ColourMode::always : ColourMode::never);
+    }
+    try {
+      run_program();
+    } catch (const KeysRanOut&) {
+    }
+    editor_hooks = classic;
+    con::set_small_view(nullptr);
+    con::set_backend(nullptr);
+    const char* names[] = {"utf8", "gbk", "resized"};
+    for (int i = 0; i < 3; ++i)
+      std::printf("mode %d digest %-8s %016" PRIx64 "  over %" PRIu64 " bytes\n", static_cast<int>(state.range(0)),
+                  names[i], backend.digest(i).hash, backend.digest(i).bytes);
+  }
+}
+BENCHMARK(BM_PresentedBytesDigest)->ArgName("mode")->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
