@@ -85,8 +85,8 @@ constexpr auto kUnitGlyph = [] {
 inline unsigned cell_glyph(std::int32_t unit, std::int32_t terrain) {
   const auto u = static_cast<std::uint32_t>(unit);
   const auto t = static_cast<std::uint32_t>(terrain);
-  const unsigned of_unit = u < kUnitGlyph.size() ? kUnitGlyph[u] : kNothing;
-  const unsigned of_terrain = t < std::size(kTerrainGlyph) ? kTerrainGlyph[t] : kNothing;
+  const unsigned of_unit = u < kUnitGlyph.size() ? kUnitGlyph[u] : unsigned{kNothing};
+  const unsigned of_terrain = t < std::size(kTerrainGlyph) ? kTerrainGlyph[t] : unsigned{kNothing};
   return u == kNoUnit ? of_terrain : of_unit;
 }
 
@@ -97,7 +97,7 @@ void Line::add_field_row(int row) {
   const std::int32_t* const units = map_mid[row];
   const std::int32_t* const terrain = map_down[row];
   for (int col = 0; col < kCols; ++col) {
-    const unsigned which = col == cursor ? kCursorGlyph : cell_glyph(units[col], terrain[col]);
+    const unsigned which = col == cursor ? unsigned{kCursorGlyph} : cell_glyph(units[col], terrain[col]);
     const Glyph& glyph = kFieldGlyphs[which];
     std::memcpy(out, glyph.bytes, sizeof glyph.bytes);
     out += glyph.size;
