@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/scripted_console.h"
+#include "editor/colours.h"
 #include "editor/editor.h"
 #include "editor/level.h"
 #include "shell/show.h"
@@ -98,10 +99,14 @@ TEST(Show, OnATerminalEachGlyphIsPlacedOnItsColumnsAndColoured) {
     }
   }
   // Steel at field column 1 takes screen columns 4 and 5 (from 1): a blank on 5 first, then the
-  // glyph on 4, in white; players yellow, enemies red; the colour reset before each border.
-  EXPECT_NE(shown[1].find("\x1b[37m\x1b[5G \x1b[4G■"), std::string::npos);
+  // glyph on 4, in the editor's grey; player 1 yellow, player 2 cyan, enemies magenta; the
+  // colour reset before each border.
+  EXPECT_NE(shown[1].find("\x1b[90m\x1b[5G \x1b[4G■"), std::string::npos);
   EXPECT_NE(shown[6].find("\x1b[33m"), std::string::npos);
-  EXPECT_NE(shown[16].find("\x1b[31m"), std::string::npos);
+  EXPECT_NE(shown[6].find("\x1b[36m"), std::string::npos);
+  EXPECT_NE(shown[16].find("\x1b[35m"), std::string::npos);
+  // Each coloured cell in the editor's colour of that cell.
+  for (int c = 0; c < kCols; ++c) EXPECT_EQ(colours_field_cell(0, c), c % 2 ? colour_of(CellKind::steel) : con::Colour::normal);
   for (const std::string& line : shown) {
     if (line.find("\x1b[3") == std::string::npos) continue;
     EXPECT_LT(line.rfind("\x1b[3"), line.rfind("\x1b[0m")) << line;

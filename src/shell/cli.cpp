@@ -17,6 +17,7 @@
 #include "console/platform.h"
 #include "console/screen.h"
 #include "editor/additions.h"
+#include "editor/colours.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
 #include "editor/level.h"
@@ -35,11 +36,11 @@ namespace {
 using text_out::Stream;
 
 constexpr const char* kUsage =
-    "用法: quarvelo [--classic] [--no-mouse]\n"
+    "用法: quarvelo [--classic] [--no-mouse] [--color=never|always|auto]\n"
     "      quarvelo list [FILE]\n"
     "      quarvelo check [FILE]\n"
     "      quarvelo show [--color=never|always|auto] [FILE] LEVEL\n"
-    "      quarvelo edit [--recover] [--classic] [--no-mouse] [FILE] [LEVEL]\n"
+    "      quarvelo edit [--recover] [--classic] [--no-mouse] [--color=…] [FILE] [LEVEL]\n"
     "      quarvelo --help | --version\n"
     "\n"
     "双人坦克游戏的关卡编辑器。在终端中运行，终端至少 176 列 × 44 行。\n"
@@ -57,7 +58,8 @@ constexpr const char* kUsage =
     "  --classic   不启用附加功能（撤销、工具、状态行、打开关卡、恢复文件等），\n"
     "              与环境变量 QUARVELO_CLASSIC=1 相同\n"
     "  --no-mouse  编辑器不接收鼠标\n"
-    "  --color     show 的颜色：never 不用，always 总用，auto 仅在终端上（默认；NO_COLOR 时不用）\n"
+    "  --color     编辑器和 show 的颜色：never 不用，always 总用，\n"
+    "              auto 仅在支持颜色的终端上（默认；NO_COLOR 不为空时不用）\n"
     "  --help      显示本帮助\n"
     "  --version   显示版本\n"
     "\n"
@@ -287,8 +289,6 @@ int run_show(const std::string& path, const std::string& level, const std::strin
   } else if (colour == "auto") {
     const char* no_colour = std::getenv("NO_COLOR");
     colours = (no_colour == nullptr || *no_colour == '\0') && terminal;
-  } else if (colour != "never") {
-    return usage_error("--color 只能是 never、always 或 auto，而不是 " + text_out::arg_text(colour));
   }
   ReadLevel r;
   if (const int status = find_level(path, level_arg(level), r); status != 0) return status;
@@ -383,6 +383,7 @@ int cli_main(const std::vector<std::string>& args) {
   app.add_flag("--version", version);
   app.add_flag("--classic", classic);
   app.add_flag("--no-mouse", no_mouse);
+  app.add_option("--color", colour);
   std::vector<std::string> list_args, check_args, show_args, edit_args;
   auto command = [&](const char* name, std::vector<std::string>& positional) {
     CLI::App* sub = app.add_subcommand(name);
@@ -400,6 +401,7 @@ int cli_main(const std::vector<std::string>& args) {
   CLI::App* edit = command("edit", edit_args);
   edit->add_flag("--recover", recover);
   edit->add_flag("--no-mouse", no_mouse);
+  edit->add_option("--color", colour);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -426,6 +428,9 @@ int cli_main(const std::vector<std::string>& args) {
   }
   classic = classic || classic_env;
   if (no_mouse) mouse_disable();
+  if (colour != "never" && colour != "always" && colour != "auto")
+    return usage_error("--color 只能是 never、always 或 auto，而不是 " + text_out::arg_text(colour));
+  colours_set_mode(colour == "never" ? ColourMode::never : colour == "always" ? ColourMode::always : ColourMode::automatic);
   auto file_of = [](const std::vector<std::string>& a) { return a.empty() ? std::string("map.txt") : a[0]; };
   if (list->parsed()) {
     if (list_args.size() > 1) return usage_error("list 只要一个 FILE");

@@ -141,7 +141,7 @@ assert cells(39).endswith("2b"), cells(39)   # base 1 stands over the forest
 ' || fail "show 1: $out"
 case "$out" in *$'\e'*) fail "escape bytes with --color=never" ;; esac
 run show map.txt 1 --color=always
-case "$out" in *$'\e[37m'*) ;; *) fail "no colours with --color=always" ;; esac
+case "$out" in *$'\e[90m'*) ;; *) fail "no colours with --color=always" ;; esac
 NO_COLOR=1 run show 1
 case "$out" in *$'\e'*) fail "escape bytes into a pipe" ;; esac
 
@@ -204,4 +204,19 @@ e2e_start_command show 1
 e2e_wait_for "~~~~~~~~~~"
 [ "$(e2e_model_row 1)" = "|$(printf '■%.0s' $(seq 75))|" ] || e2e_fail "show on a terminal, row 0"
 [ "$(e2e_model_row 21)" = "|                    田※$(printf ' %.0s' $(seq 126))|" ] || e2e_fail "show on a terminal, row 20"
+# --color for the editor: always colours the steel placed, never leaves it in the normal colour.
+for mode in always never; do
+  _e2e_tmux kill-session -t e2e 2>/dev/null || true
+  _e2e_tmux new-session -d -s e2e -x 180 -y 50 "cd '$E2E_WORK' && TERM=xterm-256color LANG=C.UTF-8 '$bin' edit --color=$mode; sleep 30"
+  e2e_wait_for "当前模块："
+  e2e_keys Right j d
+  e2e_wait_for "当前模块：钢"
+  sleep 0.3
+  line=$(_e2e_tmux capture-pane -e -p -t e2e | sed -n 3p)
+  if [ "$mode" = always ]; then
+    [[ $line == *$'\e[90m'* ]] || e2e_fail "no colour with --color=always: $line"
+  else
+    [[ $line != *$'\e['*m* ]] || e2e_fail "colours with --color=never: $line"
+  fi
+done
 echo "ok: commands"
