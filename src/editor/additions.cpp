@@ -30,6 +30,7 @@ void run_start() {
   history_run_start();
   safekeeping_run_start();
   status_start();
+  tools_set_messages(ToolsMessages{status_say, status_explain});
   tools_start();
   mouse_start();
   colours_run_start();

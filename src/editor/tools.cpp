@@ -10,9 +10,18 @@
 #include "console/console.h"
 #include "editor/editor.h"
 #include "editor/level.h"
-#include "editor/status.h"
 
 namespace {
+
+ToolsMessages messages;
+
+void say(std::string_view text) {
+  if (messages.say) messages.say(text);
+}
+
+void explain(int key) {
+  if (messages.explain) messages.explain(key);
+}
 
 constexpr int kEsc = 0x1B;
 constexpr std::int32_t kModuleTerrain[5] = {kEmpty, kSteel, kBrick, kRiver, kForest};
@@ -35,7 +44,7 @@ const char* unit_refusal(std::int32_t unit, const char* what) {
 void say_filled(int changed) {
   char text[64];
   std::snprintf(text, sizeof text, "已填充 %d 格", changed);
-  status_say(text);
+  say(text);
 }
 
 bool is_move(int key) {
@@ -50,13 +59,13 @@ bool is_move(int key) {
 void brush_move(int key, std::int32_t code) {
   const int row = gb_x;
   const int col = gb_y;
-  status_explain(key);
+  explain(key);
   con::ungetch(key);
   key_bianji();
   if (gb_x == row && gb_y == col) return;
   const std::int32_t unit = map_mid[gb_x][gb_y];
   if (unit != kNoUnit) {
-    status_say(unit_refusal(unit, "放地形"));
+    say(unit_refusal(unit, "放地形"));
     return;
   }
   map_down[gb_x][gb_y] = code;
@@ -71,9 +80,9 @@ void fill_marked(std::int32_t code) {
   const int changed = tools_fill_rect(r0, c0, r1, c1, code);
   marked = false;
   if (free_cells == 0)
-    status_say("矩形内都是坦克或基地，不能放地形");
+    say("矩形内都是坦克或基地，不能放地形");
   else if (changed == 0)
-    status_say(std::string("矩形内已经都是") + kTerrainNames[mod]);
+    say(std::string("矩形内已经都是") + kTerrainNames[mod]);
   else
     say_filled(changed);
 }
@@ -81,17 +90,19 @@ void fill_marked(std::int32_t code) {
 void fill_here(std::int32_t code) {
   const std::int32_t unit = map_mid[gb_x][gb_y];
   if (unit != kNoUnit) {
-    status_say(unit_refusal(unit, "填充"));
+    say(unit_refusal(unit, "填充"));
     return;
   }
   if (map_down[gb_x][gb_y] == code) {
-    status_say(std::string("这里已经是") + kTerrainNames[mod]);
+    say(std::string("这里已经是") + kTerrainNames[mod]);
     return;
   }
   say_filled(tools_fill_area(gb_x, gb_y, code));
 }
 
 }  // namespace
+
+void tools_set_messages(const ToolsMessages& m) { messages = m; }
 
 void tools_start() {
   brush = false;
@@ -116,42 +127,42 @@ bool tools_take_key(int key) {
     case 'b': case 'B':
       if (brush) {
         brush = false;
-        status_say("画笔已关");
+        say("画笔已关");
       } else if (code < 0) {
-        status_say(std::string("画笔") + kTerrainOnly);
+        say(std::string("画笔") + kTerrainOnly);
       } else {
         brush = true;
-        status_say("画笔已开：光标移到哪格，就铺上当前地形");
+        say("画笔已开：光标移到哪格，就铺上当前地形");
       }
       return true;
     case 'v': case 'V':
       if (marked) {
         marked = false;
-        status_say("已取消选框");
+        say("已取消选框");
       } else if (code < 0) {
-        status_say(std::string("矩形") + kTerrainOnly);
+        say(std::string("矩形") + kTerrainOnly);
       } else {
         marked = true;
         mark_row = gb_x;
         mark_col = gb_y;
-        status_say("已标记一角：移到对角按 j 填满，v 或 Esc 取消");
+        say("已标记一角：移到对角按 j 填满，v 或 Esc 取消");
       }
       return true;
     case kEsc:
       if (!marked) return false;
       marked = false;
-      status_say("已取消选框");
+      say("已取消选框");
       return true;
     case 'j': case 'J':
       if (!marked) return false;
       if (code < 0)
-        status_say(std::string("矩形") + kTerrainOnly + "；v 或 Esc 取消选框");
+        say(std::string("矩形") + kTerrainOnly + "；v 或 Esc 取消选框");
       else
         fill_marked(code);
       return true;
     case 'f': case 'F':
       if (code < 0)
-        status_say(std::string("填充") + kTerrainOnly);
+        say(std::string("填充") + kTerrainOnly);
       else
         fill_here(code);
       return true;

@@ -5,6 +5,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+// Where the tools say what they did or why they did nothing, and who explains a key that they
+// pass on to the editor commands (a cursor move with the brush on): the status line, joined by
+// the additions. Until then the messages go nowhere.
+struct ToolsMessages {
+  void (*say)(std::string_view text) = nullptr;
+  void (*explain)(int key) = nullptr;
+};
+void tools_set_messages(const ToolsMessages& messages);
 
 // A new editor run: the brush off, no corner marked.
 void tools_start();
