@@ -19,20 +19,12 @@
 #include "console/getch_keys.h"
 #include "console/platform.h"
 #include "console/presenter.h"
+#include "console/utf16.h"
 
 namespace con {
 namespace {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "the console takes UTF-16 text");
-
-std::wstring utf8_to_utf16(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int len = static_cast<int>(utf8.size());
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), len, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), len, out.data(), n);
-  return out;
-}
 
 std::string utf16_to_utf8(std::wstring_view text) {
   if (text.empty()) return {};

@@ -7,19 +7,11 @@
 #include <string>
 
 #include "console/encoding.h"
+#include "console/utf16.h"
 #include "shell/text_out.h"
 
 namespace text_out {
 namespace {
-
-std::wstring widen(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int len = static_cast<int>(utf8.size());
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), len, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), len, out.data(), n);
-  return out;
-}
 
 HANDLE handle_of(Stream s) { return GetStdHandle(s == Stream::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE); }
 
@@ -27,7 +19,7 @@ HANDLE handle_of(Stream s) { return GetStdHandle(s == Stream::out ? STD_OUTPUT_H
 
 void put(Stream stream, std::string_view utf8) {
   std::FILE* file = stream == Stream::out ? stdout : stderr;
-  const std::wstring wide = widen(utf8);
+  const std::wstring wide = con::utf8_to_utf16(utf8);
   if (is_terminal(stream)) {
     std::fflush(file);
     DWORD done = 0;

@@ -5,21 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/utf16.h"
 #include "storage/recovery.h"
 
 namespace recovery_detail {
-namespace {
-
-std::wstring widen(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int len = static_cast<int>(utf8.size());
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), len, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), len, out.data(), n);
-  return out;
-}
-
-}  // namespace
 
 std::filesystem::path state_folder() {
   const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
@@ -29,8 +18,8 @@ std::filesystem::path state_folder() {
 
 std::filesystem::path absolute(const std::string& level_file) {
   std::error_code e;
-  const std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(widen(level_file)), e);
-  if (e) return std::filesystem::path(widen(level_file));
+  const std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(con::utf8_to_utf16(level_file)), e);
+  if (e) return std::filesystem::path(con::utf8_to_utf16(level_file));
   const std::filesystem::path canonical = std::filesystem::weakly_canonical(p, e);
   return e ? p.lexically_normal() : canonical;
 }
