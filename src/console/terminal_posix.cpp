@@ -216,6 +216,8 @@ class PosixTerminal : public Backend {
 
   void set_mouse(bool on) override {
     mouse_on_ = on;
+    // Events not taken by now belong to what has ended; the next run must not act on them.
+    if (!on) mouse_.clear();
     write_all(on ? kMouseOn : kMouseOff);
   }
 
