@@ -10,7 +10,7 @@ void bianji();
 void bianji_level();
 
 // What additions may do in an editor run. Every hook may be null, and with all of them null
-// (as in the classic program) a run is exactly its specified steps.
+// (as in the classic program) a run is exactly the steps above.
 struct EditorHooks {
   // The level and the editor variables are set up; no frame has run yet.
   void (*run_start)() = nullptr;

@@ -8,7 +8,7 @@
 # Usage: editor.sh path/to/quarvelo
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-# The program exactly as specified: this test also checks that nothing shows below the screen.
+# The classic program: this test also checks that nothing shows below the screen.
 export QUARVELO_CLASSIC=1
 
 # The editor screen as tmux shows it after the edits below, one line per screen line, trailing
