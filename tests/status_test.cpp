@@ -357,3 +357,20 @@ TEST(StatusLineRun, TheHelpShowsOverTheFieldUntilTheNextKeyWhichDoesNothingElse)
 }
 
 }  // namespace
+
+namespace {
+
+// Woken without a key (a resize, a signal), the frame goes on; the key typed after that is the
+// next frame's, and the additions see it first. If the editor commands' own poll waited again,
+// they would read `u` themselves and nothing would be undone.
+TEST(AdditionsPolls, AKeyAfterAWakeWithoutOneReachesTheAdditions) {
+  AdditionsInstalled additions;
+  PacedUser user;
+  user.turns = {"\xE0Mj", "", "u", "p"};
+  user.answer("2");
+  bianji();
+  EXPECT_EQ(map_down[0][0], kEmpty) << "the steel placed is undone";
+  EXPECT_EQ(user.keys_left(), 0u);
+}
+
+}  // namespace

@@ -87,8 +87,14 @@ int kbhit() {
   if (b.key_waiting()) return 1;
   // Idle only when the real screen shows everything: a loop that draws after its poll (the
   // editor's frame) may still hold a changed picture that the next pass presents.
-  const Model& m = model();
-  if (m.last_present_unchanged && !m.screen.any_dirty() && !m.hide_pending) b.wait_idle();
+  // One wait per pass: woken without a key (a resize, a signal, a mouse event), the pass goes
+  // on, and a second poll in it (an addition's, then the editor commands') does not wait again,
+  // so the key that comes next is offered to the first poll of the next pass, as every key is.
+  Model& m = model();
+  if (m.last_present_unchanged && !m.screen.any_dirty() && !m.hide_pending) {
+    b.wait_idle();
+    m.last_present_unchanged = false;
+  }
   return b.key_waiting() ? 1 : 0;
 }
 
