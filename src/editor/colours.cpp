@@ -70,6 +70,7 @@ struct State {
   bool on = false;  // the current editor run is in colours
   // The tank records the owners were worked out from, and whether they were.
   bool owners_known = false;
+  bool owners_changed = false;  // worked out again since the last frame was painted
   tank players[2]{};
   tank enemies[kEnemies]{};
   std::uint8_t owners[kRows][kCols]{};
@@ -113,6 +114,19 @@ void work_out_owners(std::uint8_t (&owners)[kRows][kCols]) {
       default: break;
     }
   }
+}
+
+// The owners for the tank records as they stand, worked out again only when one changed.
+void refresh_owners() {
+  if (state.owners_known && state.players[0] == play1 && state.players[1] == play2 &&
+      std::equal(std::begin(enemy), std::end(enemy), std::begin(state.enemies)))
+    return;
+  work_out_owners(state.owners);
+  state.owners_known = true;
+  state.owners_changed = true;
+  state.players[0] = play1;
+  state.players[1] = play2;
+  std::copy(std::begin(enemy), std::end(enemy), std::begin(state.enemies));
 }
 
 // The kind a field cell shows by the level state, or false for the cursor mark, an empty cell
@@ -210,16 +224,10 @@ void colours_run_start() {
 
 void colours_frame_end() {
   if (!state.on) return;
-  const bool tanks_moved = !state.owners_known || !(state.players[0] == play1) ||
-                           !(state.players[1] == play2) ||
-                           !std::equal(std::begin(enemy), std::end(enemy), std::begin(state.enemies));
-  if (tanks_moved) {
-    work_out_owners(state.owners);
-    state.owners_known = true;
-    state.players[0] = play1;
-    state.players[1] = play2;
-    std::copy(std::begin(enemy), std::end(enemy), std::begin(state.enemies));
-  }
+  refresh_owners();
+  // A tank over another may change a cell's owner and not its glyph: every row is painted.
+  const bool tanks_moved = state.owners_changed;
+  state.owners_changed = false;
   const con::Screen& screen = con::screen();
   for (int row = 0; row < kRows; ++row) {
     const std::uint32_t version = screen.row_version(kFieldTop + row);
@@ -232,11 +240,14 @@ void colours_frame_end() {
 
 con::Colour colour_of(CellKind kind) { return look(kind).colour; }
 
+bool colours_cell_kind(int row, int col, CellKind& kind) {
+  refresh_owners();
+  return kind_of_cell(row, col, state.owners, kind);
+}
+
 con::Colour colours_field_cell(int row, int col) {
-  std::uint8_t owners[kRows][kCols];
-  work_out_owners(owners);
   CellKind kind;
-  return kind_of_cell(row, col, owners, kind) ? look(kind).colour : Colour::normal;
+  return colours_cell_kind(row, col, kind) ? look(kind).colour : Colour::normal;
 }
 
 void colours_reset_for_test() { state = State{}; }

@@ -23,6 +23,11 @@ void colours_frame_end();
 enum class CellKind { steel, brick, river, forest, player1, player2, enemy, base1, base2, base3 };
 con::Colour colour_of(CellKind kind);
 
+// The kind that the field cell (row, col) shows by the level state as it stands after a rebuild,
+// for a tank cell by whose tank the rebuild put there last; false for the cursor cell, an empty
+// cell and codes that show nothing.
+bool colours_cell_kind(int row, int col, CellKind& kind);
+
 // The colour the field cell (row, col) gets by the level state as it stands after a rebuild:
 // which unit or terrain it holds, and for a tank cell whose tank it is. The cursor cell and
 // empty cells get the normal colour.

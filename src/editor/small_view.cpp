@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "editor/colours.h"
 #include "editor/level.h"
 
 namespace {
@@ -27,21 +28,6 @@ struct Placement {
 
 bool is_editor_screen(const con::Screen& s) {
   return s.at(1, 0).ch == U'#' && s.at(2, 0).ch == U'|' && s.at(42, 0).ch == U'~';
-}
-
-bool in_footprint(const tank& t, int x, int y) {
-  if (t.live != 1) return false;
-  return (x >= t.x - 1 && x <= t.x + 1 && y >= t.y - 1 && y <= t.y + 1) || (x == t.x - 2 && y == t.y);
-}
-
-bool is_enemy_barrel(int x, int y) {
-  for (const tank& e : enemy) {
-    if (e.live != 1) continue;
-    const int bx = e.dir == 0 ? e.x + 2 : e.dir == 1 ? e.x - 2 : e.x;
-    const int by = e.dir == 2 ? e.y - 2 : e.dir == 3 ? e.y + 2 : e.y;
-    if (e.dir >= 0 && e.dir <= 3 && bx == x && by == y) return true;
-  }
-  return false;
 }
 
 // The line as `width` columns: cut where it would pass them, padded with blanks.
@@ -74,24 +60,10 @@ std::string module_line() {
 
 char small_view_glyph(int x, int y) {
   if (x == gb_x && y == gb_y) return '+';
-  switch (map_mid[x][y]) {
-    case kNoUnit: break;
-    case kEnemyBody: return 'E';
-    case kTankCell:
-      if (is_enemy_barrel(x, y)) return 'E';
-      return in_footprint(play2, x, y) ? '2' : '1';
-    case kBaseMarker: return 'A';
-    case kBaseMarker + 1: return 'B';
-    case kBaseMarker + 2: return 'C';
-    default: return ' ';
-  }
-  switch (map_down[x][y]) {
-    case kSteel: return '#';
-    case kBrick: return '=';
-    case kRiver: return '~';
-    case kForest: return '%';
-    default: return ' ';
-  }
+  // In the order of CellKind: the terrains, the players' tanks, the enemies, the bases.
+  static constexpr char kGlyphs[] = {'#', '=', '~', '%', '1', '2', 'E', 'A', 'B', 'C'};
+  CellKind kind;
+  return colours_cell_kind(x, y, kind) ? kGlyphs[static_cast<int>(kind)] : ' ';
 }
 
 bool small_view_compose(const con::Screen& screen, int cols, int rows, con::Screen& view) {
