@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "editor/editor.h"
 #include "editor/level.h"
+#include "editor/rules.h"
 
 namespace {
 
@@ -27,25 +28,12 @@ int (*bianji_rand)() = facing_rand;
 
 namespace {
 
-// Where a tank's centre may go, so that its 3 by 3 body lies inside the grid.
-bool in_placement_range(int row, int col) {
-  return row >= 2 && row <= kRows - 2 && col >= 1 && col <= kCols - 2;
-}
-
-// The two player tanks stay strictly more than four cells apart, so their footprints never meet.
-bool keeps_spacing_from(const tank& other) {
-  if (other.live != 1) return true;
-  const long long dx = gb_x - other.x;
-  const long long dy = gb_y - other.y;
-  return dx * dx + dy * dy > 16;
-}
-
 void place_terrain(std::int32_t code) {
   if (map_mid[gb_x][gb_y] == kNoUnit) map_down[gb_x][gb_y] = code;
 }
 
 void place_player(tank& self, const tank& other) {
-  if (self.live == 1 || !in_placement_range(gb_x, gb_y) || !keeps_spacing_from(other)) return;
+  if (self.live == 1 || !rules::tank_centre_allowed(gb_x, gb_y) || !rules::keeps_spacing(gb_x, gb_y, other)) return;
   self.x = gb_x;
   self.y = gb_y;
   self.dir = 0;
@@ -54,7 +42,7 @@ void place_player(tank& self, const tank& other) {
 }
 
 void place_enemy() {
-  if (!in_placement_range(gb_x, gb_y)) return;
+  if (!rules::tank_centre_allowed(gb_x, gb_y)) return;
   for (tank& e : enemy) {
     if (e.live != 0) continue;
     e.live = 1;

@@ -4,40 +4,19 @@
 
 #include "editor/editor.h"
 #include "editor/level.h"
+#include "editor/rules.h"
 
 namespace {
 
-bool in_grid(int row, int col) { return row >= 0 && row < kRows && col >= 0 && col < kCols; }
-
 // A tank takes its cells: the unit code goes in, the terrain goes for good. A cell outside
-// the grid (an enemy barrel past an edge) is no cell and takes nothing.
-void occupy(int row, int col, std::int32_t code) {
-  if (!in_grid(row, col)) return;
-  map_mid[row][col] = code;
-  map_down[row][col] = 0;
-}
-
-void occupy_body(const tank& t, std::int32_t code) {
-  for (int row = t.x - 1; row <= t.x + 1; ++row)
-    for (int col = t.y - 1; col <= t.y + 1; ++col) occupy(row, col, code);
-}
-
-void occupy_player(const tank& t) {
-  if (t.live != 1) return;
-  occupy_body(t, kTankCell);
-  occupy(t.x - 2, t.y, kTankCell);  // a player's barrel is always above, whatever dir holds
-}
-
-void occupy_enemy(const tank& e) {
-  if (e.live != 1) return;
-  occupy_body(e, kEnemyBody);
-  switch (e.dir) {
-    case 0: occupy(e.x + 2, e.y, kTankCell); break;
-    case 1: occupy(e.x - 2, e.y, kTankCell); break;
-    case 2: occupy(e.x, e.y - 2, kTankCell); break;
-    case 3: occupy(e.x, e.y + 2, kTankCell); break;
-    default: break;  // no facing, no barrel
-  }
+// the grid (an enemy barrel past an edge) is no cell and takes nothing. A player's cells, the
+// barrel included, hold the tank code; an enemy's body holds its own code and its barrel the
+// tank code.
+void occupy(const tank& t, bool player) {
+  rules::for_each_tank_cell(t, player, [&](int row, int col, bool barrel) {
+    map_mid[row][col] = player || barrel ? kTankCell : kEnemyBody;
+    map_down[row][col] = 0;
+  });
 }
 
 }  // namespace
@@ -48,17 +27,17 @@ void gengxin_bianji() {
   // Bases first, in index order, so that tanks and higher bases cover them.
   for (int i = 0; i < kBases; ++i) {
     const base& b = jidi[i];
-    if (b.live == 1 && in_grid(b.x, b.y)) map_mid[b.x][b.y] = kBaseMarker + i;
+    if (b.live == 1 && rules::in_grid(b.x, b.y)) map_mid[b.x][b.y] = rules::base_marker(i);
   }
 
-  occupy_player(play1);
-  occupy_player(play2);
-  for (const tank& e : enemy) occupy_enemy(e);
+  occupy(play1, true);
+  occupy(play2, true);
+  for (const tank& e : enemy) occupy(e, false);
 
   // A base is on the level exactly while its marker survived the tanks and the higher bases;
   // its marker can only stand on its own cell.
   for (int i = 0; i < kBases; ++i) {
     base& b = jidi[i];
-    b.live = in_grid(b.x, b.y) && map_mid[b.x][b.y] == kBaseMarker + i ? 1 : 0;
+    b.live = rules::in_grid(b.x, b.y) && map_mid[b.x][b.y] == rules::base_marker(i) ? 1 : 0;
   }
 }
