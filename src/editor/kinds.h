@@ -1,0 +1,58 @@
+// What each kind of field cell looks like, in one table: its glyph on the editor screen (two
+// columns), its glyph in the small picture and in a narrow `show` (one column), its colour and
+// its item in the legend. The editor screen, the colours, the small picture and `show` all draw
+// from it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/screen.h"
+#include "editor/level.h"
+
+enum class CellKind : std::uint8_t { steel, brick, river, forest, player1, player2, enemy, base1, base2, base3 };
+inline constexpr int kCellKinds = 10;
+
+struct KindLook {
+  std::u32string_view glyph;  // on the editor screen: one wide glyph or two narrow ones
+  std::string_view glyph_utf8;
+  char small;                 // one column
+  con::Colour colour;
+  std::string_view legend;    // its item in the editor screen's legend (two columns)
+};
+
+// Colours that read on dark and on light backgrounds alike, none of them the terminal's own
+// (white would be, on most): the three sides of the tanks in three hues apart, each base in its
+// side's colour. The three kinds of tank share one glyph on the editor screen.
+inline constexpr KindLook kKindLooks[kCellKinds] = {
+    {U"■", "■", '#', con::Colour::grey, "■"},
+    {U"田", "田", '=', con::Colour::red, "田"},
+    {U"※", "※", '~', con::Colour::bright_blue, "※"},
+    {U"◎", "◎", '%', con::Colour::green, "◎"},
+    {U"□", "□", '1', con::Colour::yellow, "1p"},
+    {U"□", "□", '2', con::Colour::cyan, "2p"},
+    {U"□", "□", 'E', con::Colour::magenta, "敌"},
+    {U"1b", "1b", 'A', con::Colour::yellow, "1b"},
+    {U"2b", "2b", 'B', con::Colour::cyan, "2b"},
+    {U"3b", "3b", 'C', con::Colour::magenta, "3b"},
+};
+
+constexpr const KindLook& kind_look(CellKind kind) { return kKindLooks[static_cast<int>(kind)]; }
+
+// The cursor mark and an empty cell, which are no kind.
+inline constexpr std::string_view kCursorGlyph = "＋";
+inline constexpr char kCursorSmall = '+';
+inline constexpr char kEmptySmall = ' ';
+
+// The kind a terrain code shows; false for empty ground and codes that show nothing.
+constexpr bool terrain_kind(std::int32_t code, CellKind& kind) {
+  switch (code) {
+    case kSteel: kind = CellKind::steel; return true;
+    case kBrick: kind = CellKind::brick; return true;
+    case kRiver: kind = CellKind::river; return true;
+    case kForest: kind = CellKind::forest; return true;
+    default: return false;
+  }
+}
+
+constexpr CellKind base_kind(int index) { return static_cast<CellKind>(static_cast<int>(CellKind::base1) + index); }
