@@ -11,11 +11,11 @@
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/presenter.h"
-#include "editor/additions.h"
-#include "editor/colours.h"
+#include "workbench/workbench.h"
+#include "workbench/colours.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
-#include "editor/history.h"
+#include "workbench/history.h"
 #include "editor/level.h"
 
 namespace {
@@ -78,10 +78,10 @@ void busy_level() {
 // One frame as an editor run has it.
 void frame() {
   HideCursor();
-  if (!(editor_hooks.take_key && editor_hooks.take_key())) key_bianji();
+  if (!(editor_hooks.take_input && editor_hooks.take_input(*editor_hooks.bench))) key_bianji();
   gengxin_bianji();
   show_bianji();
-  if (editor_hooks.frame_end) editor_hooks.frame_end();
+  if (editor_hooks.frame_end) editor_hooks.frame_end(*editor_hooks.bench);
 }
 
 // keys: the bytes handled one per frame, in a cycle, after the bytes of `first`; the cursor
@@ -96,9 +96,9 @@ void run_frames(benchmark::State& state, const char* keys, const char* first = "
   const EditorHooks classic = editor_hooks;
   const bool additions = state.range(0) >= 1;
   if (additions) {
-    additions_install();
+    workbench_install({});
     colours_set_mode(state.range(0) == 2 ? ColourMode::always : ColourMode::never);
-    editor_hooks.run_start();
+    editor_hooks.run_start(*editor_hooks.bench);
   }
   // The first full paint is not what a step costs.
   for (std::size_t i = 0; i < 4 + std::string(first).size(); ++i) frame();
@@ -107,7 +107,7 @@ void run_frames(benchmark::State& state, const char* keys, const char* first = "
   state.counters["bytes_per_frame"] = backend.bytes_per_present();
   if (additions) {
     state.counters["changes_held"] = double(history_undo_count() + history_redo_count());
-    editor_hooks.run_end();
+    editor_hooks.run_end(*editor_hooks.bench);
   }
   editor_hooks = classic;
   con::set_backend(nullptr);

@@ -12,10 +12,10 @@
 
 #include "console/console.h"
 #include "console/scripted_console.h"
-#include "editor/additions.h"
+#include "workbench/workbench.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
-#include "editor/history.h"
+#include "workbench/history.h"
 #include "editor/level.h"
 
 namespace {
@@ -37,19 +37,19 @@ class Run {
     level_reset_for_test();
     facing_rand_reset();
     given();
-    additions_install();
-    editor_hooks.run_start();
+    workbench_install({});
+    editor_hooks.run_start(*editor_hooks.bench);
   }
   ~Run() {
-    editor_hooks.run_end();
+    editor_hooks.run_end(*editor_hooks.bench);
     editor_hooks = classic_;
   }
   void key(char k) {
     console_.type(std::string(1, k));
     HideCursor();
-    if (!editor_hooks.take_key()) key_bianji();
+    if (!editor_hooks.take_input(*editor_hooks.bench)) key_bianji();
     gengxin_bianji();
-    editor_hooks.frame_end();
+    editor_hooks.frame_end(*editor_hooks.bench);
   }
 
  private:

@@ -16,8 +16,8 @@
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/presenter.h"
-#include "editor/additions.h"
-#include "editor/colours.h"
+#include "workbench/workbench.h"
+#include "workbench/colours.h"
 #include "editor/editor_run.h"
 #include "editor/save_dialog.h"
 #include "scratch_dir.h"
@@ -119,7 +119,7 @@ void BM_PresentedBytesDigest(benchmark::State& state) {
     facing_rand_reset();
     const EditorHooks classic = editor_hooks;
     if (state.range(0) >= 1) {
-      additions_install();
+      workbench_install({});
       colours_set_mode(state.range(0) == 2 ? ColourMode::always : ColourMode::never);
     }
     try {
@@ -127,7 +127,7 @@ void BM_PresentedBytesDigest(benchmark::State& state) {
     } catch (const KeysRanOut&) {
     }
     editor_hooks = classic;
-    con::set_small_view(nullptr);
+    con::set_min_window(con::kFullCols, con::kFullRows);
     con::set_backend(nullptr);
     const char* names[] = {"utf8", "gbk", "resized"};
     for (int i = 0; i < 3; ++i)

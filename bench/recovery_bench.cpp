@@ -12,11 +12,11 @@
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/presenter.h"
-#include "editor/additions.h"
+#include "workbench/workbench.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
 #include "editor/level.h"
-#include "editor/safekeeping.h"
+#include "workbench/safekeeping.h"
 #include "storage/level_data.h"
 #include "storage/recovery.h"
 
@@ -75,17 +75,19 @@ void busy_level() {
 // One editor frame as the editor run makes it, hooks included.
 void frame() {
   HideCursor();
-  if (!(editor_hooks.take_key && editor_hooks.take_key())) key_bianji();
+  if (!(editor_hooks.take_input && editor_hooks.take_input(*editor_hooks.bench))) key_bianji();
   gengxin_bianji();
   show_bianji();
-  if (editor_hooks.frame_end) editor_hooks.frame_end();
+  if (editor_hooks.frame_end) editor_hooks.frame_end(*editor_hooks.bench);
 }
 
 // The recovery file alone joined to the frames, as the additions join it.
-bool recovery_take_key() {
+bool recovery_take_input(Workbench&) {
   if (con::kbhit()) safekeeping_frame_may_change();
   return false;
 }
+
+void recovery_frame_end(Workbench&) { safekeeping_frame_end(); }
 
 enum class Joined { nothing, recovery, all_additions };
 
@@ -98,12 +100,14 @@ void run_frames(benchmark::State& state, Joined joined) {
   busy_level();
   editor_hooks = EditorHooks{};
   if (joined == Joined::recovery) {
-    editor_hooks.take_key = recovery_take_key;
-    editor_hooks.frame_end = safekeeping_frame_end;
+    static Workbench unused{WorkbenchOptions{}};
+    editor_hooks.bench = &unused;
+    editor_hooks.take_input = recovery_take_input;
+    editor_hooks.frame_end = recovery_frame_end;
   } else if (joined == Joined::all_additions) {
-    additions_install();
+    workbench_install({});
   }
-  if (editor_hooks.run_start) editor_hooks.run_start();
+  if (editor_hooks.run_start) editor_hooks.run_start(*editor_hooks.bench);
   safekeeping_run_start();
   for (int i = 0; i < 4; ++i) frame();
   const std::uint64_t written = recovery_writer().files_written();
@@ -111,7 +115,7 @@ void run_frames(benchmark::State& state, Joined joined) {
   recovery_writer().flush();
   state.SetItemsProcessed(state.iterations());
   state.counters["files_written"] = static_cast<double>(recovery_writer().files_written() - written);
-  if (editor_hooks.run_end) editor_hooks.run_end();
+  if (editor_hooks.run_end) editor_hooks.run_end(*editor_hooks.bench);
   editor_hooks = EditorHooks{};
   con::set_backend(nullptr);
 }

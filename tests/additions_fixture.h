@@ -13,31 +13,44 @@
 
 #include "console/console.h"
 #include "console/scripted_console.h"
-#include "editor/additions.h"
+#include "workbench/workbench.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
 #include "editor/level.h"
 
-// Installs the additions on construction and leaves every later run classic again.
+// A workbench of the test's own, installed on construction; every later run is classic again.
 struct AdditionsInstalled {
-  AdditionsInstalled() {
+  explicit AdditionsInstalled(WorkbenchOptions options = {}) : bench(std::move(options)) {
     level_reset_for_test();
     facing_rand_reset();
-    additions_install();
+    bench.install();
   }
-  ~AdditionsInstalled() { editor_hooks = EditorHooks{}; }
+  ~AdditionsInstalled() {
+    editor_hooks = EditorHooks{};
+    con::set_min_window(con::kFullCols, con::kFullRows);
+  }
+  Workbench bench;
 };
 
-// One frame of an editor run for each key byte: the additions first, then the editor commands,
-// the rebuild, the drawing and the additions' drawing.
+// One frame of an editor run as bianji_level has it: the input offered to the additions, then
+// the editor commands, the rebuild, the drawing and the additions' drawing.
+inline void editor_frame() {
+  HideCursor();
+  if (!(editor_hooks.take_input && editor_hooks.take_input(*editor_hooks.bench))) key_bianji();
+  gengxin_bianji();
+  show_bianji();
+  if (editor_hooks.frame_end) editor_hooks.frame_end(*editor_hooks.bench);
+}
+
+// Types the keys one at a time (an arrow's prefix and code byte together, as terminals send
+// them) and runs frames until each is read: one frame for a key, one or two for an arrow.
 inline void press(con::ScriptedConsole& console, std::string_view keys) {
-  for (char key : keys) {
-    console.type(std::string_view(&key, 1));
-    HideCursor();
-    if (!editor_hooks.take_key()) key_bianji();
-    gengxin_bianji();
-    show_bianji();
-    editor_hooks.frame_end();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::size_t n = static_cast<unsigned char>(keys[i]) == con::kArrowPrefix && i + 1 < keys.size() ? 2 : 1;
+    console.type(keys.substr(i, n));
+    i += n - 1;
+    do editor_frame();
+    while (console.keys_left() > 0 || con::input_held());
   }
 }
 

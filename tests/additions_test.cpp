@@ -11,13 +11,13 @@
 
 #include "console/console.h"
 #include "console/scripted_console.h"
-#include "editor/additions.h"
+#include "workbench/workbench.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
 #include "editor/level.h"
-#include "editor/safekeeping.h"
+#include "workbench/safekeeping.h"
 #include "editor/save_dialog.h"
-#include "editor/status.h"
+#include "workbench/status.h"
 #include "level_record.h"
 #include "scratch_dir.h"
 #include "shell/program.h"
@@ -61,7 +61,7 @@ class Additions : public ::testing::Test {
     save_dialog_reset_for_test();
     safekeeping_reset_for_test();
     facing_rand_reset();
-    additions_install();
+    workbench_install({});
   }
   void TearDown() override {
     recovery_writer().flush();

@@ -12,8 +12,8 @@
 
 #include "console/console.h"
 #include "console/scripted_console.h"
-#include "editor/additions.h"
-#include "editor/colours.h"
+#include "workbench/workbench.h"
+#include "workbench/colours.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
 #include "editor/level.h"
@@ -185,7 +185,7 @@ EditorRun run_editor(bool with_additions, const std::string& keys) {
   colours_reset_for_test();
   editor_hooks = EditorHooks{};
   if (with_additions) {
-    additions_install();
+    workbench_install({});
     colours_set_mode(ColourMode::always);
   }
   Recorder console;

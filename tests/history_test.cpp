@@ -1,7 +1,7 @@
 // Undo and redo: editor frames run through the additions' hooks as the editor run calls them,
 // one key byte per frame, over levels set up by hand; then whole programs on the scripted
 // console, compared by their map.txt bytes.
-#include "editor/history.h"
+#include "workbench/history.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "console/console.h"
 #include "console/scripted_console.h"
-#include "editor/additions.h"
+#include "workbench/workbench.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
 #include "editor/level.h"
@@ -80,19 +80,17 @@ std::string differences(const State& got, const State& want) {
 // What `o` opens: stands for the level list, which replaces the level state while a key is
 // handled. Set by the tests that open it.
 LevelData opened_level;
-bool (*dispatcher_take_key)() = nullptr;
-bool take_key_with_open() {
-  if (con::kbhit()) {
-    const int key = con::getch();
-    if (key == 'o') {
-      // As the dispatcher does for every key, before the list replaces the level.
-      history_frame_may_change();
-      level_restore(opened_level);
-      return true;
-    }
-    con::ungetch(key);
+bool (*dispatcher_take_input)(Workbench&) = nullptr;
+bool take_input_with_open(Workbench& bench) {
+  con::Input in;
+  if (con::peek_input(in) && in.kind == con::Input::key && in.code == 'o') {
+    con::take_input();
+    // As the dispatcher does for every input, before the list replaces the level.
+    history_frame_may_change();
+    level_restore(opened_level);
+    return true;
   }
-  return dispatcher_take_key();
+  return dispatcher_take_input(bench);
 }
 
 void at(int x, int y, int module) {
@@ -105,13 +103,13 @@ class History : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_hooks_ = editor_hooks;
-    additions_install();
-    dispatcher_take_key = editor_hooks.take_key;
-    editor_hooks.take_key = take_key_with_open;
+    workbench_install({});
+    dispatcher_take_input = editor_hooks.take_input;
+    editor_hooks.take_input = take_input_with_open;
     start([] {});
   }
   void TearDown() override {
-    editor_hooks.run_end();
+    editor_hooks.run_end(*editor_hooks.bench);
     editor_hooks = saved_hooks_;
   }
 
@@ -120,15 +118,15 @@ class History : public ::testing::Test {
     level_reset_for_test();
     facing_rand_reset();
     given();
-    editor_hooks.run_start();
+    editor_hooks.run_start(*editor_hooks.bench);
   }
 
   // One frame as the editor run has it, without the drawing.
   void frame() {
     HideCursor();
-    if (!editor_hooks.take_key()) key_bianji();
+    if (!editor_hooks.take_input(*editor_hooks.bench)) key_bianji();
     gengxin_bianji();
-    editor_hooks.frame_end();
+    editor_hooks.frame_end(*editor_hooks.bench);
   }
 
   // One frame per byte.
@@ -206,7 +204,7 @@ const ChangeCase kChanges[] = {
 TEST_F(History, EachChangeIsUndoneAndRedoneWhole) {
   for (const ChangeCase& c : kChanges) {
     SCOPED_TRACE(c.name);
-    editor_hooks.run_end();
+    editor_hooks.run_end(*editor_hooks.bench);
     start(c.given);
     const State before = State::now();
     keys(c.key);
@@ -264,7 +262,7 @@ const NoChangeCase kNoChanges[] = {
 TEST_F(History, KeysThatChangeNothingAreNoChange) {
   for (const NoChangeCase& c : kNoChanges) {
     SCOPED_TRACE(c.name);
-    editor_hooks.run_end();
+    editor_hooks.run_end(*editor_hooks.bench);
     start(c.given);
     const State before = State::now();
     keys(c.keys);
@@ -348,7 +346,7 @@ TEST_F(History, TheCodeByteOfAnArrowIsNeverTaken) {
 // the rebuild corrects: what the rebuild writes back is where the run starts, and the first
 // key's change, typed before the first frame, is that key's alone.
 TEST_F(History, WhatTheFirstRebuildWritesBackIsNoChange) {
-  editor_hooks.run_end();
+  editor_hooks.run_end(*editor_hooks.bench);
   start([] {
     map_down[5][5] = kBrick;
     map_down[20][20] = kSteel;
@@ -403,7 +401,7 @@ TEST_F(History, RandomEditsAgainstEveryStateKept) {
                                           kUndo, kUndo, kRedo, "o"};
   for (unsigned seed = 1; seed <= 4; ++seed) {
     SCOPED_TRACE(seed);
-    editor_hooks.run_end();
+    editor_hooks.run_end(*editor_hooks.bench);
     start([] { at(20, 37, 0); });
     opened_level = LevelData{};
     opened_level.map_down[21][37] = kForest;
@@ -445,7 +443,7 @@ class UndoInTheProgram : public ::testing::Test {
     level_reset_for_test();
     save_dialog_reset_for_test();
     facing_rand_reset();
-    additions_install();
+    workbench_install({});
     con::ScriptedConsole console;
     console.type("sj" + editor_keys + "p" + "sj");
     console.answer("1");

@@ -129,15 +129,15 @@ struct MouseCase {
 
 using M = con::MouseEvent;
 const MouseCase kMouse[] = {
-    {"left press, extended form", "\x1b[<0;12;6M", "", {{M::press, 0, 11, 5, false}}},
-    {"left release", "\x1b[<0;12;6m", "", {{M::release, 0, 11, 5, false}}},
-    {"drag with the left button", "\x1b[<32;200;50M", "", {{M::drag, 0, 199, 49, false}}},
-    {"right press", "\x1b[<2;1;1M", "", {{M::press, 2, 0, 0, false}}},
+    {"left press, extended form", "\x1b[<0;12;6M", "", {{M::press, 0, 11, 5}}},
+    {"left release", "\x1b[<0;12;6m", "", {{M::release, 0, 11, 5}}},
+    {"drag with the left button", "\x1b[<32;200;50M", "", {{M::drag, 0, 199, 49}}},
+    {"right press", "\x1b[<2;1;1M", "", {{M::press, 2, 0, 0}}},
     {"wheel up and down", "\x1b[<64;5;5M\x1b[<65;5;5M", "",
-     {{M::wheel_up, 0, 4, 4, false}, {M::wheel_down, 0, 4, 4, false}}},
+     {{M::wheel_up, 0, 4, 4}, {M::wheel_down, 0, 4, 4}}},
     {"classic form: press, then release", "\x1b[M +!\x1b[M#+!", "",
-     {{M::press, 0, 10, 0, false}, {M::release, 0, 10, 0, false}}},
-    {"keys around a report keep their order", "a\x1b[<0;3;4Mb", "ab", {{M::press, 0, 2, 3, false}}},
+     {{M::press, 0, 10, 0}, {M::release, 0, 10, 0}}},
+    {"keys around a report keep their order", "a\x1b[<0;3;4Mb", "ab", {{M::press, 0, 2, 3}}},
     {"four numbers are no report", "\x1b[<0;1;2;3M", "", {}},
     {"a report with no numbers is dropped", "\x1b[<M", "", {}},
     {"an unfinished report takes no key after it", "\x1b[<0;1w", "", {}},

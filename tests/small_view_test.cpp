@@ -1,7 +1,7 @@
-// The small editor picture, composed from the editor screen and the level state: a glyph of
-// its own for every kind of cell, the cursor kept in view with a margin, the lines written below
-// the editor screen shown below the field, and positions on the picture mapped back to cells.
-#include "editor/small_view.h"
+// The small editor picture, drawn from the level state over the editor screen: a glyph of its
+// own for every kind of cell, the cursor kept in view with a margin, the status line and the
+// dialog below the field, and positions on the picture mapped back to cells.
+#include "workbench/small_view.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,9 @@
 #include "console/console.h"
 #include "console/scripted_console.h"
 #include "console/screen.h"
-#include "editor/colours.h"
+#include "workbench/colours.h"
+#include "workbench/mode.h"
+#include "additions_fixture.h"
 #include "editor/editor.h"
 #include "editor/level.h"
 
@@ -21,26 +23,27 @@ class SmallView : public ::testing::Test {
  protected:
   void SetUp() override { level_reset_for_test(); }
 
-  // Draws the editor frame of the level state and composes its picture for cols x rows.
-  const con::Screen& compose(int cols, int rows, const char* below = nullptr) {
+  // Draws the editor frame of the level state and the small picture for cols x rows over it.
+  const con::Screen& compose(int cols, int rows) {
     gengxin_bianji();
     show_bianji();
-    if (below != nullptr) con::print(below);
-    EXPECT_TRUE(small_view_compose(con::screen(), cols, rows, *view));
-    return *view;
+    canvas = Canvas{};
+    canvas.small = true;
+    canvas.cols = cols;
+    canvas.rows = rows;
+    small_view_draw(canvas, 0);
+    return con::screen();
   }
 
   // The picture line that shows field row x, or -1.
   int line_of_row(int x) {
-    for (int r = 0; r < 60; ++r) {
-      int fx = 0, fy = 0;
-      if (small_view_cell_at(r, 1, fx, fy) && fx == x) return r;
-    }
-    return -1;
+    int row = 0, col = 0;
+    return canvas.cell_on_screen(x, 0, row, col) ? row : -1;
   }
 
   con::ScriptedConsole console;
-  std::unique_ptr<con::Screen> view = std::make_unique<con::Screen>();
+  Canvas canvas;
+  const con::Screen* view = &con::screen();
 };
 
 TEST_F(SmallView, EveryKindHasAGlyphOfItsOwn) {
@@ -96,23 +99,45 @@ TEST_F(SmallView, TheCursorStaysInViewWithAMargin) {
   EXPECT_EQ(line_of_row(39), 40);
 }
 
+// A whole run at 80 x 24: the status line under the field, then the dialog on its row, all
+// inside the window; nothing of the editor screen is left beside or below the picture.
 TEST_F(SmallView, TheDialogShowsBelowTheFieldAndFits) {
-  const con::Screen& v = compose(80, 24, "1.保存  2.不保存\n请选择[ ]\b\b");
+  AdditionsInstalled additions;
+  console.cols = 80;
+  console.rows = 24;
+  console.type("sp");
+  console.answer("2");
+  std::vector<std::string> at_prompt;
+  console.on_present = [&](const con::Screen& s, std::int64_t) {
+    if (s.line(0).find("--制图工具--") == std::string::npos) return;
+    at_prompt.clear();
+    for (int r = 0; r < 46; ++r) at_prompt.push_back(s.line(r));
+  };
+  bianji_level();
+  ASSERT_FALSE(at_prompt.empty());
   int bottom = -1;
-  for (int r = 0; r < 24; ++r)
-    if (v.line(r).rfind("+", 0) == 0 && r > 3) bottom = r;
+  for (int r = 4; r < 24; ++r)
+    if (at_prompt[r].rfind("+", 0) == 0) bottom = r;
   ASSERT_GT(bottom, 0);
-  EXPECT_EQ(v.line(bottom + 1), "1.保存  2.不保存");
-  EXPECT_EQ(v.line(bottom + 2), "请选择[ ]");
+  EXPECT_EQ(at_prompt[bottom + 1], "1.保存  2.不保存");
+  EXPECT_EQ(at_prompt[bottom + 2], "请选择[ ]");
   EXPECT_LT(bottom + 2, 24) << "the picture fits the terminal";
-  // The output position is where the answer's echo goes.
-  EXPECT_EQ(v.row(), bottom + 2);
-  EXPECT_EQ(v.col(), 7);
+  for (int r = 0; r < 46; ++r) EXPECT_LE(con::text_width(at_prompt[r]), 79) << "line " << r;
 }
 
-TEST_F(SmallView, OnlyTheEditorScreenHasAPicture) {
-  con::print("      --Quarvelo--    \n\n\n");
-  EXPECT_FALSE(small_view_compose(con::screen(), 80, 24, *view));
+// While the window is below 80 x 24 the editor keys do nothing, so nothing changes unseen.
+TEST_F(SmallView, KeysDoNothingWhileTheWindowIsTooSmall) {
+  AdditionsInstalled additions;
+  console.cols = 60;
+  console.rows = 20;
+  editor_hooks.run_start(*editor_hooks.bench);
+  press(console, "sdsdMj");
+  EXPECT_EQ(gb_x, 0);
+  EXPECT_EQ(gb_y, 0);
+  EXPECT_EQ(mod, 0);
+  console.resize(80, 24);
+  press(console, "s");
+  EXPECT_EQ(gb_x, 1);
 }
 
 TEST_F(SmallView, WideTerminalsHaveThePanelBeside) {
@@ -135,7 +160,7 @@ TEST_F(SmallView, FieldCellsInTheEditorScreensColours) {
   gengxin_bianji();
   show_bianji();
   colours_frame_end();
-  ASSERT_TRUE(small_view_compose(con::screen(), 80, 24, *view));
+  compose(80, 24);
   const int line = line_of_row(6);
   ASSERT_GE(line, 0);
   EXPECT_EQ(view->at(line, 2).colour, colour_of(CellKind::steel));

@@ -1,7 +1,7 @@
 // The status line: every refusal of the editor's placing rules with its message, the same rules
 // against what the editor commands really do, and whole editor runs with the additions on,
 // where the editor screen's 43 lines stay as without them and the line below holds the status.
-#include "editor/status.h"
+#include "workbench/status.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "additions_fixture.h"
 #include "console/screen.h"
-#include "editor/tools.h"
+#include "workbench/tools.h"
 #include "shell/program.h"
 
 namespace {
@@ -117,7 +117,7 @@ TEST(StatusLine, EveryRefusalHasItsMessageAndChangesNothing) {
     SCOPED_TRACE(c.name);
     AdditionsInstalled additions;
     con::ScriptedConsole console;
-    editor_hooks.run_start();
+    editor_hooks.run_start(*editor_hooks.bench);
     c.setup();
     gengxin_bianji();
     press(console, c.before);
@@ -135,7 +135,7 @@ TEST(StatusLine, EveryRefusalHasItsMessageAndChangesNothing) {
 TEST(StatusLine, ARectangleRefusedForItsModuleKeepsItsCorner) {
   AdditionsInstalled additions;
   con::ScriptedConsole console;
-  editor_hooks.run_start();
+  editor_hooks.run_start(*editor_hooks.bench);
   at(5, 5, 4);
   press(console, "v\xE0Mj");
   int row = 0, col = 0;
@@ -168,7 +168,7 @@ TEST(StatusLine, KeysThatActSayNothingOrWhatElseHappened) {
     SCOPED_TRACE(c.name);
     AdditionsInstalled additions;
     con::ScriptedConsole console;
-    editor_hooks.run_start();
+    editor_hooks.run_start(*editor_hooks.bench);
     c.setup();
     gengxin_bianji();
     const Seen before = Seen::now();
@@ -182,16 +182,27 @@ TEST(StatusLine, KeysThatActSayNothingOrWhatElseHappened) {
 TEST(StatusLine, ALongMessageIsCutAndTheLineKeepsItsWidth) {
   AdditionsInstalled additions;
   con::ScriptedConsole console;  // a run starts on a console
-  editor_hooks.run_start();
+  editor_hooks.run_start(*editor_hooks.bench);
   std::string text;
   for (int i = 0; i < 30; ++i) text += "撤销abc";  // 210 columns
   status_say(text);
-  const std::string line = status_text();
-  EXPECT_EQ(con::text_width(line), kStatusWidth);
-  EXPECT_TRUE(line.ends_with("  ?=帮助"));
-  // 80 columns hold 11 whole "撤销abc" (77) and one more 撤 (79); the next 销 would stand
-  // half outside, so a blank fills the last column.
-  EXPECT_NE(line.find("  " + text.substr(0, 11 * 9) + "撤" + "   ?=帮助"), std::string::npos);
+  // After the position ("0,0" in five columns and two blanks) and before "  ?=帮助" (eight), the
+  // message has width - 15 columns: whole "撤销abc" (7 columns) and then as much as fits, never
+  // half a glyph; the counts give way to it.
+  const struct {
+    int width;
+    int units;
+    const char* rest;
+  } cases[] = {{kStatusWidth, 21, "撤"}, {120, 15, ""}, {80, 9, "撤"}, {79, 9, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    const std::string line = status_text(c.width);
+    EXPECT_EQ(con::text_width(line), c.width);
+    EXPECT_TRUE(line.ends_with("  ?=帮助"));
+    const std::string cut = text.substr(0, static_cast<std::size_t>(c.units) * 9) + c.rest;
+    EXPECT_TRUE(line.starts_with("0,0    " + cut)) << line;
+    EXPECT_EQ(con::text_width(cut), 7 * c.units + (*c.rest != 0 ? 2 : 0)) << line;
+  }
 }
 
 // The reasons come from the same rules as the editor commands: over a long walk of keys through
@@ -233,7 +244,7 @@ TEST(StatusLine, AReasonExactlyWhenTheEditorCommandsChangeNothing) {
 std::vector<std::vector<std::string>> presented_run(const std::string& keys, bool with_additions) {
   level_reset_for_test();
   facing_rand_reset();
-  if (with_additions) additions_install();
+  if (with_additions) workbench_install({});
   PacedUser user;
   user.keep_presents = true;
   user.type(keys);
@@ -264,7 +275,7 @@ TEST(StatusLineRun, TheEditorScreenIsUnchangedAndTheStatusLineIsBelowIt) {
     ++editor_frames;
     // Every editor picture has the status line, written at its full width.
     const std::string& status = added[i][kStatusLine];
-    EXPECT_TRUE(status.starts_with("行 ")) << status;
+    EXPECT_TRUE(status.find(',') != std::string::npos && status.find(',') < 3) << status;
     EXPECT_EQ(con::text_width(status), kStatusWidth) << status;
   }
   EXPECT_GT(editor_frames, 40);
@@ -297,21 +308,22 @@ TEST(StatusLineRun, ShowsTheCursorThePlacedUnitsAndWhyAKeyDidNothing) {
     return s.find(part) != std::string::npos;
   };
   EXPECT_EQ(status_before_turn(0),
-            "行  0 列  0  玩家 -- --  敌方坦克  0/10  基地 -- -- --" + std::string(104, ' ') + "?=帮助");
-  EXPECT_TRUE(status_before_turn(1).starts_with("行  0 列  1"));
-  EXPECT_TRUE(status_before_turn(2).starts_with("行  1 列  1"));
+            "0,0  " + std::string(122, ' ') + "-- --  敌 0/10  基地 -- -- --  ?=帮助");
+  EXPECT_TRUE(status_before_turn(1).starts_with("0,1  "));
+  EXPECT_TRUE(status_before_turn(2).starts_with("1,1  "));
   // The enemy module, two rows down, placed: one enemy.
-  EXPECT_TRUE(status_before_turn(4).starts_with("行  3 列  1  玩家 -- --  敌方坦克  1/10"));
+  EXPECT_TRUE(status_before_turn(4).starts_with("3,1  "));
+  EXPECT_TRUE(has(status_before_turn(4), "-- --  敌 1/10"));
   // j again on the same centre: another enemy goes on.
-  EXPECT_TRUE(has(status_before_turn(5), "敌方坦克  2/10"));
+  EXPECT_TRUE(has(status_before_turn(5), "敌 2/10"));
   // 1p's base placed six columns on.
   EXPECT_TRUE(has(status_before_turn(7), "基地 1b -- --"));
   // 2p's base placed on an enemy's body: it does not appear, and the line says why.
   EXPECT_TRUE(has(status_before_turn(9), "  这里有坦克，2p基地 放不上  ")) << status_before_turn(9);
   EXPECT_TRUE(has(status_before_turn(9), "基地 1b -- --"));
   // Up to row 1, up to row 0 (no message), and up once more: refused.
-  EXPECT_TRUE(status_before_turn(10).starts_with("行  1 列  2"));
-  EXPECT_TRUE(status_before_turn(11).starts_with("行  0 列  2"));
+  EXPECT_TRUE(status_before_turn(10).starts_with("1,2  "));
+  EXPECT_TRUE(status_before_turn(11).starts_with("0,2  "));
   EXPECT_FALSE(has(status_before_turn(11), "光标"));
   EXPECT_TRUE(has(status_before_turn(12), "  光标已在最上一行  "));
   for (std::size_t turn = 0; turn < 13; ++turn)

@@ -1,6 +1,6 @@
 // The painting tools: the rectangle and the fill on the level state, the tools' keys frame by
 // frame as an editor run handles them, and the marked rectangle on the screen of a whole run.
-#include "editor/tools.h"
+#include "workbench/tools.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "additions_fixture.h"
 #include "console/screen.h"
-#include "editor/status.h"
+#include "workbench/status.h"
 #include "shell/program.h"
 
 namespace {
@@ -123,7 +123,7 @@ TEST(ToolKeys, TheRectangleKeysFromEitherCorner) {
   for (int i = 0; i < 2; ++i) {
     AdditionsInstalled additions;
     con::ScriptedConsole console;
-    editor_hooks.run_start();
+    editor_hooks.run_start(*editor_hooks.bench);
     tank_and_base();
     at(starts[i][0], starts[i][1], 1);
     press(console, keys[i]);
@@ -141,7 +141,7 @@ TEST(ToolKeys, EscOrVAgainDropsTheMarkAndJPlacesAsAlways) {
   for (const char* drop : {"\x1B", "v", "V"}) {
     AdditionsInstalled additions;
     con::ScriptedConsole console;
-    editor_hooks.run_start();
+    editor_hooks.run_start(*editor_hooks.bench);
     at(5, 5, 1);
     press(console, std::string("vdd") + drop);
     int row = 0, col = 0;
@@ -157,7 +157,7 @@ TEST(ToolKeys, EscOrVAgainDropsTheMarkAndJPlacesAsAlways) {
 TEST(ToolKeys, TheBrushPaintsTheCellsTheCursorReaches) {
   AdditionsInstalled additions;
   con::ScriptedConsole console;
-  editor_hooks.run_start();
+  editor_hooks.run_start(*editor_hooks.bench);
   play1 = tank{10, 10, 1, 5, 0, 0, 0, 0};
   gengxin_bianji();
   at(10, 5, 2);
@@ -200,7 +200,7 @@ TEST(ToolKeys, TheBrushPaintsTheCellsTheCursorReaches) {
 TEST(ToolKeys, TheFillKeyFillsTheAreaUnderTheCursor) {
   AdditionsInstalled additions;
   con::ScriptedConsole console;
-  editor_hooks.run_start();
+  editor_hooks.run_start(*editor_hooks.bench);
   for (int c = 0; c < kCols; ++c) map_down[3][c] = kSteel;  // a wall across row 3
   at(10, 10, 4);
   press(console, "f");
@@ -210,7 +210,7 @@ TEST(ToolKeys, TheFillKeyFillsTheAreaUnderTheCursor) {
   EXPECT_EQ(map_down[2][0], kEmpty);
   // The keys of a new run start with the brush off and nothing marked.
   press(console, "bv");
-  editor_hooks.run_start();
+  editor_hooks.run_start(*editor_hooks.bench);
   int row = 0, col = 0;
   EXPECT_FALSE(tools_brush_on());
   EXPECT_FALSE(tools_mark(row, col));
@@ -244,7 +244,7 @@ TEST(ToolsRun, TheMarkedRectangleShowsAndGoesAgain) {
   EXPECT_EQ(field_of(plain, 3), field_line("  ＋"));
   // Right after v the mark is under the cursor: the picture is the same.
   for (int r = 0; r < kStatusLine; ++r) EXPECT_EQ(user.seen.at(2)[r], plain[r]) << r;
-  EXPECT_NE(user.seen.at(2)[kStatusLine].find("选框  1, 1"), std::string::npos);
+  EXPECT_NE(user.seen.at(2)[kStatusLine].find("选框 1,1"), std::string::npos);
   // Cursor at (3,4): rows 1 to 3 by columns 1 to 4 outlined; the marked corner shows [].
   const auto& marked = user.seen.at(3);
   EXPECT_EQ(field_of(marked, 2), field_line("      ■"));
@@ -257,7 +257,7 @@ TEST(ToolsRun, TheMarkedRectangleShowsAndGoesAgain) {
   // Back on the mark, then Esc: the editor's picture again, and the status without the mark.
   for (std::size_t wait : {4u, 5u})
     for (int r = 0; r < kStatusLine; ++r) EXPECT_EQ(user.seen.at(wait)[r], plain[r]) << wait << " " << r;
-  EXPECT_EQ(user.seen.at(5)[kStatusLine].find("选框  1, 1"), std::string::npos);
+  EXPECT_EQ(user.seen.at(5)[kStatusLine].find("选框 1,1"), std::string::npos);
   EXPECT_NE(user.seen.at(5)[kStatusLine].find("已取消选框"), std::string::npos);
   // Marked again and two cells right; then v drops it.
   EXPECT_EQ(field_of(user.seen.at(7), 3), field_line("  []::＋"));

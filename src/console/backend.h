@@ -48,6 +48,19 @@ class Backend {
     return false;
   }
 
+  // The window's size; a back end without one is as large as the widest screen.
+  virtual void window_size(int& cols, int& rows) const {
+    cols = kFullCols;
+    rows = kFullRows;
+  }
+  // True once after the window's size changed.
+  virtual bool take_resize() { return false; }
+  // The size below which the back end shows its notice instead of the screen.
+  virtual void set_min_size(int cols, int rows) {
+    (void)cols;
+    (void)rows;
+  }
+
   // True when the real screen can show the cells' colours.
   virtual bool has_colours() const { return false; }
 };

@@ -22,9 +22,15 @@ struct Model {
   // next present, at the start of a loop's first pass, finds nothing new although that loop has
   // not drawn yet, so it must not count as an idle pass.
   bool just_cleared = false;
-  // A key byte given back by ungetch, or -1.
-  int given_back = -1;
-  SmallView small_view = nullptr;
+  // Key bytes read from the back end to look at a whole input (an arrow's two bytes) and not
+  // taken yet: getch returns them first, in the order they came.
+  int ahead[2] = {-1, -1};
+  int ahead_count = 0;
+  // The input peek_input reported last: a mouse event or a resize is already out of the back
+  // end; a key or an arrow still holds its bytes in `ahead`.
+  bool peeked = false;
+  Input peeked_input;
+  int min_cols = kFullCols, min_rows = kFullRows;
 };
 
 Model& model() {
@@ -43,7 +49,10 @@ Backend& backend() {
 
 }  // namespace
 
-void set_backend(Backend* b) { model().backend = b; }
+void set_backend(Backend* b) {
+  model().backend = b;
+  if (b != nullptr) b->set_min_size(model().min_cols, model().min_rows);
+}
 
 const Screen& screen() { return model().screen; }
 
@@ -55,20 +64,19 @@ void reset_model() {
   m.key_since_hide = true;
   m.hide_pending = false;
   m.just_cleared = false;
-  m.given_back = -1;
+  m.ahead_count = 0;
+  m.peeked = false;
 }
 
 void set_mouse(bool on) { backend().set_mouse(on); }
 
-bool take_mouse(MouseEvent& event) {
-  // A key given back comes before any mouse event.
-  if (model().given_back >= 0) return false;
-  return backend().take_mouse(event);
+void window_size(int& cols, int& rows) { backend().window_size(cols, rows); }
+
+void set_min_window(int cols, int rows) {
+  model().min_cols = cols;
+  model().min_rows = rows;
+  if (model().backend != nullptr) model().backend->set_min_size(cols, rows);
 }
-
-void set_small_view(SmallView view) { model().small_view = view; }
-
-SmallView small_view() { return model().small_view; }
 
 void start_over_shown_screen() { model().screen.forget_contents(); }
 
@@ -81,20 +89,90 @@ void present() {
   m.screen.clear_dirty();
 }
 
-int kbhit() {
-  if (model().given_back >= 0) return 1;
-  Backend& b = backend();
-  if (b.key_waiting()) return 1;
-  // Idle only when the real screen shows everything: a loop that draws after its poll (the
-  // editor's frame) may still hold a changed picture that the next pass presents.
-  // One wait per pass: woken without a key (a resize, a signal, a mouse event), the pass goes
-  // on, and a second poll in it (an addition's, then the editor commands') does not wait again,
-  // so the key that comes next is offered to the first poll of the next pass, as every key is.
+namespace {
+
+// One idle wait per pass, and only when the real screen shows everything: a loop that draws
+// after its poll (the editor's frame) may still hold a changed picture that the next pass
+// presents. Woken without a key (a resize, a signal, a mouse event), the pass goes on, and a
+// second poll in it does not wait again, so what comes next is offered to the first poll of the
+// next pass, as every input is.
+void wait_if_idle() {
   Model& m = model();
   if (m.last_present_unchanged && !m.screen.any_dirty() && !m.hide_pending) {
-    b.wait_idle();
+    backend().wait_idle();
     m.last_present_unchanged = false;
   }
+}
+
+// Reads one more key byte from the back end into the bytes ahead.
+bool read_ahead() {
+  Model& m = model();
+  if (m.ahead_count == 2 || !backend().key_waiting()) return false;
+  m.ahead[m.ahead_count++] = backend().read_key();
+  return true;
+}
+
+// The whole input that waits now, without waiting for one.
+bool input_now(Input& in) {
+  Model& m = model();
+  if (m.peeked) {
+    in = m.peeked_input;
+    return true;
+  }
+  if (m.ahead_count == 0 && backend().take_resize()) {
+    // A new size first: what follows is drawn for it.
+    in = Input{};
+    in.kind = Input::resize;
+  } else if (m.ahead_count > 0 || read_ahead()) {
+    in = Input{};
+    in.code = m.ahead[0];
+    // Both back ends deliver an arrow's two bytes together, and the editor commands read the
+    // byte after a prefix as an arrow's code byte whatever it is; a prefix alone is a key byte.
+    if (m.ahead[0] == kArrowPrefix && (m.ahead_count == 2 || read_ahead())) {
+      in.kind = Input::arrow;
+      in.code = m.ahead[1];
+    }
+  } else if (backend().take_mouse(in.event)) {
+    in.kind = Input::mouse;
+    in.code = 0;
+  } else {
+    return false;
+  }
+  m.peeked = true;
+  m.peeked_input = in;
+  return true;
+}
+
+}  // namespace
+
+bool peek_input(Input& in) {
+  if (input_now(in)) return true;
+  wait_if_idle();
+  return input_now(in);
+}
+
+void take_input() {
+  Model& m = model();
+  if (!m.peeked) return;
+  m.peeked = false;
+  m.key_since_hide = true;
+  m.last_present_unchanged = false;
+  if (m.peeked_input.kind == Input::key) {
+    m.ahead[0] = m.ahead[1];
+    --m.ahead_count;
+  } else if (m.peeked_input.kind == Input::arrow) {
+    m.ahead_count = 0;
+  }
+}
+
+bool input_held() { return model().ahead_count > 0 || model().peeked; }
+
+int kbhit() {
+  Model& m = model();
+  if (m.ahead_count > 0) return 1;
+  Backend& b = backend();
+  if (b.key_waiting()) return 1;
+  wait_if_idle();
   return b.key_waiting() ? 1 : 0;
 }
 
@@ -102,15 +180,16 @@ int getch() {
   Model& m = model();
   m.key_since_hide = true;
   m.last_present_unchanged = false;
-  if (m.given_back >= 0) {
-    const int key = m.given_back;
-    m.given_back = -1;
+  // A key looked at whole and left is read byte by byte, as it came.
+  m.peeked = m.peeked && m.peeked_input.kind != Input::key && m.peeked_input.kind != Input::arrow;
+  if (m.ahead_count > 0) {
+    const int key = m.ahead[0];
+    m.ahead[0] = m.ahead[1];
+    --m.ahead_count;
     return key;
   }
   return backend().read_key();
 }
-
-void ungetch(int key) { model().given_back = key & 0xFF; }
 
 void pause_ms(int ms) {
   present();

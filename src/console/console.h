@@ -31,10 +31,6 @@ int kbhit();
 // Removes and returns the next key byte (0..255). Only called after kbhit() reported a key.
 int getch();
 
-// Gives back the key byte that getch() just returned: the next kbhit() reports it and the next
-// getch() returns it again. One byte at most.
-void ungetch(int key);
-
 // Puts the screen up to date and pauses for the given milliseconds.
 void pause_ms(int ms);
 
@@ -70,23 +66,40 @@ struct MouseEvent {
   enum Kind : unsigned char { press, drag, release, wheel_up, wheel_down };
   Kind kind = press;
   int button = 0;  // 0 left, 1 middle, 2 right
-  int col = 0, row = 0;  // on the picture shown: the screen's own cells, or the small view's
-  bool small = false;    // the small view (see SmallView) was shown
+  int col = 0, row = 0;  // the screen's cell
 };
 
 // Asks the terminal to report the mouse, or to stop; given back with the terminal either way.
 void set_mouse(bool on);
 
-// The next mouse event, once every key typed before it has been read; false when none waits.
-bool take_mouse(MouseEvent& event);
 
-// A picture of the screen for a terminal smaller than the screens need: composes `view` for a
-// terminal of cols x rows from the console's screen and returns true, or returns false to have
-// the screen shown as it is, cut to the terminal. None is installed in the classic program; with
-// one installed, a back end shows its size notice only below kSmallCols x kSmallRows.
-using SmallView = bool (*)(const Screen& screen, int cols, int rows, Screen& view);
-void set_small_view(SmallView view);
-SmallView small_view();
+// One whole input, as the editor run reads it: a key byte, an arrow key (its prefix byte and
+// its code byte as one), a mouse event, or a change of the window's size.
+struct Input {
+  enum Kind : unsigned char { key, arrow, mouse, resize };
+  Kind kind = key;
+  // key: the byte; arrow: the code byte ('H' up, 'P' down, 'K' left, 'M' right; any other
+  // code byte is an arrow that no one answers)
+  int code = 0;
+  MouseEvent event;  // mouse: the event
+};
+
+// Looks at the next whole input without taking it: false when none waits. Keys come before a
+// mouse event that came after them. Like kbhit, it may wait while nothing changed on the screen.
+// What is not taken stays where it was: the key bytes for the next kbhit and getch.
+bool peek_input(Input& input);
+// Takes the input that peek_input just reported.
+void take_input();
+// True while key bytes read to look at a whole input are not taken yet; never waits.
+bool input_held();
+
+// The window's size in columns and rows.
+void window_size(int& cols, int& rows);
+// Below this size the back end shows a notice with the window's size instead of the screen;
+// 176 x 44 (the widest screen) unless the program says the screens fit a smaller window.
+void set_min_window(int cols, int rows);
+inline constexpr int kFullCols = 176;
+inline constexpr int kFullRows = 44;
 inline constexpr int kSmallCols = 80;
 inline constexpr int kSmallRows = 24;
 

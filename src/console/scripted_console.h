@@ -34,6 +34,17 @@ class ScriptedConsole : public Backend {
   // Whether the console says its screen shows colours; no, unless a test says so.
   bool colours = false;
 
+  // The window: as large as the widest screen unless a test makes it smaller. resize() changes
+  // it and lets the program hear of it as an input, as a terminal's resize does.
+  int cols = kFullCols, rows = kFullRows;
+  void resize(int new_cols, int new_rows) {
+    cols = new_cols;
+    rows = new_rows;
+    resized_ = true;
+  }
+  int min_cols() const { return min_cols_; }
+  int min_rows() const { return min_rows_; }
+
   // Called at every present, with the screen and the virtual clock.
   std::function<void(const Screen&, std::int64_t now_ms)> on_present;
 
@@ -51,6 +62,19 @@ class ScriptedConsole : public Backend {
   void pause(int ms) override;
   bool read_line(std::string& line) override;
   bool has_colours() const override { return colours; }
+  void window_size(int& c, int& r) const override {
+    c = cols;
+    r = rows;
+  }
+  bool take_resize() override {
+    const bool was = resized_;
+    resized_ = false;
+    return was;
+  }
+  void set_min_size(int c, int r) override {
+    min_cols_ = c;
+    min_rows_ = r;
+  }
 
  private:
   std::deque<unsigned char> keys_;
@@ -60,6 +84,8 @@ class ScriptedConsole : public Backend {
   std::vector<int> pauses_;
   int presents_ = 0;
   int cursor_hides_ = 0;
+  bool resized_ = false;
+  int min_cols_ = kFullCols, min_rows_ = kFullRows;
 };
 
 }  // namespace con

@@ -193,16 +193,27 @@ class PosixTerminal : public Backend {
  public:
   // gb18030: the locale's character set is GB18030, whose four-byte characters GBK lacks.
   PosixTerminal(Charset charset, bool gb18030, int cols, int rows)
-      : charset_(charset), gb18030_(gb18030), presenter_(charset, cols, rows) {
-    if (small_view() != nullptr) presenter_.set_min_size(kSmallCols, kSmallRows);
-  }
+      : charset_(charset), gb18030_(gb18030), presenter_(charset, cols, rows) {}
 
   void present(const Screen& screen, bool hide_cursor) override {
     model_ = &screen;
     if (hide_cursor) cursor_hidden_ = true;
-    write_all(presenter_.frame(shown(), hide_cursor));
-    view_->clear_dirty();
+    write_all(presenter_.frame(screen, hide_cursor));
   }
+
+  void window_size(int& cols, int& rows) const override {
+    cols = presenter_.cols();
+    rows = presenter_.rows();
+  }
+
+  bool take_resize() override {
+    react();
+    const bool resized = resized_;
+    resized_ = false;
+    return resized;
+  }
+
+  void set_min_size(int cols, int rows) override { presenter_.set_min_size(cols, rows); }
 
   bool key_waiting() override {
     react();
@@ -260,13 +271,13 @@ class PosixTerminal : public Backend {
   // echoes them itself: what was typed ahead is read first, what follows the line end stays.
   bool read_line(std::string& line) override {
     react();
-    if (last_screen_ != nullptr) write_all(presenter_.place_cursor(*last_screen_));
+    if (model_ != nullptr) write_all(presenter_.place_cursor(*model_));
     // Keys decoded and not read yet go back in front of the typed bytes; an unfinished escape
     // sequence is of no use to a line.
     input_.insert(0, std::string(keys_.begin(), keys_.end()));
     keys_.clear();
     decoder_ = KeyDecoder();
-    const int start_col = last_screen_ != nullptr ? last_screen_->col() : 0;
+    const int start_col = model_ != nullptr ? model_->col() : 0;
     const LineEditor::Decode decode =
         charset_ == Charset::utf8 ? utf8_char : gb18030_ ? gb18030_to_utf8 : gbk_to_utf8;
     editor_.emplace(charset_ == Charset::gbk, decode, start_col);
@@ -292,20 +303,6 @@ class PosixTerminal : public Backend {
 
   void assume_unknown() { presenter_.assume_unknown(); }
 
-  // What the terminal shows of the console's screen: the small view, where one is installed,
-  // the terminal is smaller than the screens and the view has a picture for them; else the
-  // screen itself. A change between the two draws the terminal anew.
-  const Screen& shown() {
-    const SmallView small = small_view();
-    const Screen* pick = model_;
-    if (small != nullptr && presenter_.below_full() && !presenter_.too_small() &&
-        small(*model_, presenter_.cols(), presenter_.rows(), *view_))
-      pick = view_.get();
-    if (last_screen_ != nullptr && (pick == view_.get()) != (last_screen_ == view_.get())) presenter_.forget();
-    last_screen_ = pick;
-    return *pick;
-  }
-
   // The program has returned: its last screen stays, the shell starts on the line below.
   void leave() { write_all(presenter_.leave()); }
 
@@ -323,7 +320,7 @@ class PosixTerminal : public Backend {
 
   // Decodes typed bytes into keys until one key or mouse event is ready: bytes beyond it stay
   // as they were typed, for a line input that may read them next. A mouse event is placed on
-  // the picture the terminal shows.
+  // the screen's cells, the window showing them from the presenter's top row.
   void decode_keys() {
     std::size_t used = 0;
     std::string keys;
@@ -337,7 +334,6 @@ class PosixTerminal : public Backend {
     if (keys.empty() && decoder_.pending() && Clock::now() >= sequence_deadline()) decoder_.timeout(keys);
     keys_.insert(keys_.end(), keys.begin(), keys.end());
     for (MouseEvent& e : mouse) {
-      e.small = last_screen_ != nullptr && last_screen_ == view_.get();
       e.row += presenter_.top();
       // Reports while the mouse is off (sent before it was turned off) are dropped.
       if (mouse_on_) mouse_.push_back(e);
@@ -392,12 +388,13 @@ class PosixTerminal : public Backend {
       int cols = 0, rows = 0;
       terminal_size(cols, rows);
       presenter_.resize(cols, rows);
+      // The program hears of it as an input, and may compose a picture for the new size.
+      resized_ = true;
       if (model_ == nullptr) return;
-      write_all(presenter_.frame(shown(), false));
-      view_->clear_dirty();
+      write_all(presenter_.frame(*model_, false));
       if (editor_) {
         // At a prompt: the prompt and what was typed of the line so far, drawn again.
-        write_all(presenter_.place_cursor(*last_screen_));
+        write_all(presenter_.place_cursor(*model_));
         if (!presenter_.too_small()) write_all(editor_->echo_again());
       }
     }
@@ -426,8 +423,7 @@ class PosixTerminal : public Backend {
   std::optional<LineEditor> editor_;  // the line being typed at a prompt
   Clock::time_point sequence_at_{};  // when the last bytes of an unfinished sequence came
   const Screen* model_ = nullptr;  // the console's screen, as last presented
-  std::unique_ptr<Screen> view_ = std::make_unique<Screen>();  // its small view
-  const Screen* last_screen_ = nullptr;  // the one of the two the terminal shows
+  bool resized_ = false;           // the window's size changed and the program has not heard
   bool cursor_hidden_ = false;
 };
 

@@ -19,17 +19,17 @@ void bianji_level() {
   mod = 0;
   gb_x = 0;
   gb_y = 0;
-  if (editor_hooks.run_start) editor_hooks.run_start();
+  if (editor_hooks.run_start) editor_hooks.run_start(*editor_hooks.bench);
   // The frame that reads the finish key still rebuilds and draws, so the last picture shows
   // the final level.
   while (quit == 0) {
     HideCursor();
-    if (!(editor_hooks.take_key && editor_hooks.take_key())) key_bianji();
+    if (!(editor_hooks.take_input && editor_hooks.take_input(*editor_hooks.bench))) key_bianji();
     gengxin_bianji();
     show_bianji();
-    if (editor_hooks.frame_end) editor_hooks.frame_end();
+    if (editor_hooks.frame_end) editor_hooks.frame_end(*editor_hooks.bench);
   }
-  if (editor_hooks.run_end) editor_hooks.run_end();
+  if (editor_hooks.run_end) editor_hooks.run_end(*editor_hooks.bench);
   save_dialog();
   con::cls();
 }

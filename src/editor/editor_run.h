@@ -9,19 +9,21 @@ void bianji();
 // module to 0, frames until the finish key, the save dialog, the screen clear.
 void bianji_level();
 
-// What additions may do in an editor run. Every hook may be null, and with all of them null
-// (as in the classic program) a run is exactly the steps above.
+class Workbench;
+
+// What additions may do in an editor run, through the one value that holds them. With no
+// workbench (as in the classic program) a run is exactly the steps above.
 struct EditorHooks {
+  Workbench* bench = nullptr;
   // The level and the editor variables are set up; no frame has run yet.
-  void (*run_start)() = nullptr;
-  // Offered the frame's waiting key before the editor commands. Takes it (reads it with
-  // con::getch and returns true) or leaves it (returns false, having read nothing, or having
-  // given it back with con::ungetch), and then key_bianji handles it as always.
-  bool (*take_key)() = nullptr;
+  void (*run_start)(Workbench&) = nullptr;
+  // Offered the frame's input before the editor commands. Takes it whole (true) or leaves its
+  // bytes where they are (false), and then key_bianji reads them as always.
+  bool (*take_input)(Workbench&) = nullptr;
   // After the frame's rebuild and drawing.
-  void (*frame_end)() = nullptr;
+  void (*frame_end)(Workbench&) = nullptr;
   // The finish key was read and the last frame drawn; the save dialog comes next.
-  void (*run_end)() = nullptr;
+  void (*run_end)(Workbench&) = nullptr;
 };
 
 // The hooks of every later editor run; all null at start.

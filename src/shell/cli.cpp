@@ -16,12 +16,12 @@
 
 #include "console/platform.h"
 #include "console/screen.h"
-#include "editor/additions.h"
-#include "editor/colours.h"
+#include "workbench/workbench.h"
+#include "workbench/colours.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
 #include "editor/level.h"
-#include "editor/mouse.h"
+#include "workbench/mouse.h"
 #include "editor/save_dialog.h"
 #include "shell/program.h"
 #include "shell/show.h"
@@ -324,7 +324,7 @@ bool exists_as_file(const std::string& path) {
   return errno != ENOENT;
 }
 
-int run_edit(std::vector<std::string> args, bool recover, bool classic) {
+int run_edit(std::vector<std::string> args, bool recover, bool classic, WorkbenchOptions bench) {
   std::string path = "map.txt";
   std::optional<std::string> level;
   if (args.size() == 2) {
@@ -355,12 +355,13 @@ int run_edit(std::vector<std::string> args, bool recover, bool classic) {
     if (!in.open()) return 2;
   }
   save_dialog_set_file(path);
-  if (!classic) additions_install();
+  bench.level_file = path;
+  if (!classic) workbench_install(std::move(bench));
   return con::run_on_platform(edit_program);
 }
 
-int run_editor_program(bool classic) {
-  if (!classic) additions_install();
+int run_editor_program(bool classic, WorkbenchOptions bench = {}) {
+  if (!classic) workbench_install(std::move(bench));
   return con::run_on_platform(run_program);
 }
 
@@ -428,10 +429,12 @@ int cli_main(const std::vector<std::string>& args) {
     return usage_error("未知的选项：" + text_out::arg_text(word));
   }
   classic = classic || classic_env;
-  if (no_mouse) mouse_disable();
   if (colour != "never" && colour != "always" && colour != "auto")
     return usage_error("--color 只能是 never、always 或 auto，而不是 " + text_out::arg_text(colour));
-  colours_set_mode(colour == "never" ? ColourMode::never : colour == "always" ? ColourMode::always : ColourMode::automatic);
+  WorkbenchOptions bench;
+  bench.mouse = !no_mouse;
+  bench.colours = colour == "never" ? ColourMode::never : colour == "always" ? ColourMode::always : ColourMode::automatic;
+  colours_set_mode(bench.colours);
   auto file_of = [](const std::vector<std::string>& a) { return a.empty() ? std::string("map.txt") : a[0]; };
   if (list->parsed()) {
     if (list_args.size() > 1) return usage_error("list 只要一个 FILE");
@@ -449,7 +452,7 @@ int cli_main(const std::vector<std::string>& args) {
   }
   if (edit->parsed()) {
     if (edit_args.size() > 2) return usage_error("edit 只要 FILE 和 LEVEL");
-    return run_edit(edit_args, recover, classic);
+    return run_edit(edit_args, recover, classic, bench);
   }
-  return run_editor_program(classic);
+  return run_editor_program(classic, bench);
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/screen.h"
-#include "editor/colours.h"
+#include "workbench/colours.h"
 #include "editor/level.h"
 
 namespace {

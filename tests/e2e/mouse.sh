@@ -37,7 +37,7 @@ press 32 "$(col_of 6)" "$(row_of 3)"            # ... dragged over 3,6 ...
 press 32 "$(col_of 8)" "$(row_of 3)"            # ... to 3,8 (the cells between are not reported)
 release 0 "$(col_of 8)" "$(row_of 3)"
 press 32 "$(col_of 9)" "$(row_of 3)"            # motion after the release paints nothing
-wait_status "行  3 列  8"
+wait_status "3,8 "
 press 2 "$(col_of 6)" "$(row_of 3)"             # a right click erases 3,6
 release 2 "$(col_of 6)" "$(row_of 3)"
 for _ in 1 2 3 4; do press 65 0 0; done          # the wheel on to module 5, player 1

@@ -28,12 +28,12 @@ e2e_wait_for "退出游戏" 30
 e2e_keys s
 e2e_keys j
 e2e_wait_for "当前模块："
-status_has "行  0 列  0  玩家 -- --  敌方坦克  0/10  基地 -- -- --"
+status_has "0,0  "; status_has "-- --  敌 0/10  基地 -- -- --"
 [[ "$(e2e_row 43)" == *"?=帮助" ]] || e2e_fail "no help hint at the end of the status line"
 
 # Player 1 at (11,12), then once more: refused, and the line says why.
 keys "$(repeat 5 Right)" "$(repeat 11 s)" "$(repeat 12 d)" j
-status_has "玩家 1p --"
+status_has "1p --  敌"
 keys j
 status_has "1p 已放置"
 
@@ -42,12 +42,12 @@ status_has "1p 已放置"
 keys "$(repeat 7 Right)" "$(repeat 7 a)" b
 status_has "画笔开"
 keys "$(repeat 10 d)" b
-status_has "行 11 列 15"
+status_has "11,15 "
 status_has "画笔已关"
 
 # Brick (module 2): a rectangle from (20,30) to (23,35), outlined while marked.
 keys Right "$(repeat 9 s)" "$(repeat 15 d)" v "$(repeat 3 s)" "$(repeat 5 d)"
-status_has "行 23 列 35"
+status_has "23,35 "
 status_has "选框 20,30"
 [ "$(e2e_cols 22 61 2)" = "[]" ] || e2e_fail "the marked corner is not at columns 61-62 of line 22"
 [ "$(e2e_cols 22 63 2)" = "::" ] || e2e_fail "the outline is not at columns 63-64 of line 22"
@@ -67,7 +67,7 @@ e2e_wait_for "编辑器的按键"
 e2e_keys d
 for _ in $(seq 100); do e2e_screen | grep -qF "编辑器的按键" || break; sleep 0.05; done
 e2e_screen | grep -qF "编辑器的按键" && e2e_fail "the help stayed after a key"
-status_has "行 23 列 35"
+status_has "23,35 "
 
 e2e_keys p
 e2e_wait_for "请选择["
@@ -117,6 +117,6 @@ cmp -s "$E2E_DIR/classic" "$E2E_DIR/added" || {
   e2e_fail "the editor screen differs with the additions on"
 }
 [ -z "$(cat "$E2E_DIR/classic.status")" ] || e2e_fail "a status line in the classic program"
-grep -qF "行  4 列  2  玩家 1p --" "$E2E_DIR/added.status" || e2e_fail "status: $(cat "$E2E_DIR/added.status")"
+grep -qF "1p --  敌" "$E2E_DIR/added.status" || e2e_fail "status: $(cat "$E2E_DIR/added.status")"
 grep -qF "请在坦克中心按 k" "$E2E_DIR/added.status" || e2e_fail "no reason for k: $(cat "$E2E_DIR/added.status")"
 echo "ok: brush, rectangle and fill saved as painted; the status line answers; the editor screen unchanged"

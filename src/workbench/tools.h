@@ -23,10 +23,12 @@ void tools_start();
 // cursor keys while the brush is on and the module is terrain. Returns true when it took the key.
 bool tools_take_key(int key);
 
+struct Canvas;
 // Over the frame just drawn: the marked corner and the rectangle's outline while marked, drawn
-// only inside the field. The next frame draws the editor screen over them again. Returns true
-// when it drew anything.
-bool tools_draw();
+// only where the picture shows the field. The next frame draws the field over them again.
+void tools_draw(const Canvas& canvas);
+// Drops the mark, without a message.
+void tools_drop_mark();
 
 bool tools_brush_on();
 // True while a corner is marked, with its row and column.

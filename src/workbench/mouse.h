@@ -11,9 +11,10 @@ void mouse_disable();
 void mouse_start();
 void mouse_end();
 
-// Handles one mouse event that waits, if one does; true when it took one.
-bool mouse_take();
+namespace con {
+struct MouseEvent;
+}
+struct Canvas;
 
-// The field cell at a position of the picture shown, the editor screen's own or the small
-// view's; false where none is.
-bool mouse_cell(int row, int col, bool small, int& x, int& y);
+// Handles a mouse event on the picture `canvas` describes; true (it always takes one).
+bool mouse_take(const con::MouseEvent& event, const Canvas& canvas);

@@ -2,7 +2,7 @@
 // frame's rebuild, with the copy last handed to the recovery writer: a compare of some 12 KB,
 // made only in frames that handled a key. Writing is the writer thread's; a failure to write is
 // remembered there and never shown on the editor's screen.
-#include "editor/safekeeping.h"
+#include "workbench/safekeeping.h"
 
 #include <cstring>
 #include <optional>

@@ -1,7 +1,7 @@
 // The painting tools. They write only the terrain layer, and only where the unit layer of the
 // last rebuild holds no unit, as placing terrain with j does; the frame's rebuild follows as
 // after any key. The brush moves the cursor with the editor commands themselves.
-#include "editor/tools.h"
+#include "workbench/tools.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "editor/editor.h"
 #include "editor/level.h"
+#include "workbench/mode.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void brush_move(int key, std::int32_t code) {
   const int row = gb_x;
   const int col = gb_y;
   explain(key);
-  con::ungetch(key);
+  // The key's bytes still wait: the editor commands read them as they always do.
   key_bianji();
   if (gb_x == row && gb_y == col) return;
   const std::int32_t unit = map_mid[gb_x][gb_y];
@@ -173,20 +174,26 @@ bool tools_take_key(int key) {
   }
 }
 
-bool tools_draw() {
-  if (!marked || quit != 0) return false;
+void tools_drop_mark() { marked = false; }
+
+void tools_draw(const Canvas& canvas) {
+  if (!marked || quit != 0) return;
   const int r0 = std::min(mark_row, gb_x), r1 = std::max(mark_row, gb_x);
   const int c0 = std::min(mark_col, gb_y), c1 = std::max(mark_col, gb_y);
   // The outline shows on empty cells only, so no terrain or unit on it is hidden; the marked
-  // corner shows whatever is under it, and the cursor keeps its mark.
-  bool drew = false;
-  auto draw = [&drew](int row, int col) {
+  // corner shows whatever is under it on the editor screen, and a mark of its own in the small
+  // picture; the cursor keeps its mark.
+  auto draw = [&canvas](int row, int col) {
     if (row == gb_x && col == gb_y) return;
     const bool corner = row == mark_row && col == mark_col;
     if (!corner && (map_mid[row][col] != kNoUnit || map_down[row][col] != kEmpty)) return;
-    con::move_to(2 * col + 1, row + 2);
-    con::print(corner ? "[]" : "::");
-    drew = true;
+    int screen_row = 0, screen_col = 0;
+    if (!canvas.cell_on_screen(row, col, screen_row, screen_col)) return;
+    con::move_to(screen_col, screen_row);
+    if (canvas.small)
+      con::print(corner ? "@" : ":");
+    else
+      con::print(corner ? "[]" : "::");
   };
   for (int c = c0; c <= c1; ++c) {
     draw(r0, c);
@@ -196,7 +203,6 @@ bool tools_draw() {
     draw(r, c0);
     if (c1 != c0) draw(r, c1);
   }
-  return drew;
 }
 
 int tools_fill_rect(int row0, int col0, int row1, int col1, std::int32_t code) {

@@ -3,7 +3,7 @@
 // the normal colour. A cell is coloured only while it shows the glyph of that kind, so text drawn
 // over the field by anything else stays in the normal colour. Rows are painted again only when
 // the screen row or the tanks changed since they were last painted.
-#include "editor/colours.h"
+#include "workbench/colours.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,57 +13,28 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "editor/layout.h"
 #include "editor/level.h"
+#include "editor/rules.h"
 
 namespace {
 
-// Where the editor screen puts the field: row r on screen row r + 2, column c on the two
-// screen columns from 1 + 2c; the legend on the line of field row 4, from column 152.
-constexpr int kFieldTop = 2;
-constexpr int kFieldLeft = 1;
-constexpr int kLegendFieldRow = 4;
-constexpr int kLegendLeft = 152;
+constexpr int kFieldTop = layout::kFieldTop;
+constexpr int kFieldLeft = layout::kFieldLeft;
+constexpr int kLegendFieldRow = layout::kLegendFieldRow;
+constexpr int kLegendLeft = layout::kLegendLeft;
 
 using con::Colour;
 
 // Who a tank cell belongs to.
 enum Owner : std::uint8_t { kNoOwner, kPlayer1, kPlayer2, kEnemyTank };
 
-struct Look {
-  Colour colour;
-  std::u32string_view glyph;  // what a cell of this kind shows
-};
-
-// Colours that read on dark and on light backgrounds alike, none of them the terminal's own
-// (white would be, on most): the three sides of the tanks in three hues apart.
-constexpr Look kLooks[] = {
-    {Colour::grey, U"■"},         // steel
-    {Colour::red, U"田"},         // brick
-    {Colour::bright_blue, U"※"},  // river
-    {Colour::green, U"◎"},        // forest
-    {Colour::yellow, U"□"},       // player 1
-    {Colour::cyan, U"□"},         // player 2
-    {Colour::magenta, U"□"},      // enemies
-    {Colour::yellow, U"1b"},      // each base in its side's colour
-    {Colour::cyan, U"2b"},
-    {Colour::magenta, U"3b"},
-};
-
-const Look& look(CellKind kind) { return kLooks[static_cast<int>(kind)]; }
+const KindLook& look(CellKind kind) { return kind_look(kind); }
 
 // The legend's items that stand for a kind, where they stand on the legend line.
-struct LegendItem {
-  int col;
-  CellKind kind;
-  std::u32string_view glyph;
-};
-constexpr LegendItem kLegend[] = {
-    {kLegendLeft + 2, CellKind::steel, U"■"},    {kLegendLeft + 4, CellKind::brick, U"田"},
-    {kLegendLeft + 6, CellKind::river, U"※"},    {kLegendLeft + 8, CellKind::forest, U"◎"},
-    {kLegendLeft + 10, CellKind::player1, U"1p"}, {kLegendLeft + 12, CellKind::player2, U"2p"},
-    {kLegendLeft + 14, CellKind::enemy, U"敌"},   {kLegendLeft + 16, CellKind::base1, U"1b"},
-    {kLegendLeft + 18, CellKind::base2, U"2b"},   {kLegendLeft + 20, CellKind::base3, U"3b"},
-};
+// The legend's items, two columns each from two columns after the legend's start, in the order
+// of the kinds.
+constexpr int legend_col(CellKind kind) { return kLegendLeft + 2 + 2 * static_cast<int>(kind); }
 
 struct State {
   ColourMode mode = ColourMode::automatic;
@@ -81,39 +52,15 @@ struct State {
 };
 State state;
 
-void own(std::uint8_t (&owners)[kRows][kCols], long long row, long long col, Owner owner) {
-  if (row >= 0 && row < kRows && col >= 0 && col < kCols) owners[row][col] = owner;
-}
-
-void own_body(std::uint8_t (&owners)[kRows][kCols], const tank& t, Owner owner) {
-  for (long long row = t.x - 1LL; row <= t.x + 1LL; ++row)
-    for (long long col = t.y - 1LL; col <= t.y + 1LL; ++col) own(owners, row, col, owner);
-}
-
-// The rebuild's footprints in the rebuild's order, each tank over the ones before: a player's
-// body and the barrel above it whatever it faces, an enemy's body and the barrel on the side
-// it faces (none for a facing out of range).
+// The rebuild's footprints in the rebuild's order, each tank over the ones before.
 void work_out_owners(std::uint8_t (&owners)[kRows][kCols]) {
   std::memset(owners, kNoOwner, sizeof owners);
-  const tank* players[] = {&play1, &play2};
-  const Owner player_owner[] = {kPlayer1, kPlayer2};
-  for (int i = 0; i < 2; ++i) {
-    const tank& p = *players[i];
-    if (p.live != 1) continue;
-    own_body(owners, p, player_owner[i]);
-    own(owners, p.x - 2LL, p.y, player_owner[i]);
-  }
-  for (const tank& e : enemy) {
-    if (e.live != 1) continue;
-    own_body(owners, e, kEnemyTank);
-    switch (e.dir) {
-      case 0: own(owners, e.x + 2LL, e.y, kEnemyTank); break;
-      case 1: own(owners, e.x - 2LL, e.y, kEnemyTank); break;
-      case 2: own(owners, e.x, e.y - 2LL, kEnemyTank); break;
-      case 3: own(owners, e.x, e.y + 2LL, kEnemyTank); break;
-      default: break;
-    }
-  }
+  auto own = [&owners](const tank& t, bool player, Owner owner) {
+    rules::for_each_tank_cell(t, player, [&](int row, int col, bool) { owners[row][col] = owner; });
+  };
+  own(play1, true, kPlayer1);
+  own(play2, true, kPlayer2);
+  for (const tank& e : enemy) own(e, false, kEnemyTank);
 }
 
 // The owners for the tank records as they stand, worked out again only when one changed.
@@ -172,6 +119,7 @@ bool shows(const con::Screen& screen, int row, int col, std::u32string_view glyp
 // narrow ones (a base).
 bool field_cell_shows(const con::Cell* cells, CellKind kind) {
   const std::u32string_view glyph = look(kind).glyph;
+  if (glyph.empty()) return false;
   if (glyph.size() == 1) return cells[0].ch == glyph[0] && cells[0].kind == con::Cell::lead;
   return cells[0].ch == glyph[0] && cells[0].kind == con::Cell::narrow && cells[1].ch == glyph[1] &&
          cells[1].kind == con::Cell::narrow;
@@ -195,9 +143,13 @@ void paint_row(const con::Screen& screen, int row) {
     col = end;
   }
   if (row != kLegendFieldRow) return;
-  for (const LegendItem& item : kLegend) {
-    const bool there = shows(screen, screen_row, item.col, item.glyph);
-    con::paint(screen_row, item.col, 2, there ? look(item.kind).colour : Colour::normal);
+  for (int k = 0; k < kCellKinds; ++k) {
+    const CellKind kind = static_cast<CellKind>(k);
+    const std::string_view legend = look(kind).legend;
+    std::u32string glyphs;
+    for (std::string_view rest = legend; !rest.empty();) glyphs += con::decode_utf8(rest);
+    const bool there = shows(screen, screen_row, legend_col(kind), glyphs);
+    con::paint(screen_row, legend_col(kind), 2, there ? look(kind).colour : Colour::normal);
   }
 }
 
@@ -237,6 +189,8 @@ void colours_frame_end() {
     state.painted_version[row] = screen.row_version(kFieldTop + row);
   }
 }
+
+bool colours_on() { return state.on; }
 
 con::Colour colour_of(CellKind kind) { return look(kind).colour; }
 

@@ -2,7 +2,7 @@
 // placing rules that the editor commands apply, on the level state before the key is handled;
 // the editor commands themselves are left exactly as they are. Drawing composes fixed-width
 // text in place, so a frame allocates nothing.
-#include "editor/status.h"
+#include "workbench/status.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +11,8 @@
 #include "console/console.h"
 #include "console/screen.h"
 #include "editor/level.h"
-#include "editor/tools.h"
+#include "editor/rules.h"
+#include "workbench/tools.h"
 
 // The status line shares the terminal's last line with nothing, and must not reach its last
 // column, where a terminal would wrap or scroll.
@@ -23,7 +24,6 @@ namespace {
 // arrives as nothing at all.
 constexpr int kPrefixE0 = 0xE0;
 
-bool is_prefix(int key) { return key == kPrefixE0; }
 
 // Fixed-size text that knows its width in columns.
 class Text {
@@ -72,18 +72,18 @@ class Text {
 char message[256];
 std::size_t message_len = 0;
 
-bool help_open = false;
-bool after_prefix = false;  // the last byte was an arrow's prefix
-bool key_is_arrow = false;  // the key being handled is an arrow's code byte
 bool key_places = false;    // the key being handled goes to the editor commands as a placement
 std::int32_t bases_before[kBases];
 
 constexpr const char* kTerrainNames[5] = {"空地", "钢", "砖", "河", "林"};
 
-bool is_tank_code(std::int32_t unit) { return unit == kTankCell || unit == kEnemyBody; }
+bool is_tank_code(std::int32_t unit) { return rules::is_tank_unit(unit); }
 
-bool in_placement_range(int row, int col) {
-  return row >= 2 && row <= kRows - 2 && col >= 1 && col <= kCols - 2;
+// The name of a terrain code, "" for codes that are no terrain.
+const char* terrain_name(std::int32_t code) {
+  for (int m = 0; m < 5; ++m)
+    if (tools_terrain(m) == code) return kTerrainNames[m];
+  return "";
 }
 
 std::string terrain_refusal() {
@@ -97,12 +97,8 @@ std::string terrain_refusal() {
 std::string player_refusal(const tank& self, const tank& other, const char* self_name,
                            const char* other_name) {
   if (self.live == 1) return std::string(self_name) + " 已放置";
-  if (!in_placement_range(gb_x, gb_y)) return "坦克中心须在第 2-38 行、第 1-73 列";
-  if (other.live == 1) {
-    const long long dx = gb_x - other.x;
-    const long long dy = gb_y - other.y;
-    if (dx * dx + dy * dy <= 16) return std::string("离 ") + other_name + " 太近";
-  }
+  if (!rules::tank_centre_allowed(gb_x, gb_y)) return "坦克中心须在第 2-38 行、第 1-73 列";
+  if (!rules::keeps_spacing(gb_x, gb_y, other)) return std::string("离 ") + other_name + " 太近";
   return {};
 }
 
@@ -110,7 +106,7 @@ std::string enemy_refusal() {
   bool free_slot = false;
   for (const tank& e : enemy) free_slot = free_slot || e.live == 0;
   if (!free_slot) return "敌方坦克已满（10/10）";
-  if (!in_placement_range(gb_x, gb_y)) return "坦克中心须在第 2-38 行、第 1-73 列";
+  if (!rules::tank_centre_allowed(gb_x, gb_y)) return "坦克中心须在第 2-38 行、第 1-73 列";
   return {};
 }
 
@@ -139,6 +135,27 @@ std::string placing_refusal() {
 
 bool centred_here(const tank& t) { return t.live == 1 && t.x == gb_x && t.y == gb_y; }
 
+// What k would erase at the cursor, in words ("1p、地形"), or "" for nothing.
+std::string erase_summary() {
+  std::string what;
+  auto add = [&what](std::string_view name) {
+    if (!what.empty()) what += "、";
+    what += name;
+  };
+  if (centred_here(play1)) add("1p");
+  if (centred_here(play2)) add("2p");
+  for (const tank& e : enemy)
+    if (centred_here(e)) {
+      add("敌方坦克");
+      break;
+    }
+  for (int i = 0; i < kBases; ++i)
+    if (jidi[i].live == 1 && jidi[i].x == gb_x && jidi[i].y == gb_y) add(modzi[8 + i]);
+  const std::int32_t t = map_down[gb_x][gb_y];
+  if (t == kSteel || t == kBrick || t == kRiver || t == kForest) add(terrain_name(t));
+  return what;
+}
+
 std::string erasing_refusal() {
   if (centred_here(play1) || centred_here(play2)) return {};
   for (const tank& e : enemy)
@@ -150,89 +167,72 @@ std::string erasing_refusal() {
   return "这里没有可删除的东西";
 }
 
-void draw_help() {
-  int count = 0;
-  const std::string* lines = status_help_lines(count);
-  // Column 21 is the first column of field cell 10, so the help covers whole cells.
-  for (int i = 0; i < count; ++i) {
-    con::move_to(21, 3 + i);
-    con::print(lines[i]);
-  }
-}
-
-void build_line(Text& t) {
-  t.add("行 ");
-  t.add_number(gb_x, 2);
-  t.add(" 列 ");
-  t.add_number(gb_y, 2);
-  t.add("  玩家 ");
+// The counts of what is placed, and the tools' state, in as few columns as they can say it.
+void add_counts(Text& t) {
   t.add(play1.live == 1 ? "1p" : "--");
   t.add(" ");
   t.add(play2.live == 1 ? "2p" : "--");
   int enemies = 0;
   for (const tank& e : enemy) enemies += e.live == 1;
-  t.add("  敌方坦克 ");
-  t.add_number(enemies, 2);
+  t.add("  敌 ");
+  t.add_number(enemies, 0);
   t.add("/10  基地 ");
   t.add(jidi[0].live == 1 ? "1b" : "--");
   t.add(" ");
   t.add(jidi[1].live == 1 ? "2b" : "--");
   t.add(" ");
   t.add(jidi[2].live == 1 ? "3b" : "--");
-  t.add("  ");
-  const int brush_at = t.width();
-  if (tools_brush_on()) t.add(tools_terrain(mod) >= 0 ? "画笔开" : "画笔停");
-  t.pad_to(brush_at + 6);
-  t.add("  ");
-  const int mark_at = t.width();
+  if (tools_brush_on()) t.add(tools_terrain(mod) >= 0 ? " 画笔开" : " 画笔停");
   int mark_row = 0;
   int mark_col = 0;
   if (tools_mark(mark_row, mark_col)) {
-    t.add("选框 ");
-    t.add_number(mark_row, 2);
+    t.add(" 选框 ");
+    t.add_number(mark_row, 0);
     t.add(",");
-    t.add_number(mark_col, 2);
+    t.add_number(mark_col, 0);
   }
-  t.pad_to(mark_at + 10);
+}
+
+// The line for a window of `width` columns: the cursor's row and column, the message of the
+// last key, the counts where they fit, and "?=帮助" at the end, always. A message too long for
+// the room is cut at a glyph's edge.
+void build_line(Text& t, int width) {
+  constexpr std::string_view kHelpHint = "  ?=帮助";
+  Text pos;
+  pos.add_number(gb_x, 0);
+  pos.add(",");
+  pos.add_number(gb_y, 0);
+  pos.pad_to(5);
+  Text counts;
+  add_counts(counts);
+  const int hint = con::text_width(kHelpHint);
+  const std::string_view msg(message, message_len);
+  const int msg_width = con::text_width(msg);
+  t.add(pos.view());
   t.add("  ");
-  const int message_at = t.width();
-  t.add_cut(std::string_view(message, message_len), kStatusMessageWidth);
-  t.pad_to(message_at + kStatusMessageWidth);
-  t.add("  ?=帮助");
+  const int room = width - t.width() - hint;
+  if (msg_width + 2 + counts.width() <= room) {
+    t.add(msg);
+    t.pad_to(width - hint - counts.width());
+    t.add(counts.view());
+  } else {
+    t.add_cut(msg, room);
+  }
+  t.pad_to(width - hint);
+  t.add(kHelpHint);
 }
 
 }  // namespace
 
 void status_start() {
   message_len = 0;
-  help_open = false;
-  after_prefix = false;
-  key_is_arrow = false;
   key_places = false;
 }
 
-bool status_take_key(int key) {
-  if (help_open) {
-    // The key only closes the help: it was pressed without the field in view. An arrow comes
-    // as two bytes; its code byte goes with its prefix.
-    help_open = false;
-    if (is_prefix(key) && con::kbhit()) con::getch();
-    return true;
-  }
-  if (is_prefix(key)) {
-    after_prefix = true;
-    return false;
-  }
-  key_is_arrow = after_prefix;
-  after_prefix = false;
+void status_begin_key() {
   key_places = false;
   message_len = 0;
   for (int i = 0; i < kBases; ++i) bases_before[i] = jidi[i].live;
-  if (key == '?') {
-    help_open = true;
-    return true;
-  }
-  return false;
 }
 
 std::string status_refusal(int key, bool arrow) {
@@ -252,10 +252,16 @@ std::string status_refusal(int key, bool arrow) {
   return "此键没有作用";
 }
 
-void status_explain(int key) {
-  if (is_prefix(key)) return;
+void status_explain(int key, bool arrow) {
   key_places = key == 'j' || key == 'J';
-  status_say(status_refusal(key, key_is_arrow));
+  // The left arrow and K erase as k does before they step the module: say what went.
+  const bool erases = key == 'k' || key == 'K';
+  if (erases && (arrow || key == 'K')) {
+    const std::string what = erase_summary();
+    status_say(what.empty() ? std::string() : "已删除" + what);
+    return;
+  }
+  status_say(status_refusal(key, arrow));
 }
 
 void status_say(std::string_view text) {
@@ -265,9 +271,7 @@ void status_say(std::string_view text) {
 
 std::string_view status_message() { return {message, message_len}; }
 
-bool status_draw() {
-  // The save dialog comes next and starts on this line; nothing more is drawn.
-  if (quit != 0) return false;
+void status_note_covered_base() {
   if (key_places && message_len == 0) {
     // A tank or base placed over a base takes it off the level in the same frame's rebuild.
     for (int i = 0; i < kBases; ++i)
@@ -275,15 +279,16 @@ bool status_draw() {
         status_say(std::string(modzi[8 + i]) + " 被覆盖，已移除");
         break;
       }
-    key_places = false;
   }
+  key_places = false;
+}
+
+void status_draw(int row, int width) {
   Text t;
-  build_line(t);
-  con::move_to(0, kStatusLine);
+  build_line(t, width);
+  con::move_to(0, row);
   con::print(t.view());
-  if (help_open) draw_help();
-  con::move_to(0, kStatusLine);
-  return help_open;
+  con::move_to(0, row);
 }
 
 void status_blank() {
@@ -294,9 +299,9 @@ void status_blank() {
   con::move_to(0, kStatusLine);
 }
 
-std::string status_text() {
+std::string status_text(int width) {
   Text t;
-  build_line(t);
+  build_line(t, width);
   return std::string(t.view());
 }
 

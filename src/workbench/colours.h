@@ -5,6 +5,7 @@
 #pragma once
 
 #include "console/screen.h"
+#include "editor/kinds.h"
 
 // When the editor is drawn in colours: automatic (the terminal shows colours and NO_COLOR is
 // unset or empty), always, or never. Automatic until the command line says otherwise.
@@ -19,8 +20,10 @@ bool colours_wanted();
 void colours_run_start();
 void colours_frame_end();
 
+// The current editor run is drawn in colours.
+bool colours_on();
+
 // The colour of each kind of cell; none for the cursor mark, blanks and anything else.
-enum class CellKind { steel, brick, river, forest, player1, player2, enemy, base1, base2, base3 };
 con::Colour colour_of(CellKind kind);
 
 // The kind that the field cell (row, col) shows by the level state as it stands after a rebuild,

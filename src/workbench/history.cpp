@@ -9,7 +9,7 @@
 // field, the terrain a row at a time with memcmp), so whatever changed it (a placement with what
 // the rebuild wrote back, an erase, a level opened from a list) is one change, and a key that
 // changed nothing costs only the comparison.
-#include "editor/history.h"
+#include "workbench/history.h"
 
 #include <cstdint>
 #include <cstring>

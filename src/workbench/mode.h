@@ -1,0 +1,48 @@
+// A mode over the editing mode: the help, the level list, the rectangle mark. Modes stand in a
+// stack; the top one gets every input first and draws last, and one that does not take an input
+// hands it to the mode below it (under the lowest: the editing mode). The editor underneath
+// keeps its state; a mode borrows the screen and gives it back when it closes.
+#pragma once
+
+#include "console/console.h"
+
+class Workbench;
+
+// Where the picture shown puts the field, and the room a mode may draw over: the editor screen
+// itself (full) or the small picture of a window smaller than it.
+struct Canvas {
+  bool small = false;
+  int cols = 0, rows = 0;  // the window
+  // The room over which a mode may draw a box of its own.
+  int top = 0, left = 0, height = 0, width = 0;
+  // The field rows shown, from first_row, and where: field row first_row on screen row
+  // field_line, field column c from screen column field_left + c * cell_width.
+  int first_row = 0, shown_rows = 0, field_line = 0, field_left = 0, cell_width = 2;
+
+  // The screen position of field cell (row, col); false where the picture does not show it.
+  bool cell_on_screen(int row, int col, int& screen_row, int& screen_col) const;
+  // The field cell at a screen position; false where none is shown.
+  bool cell_at(int screen_row, int screen_col, int& row, int& col) const;
+};
+
+class Mode {
+ public:
+  virtual ~Mode() = default;
+  // A key or an arrow while this mode is on top. True when the mode took it; false passes it
+  // down. The mode may ask to be closed (close_me) while handling it.
+  virtual bool key(Workbench& bench, const con::Input& in) = 0;
+  // A mouse event while this mode is on top; a mode that covers the field takes them all.
+  virtual bool mouse(Workbench& bench, const con::MouseEvent& event) = 0;
+  // Draws over the picture, the lowest mode first.
+  virtual void draw(Workbench& bench, const Canvas& canvas) = 0;
+  // The window's size changed; the next draw has the new canvas.
+  virtual void resize(Workbench& bench) { (void)bench; }
+  // Taken off the stack.
+  virtual void close(Workbench& bench) { (void)bench; }
+
+  void close_me() { closing_ = true; }
+  bool closing() const { return closing_; }
+
+ private:
+  bool closing_ = false;
+};

@@ -1,0 +1,140 @@
+// The small editor picture. The field's cells become one ASCII column each, so every kind keeps
+// a glyph of its own (the players' tanks and the enemies' included) and no glyph's width is in
+// doubt; the rest of the picture is the editor's own texts, shortened. It is written over the
+// console's screen after the editor screen was drawn there, and everything of the editor screen
+// that it does not cover is blanked, so the window shows the small picture alone.
+#include "workbench/small_view.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/screen.h"
+#include "editor/kinds.h"
+#include "editor/layout.h"
+#include "editor/level.h"
+#include "workbench/colours.h"
+#include "workbench/mode.h"
+#include "workbench/status.h"
+
+namespace {
+
+constexpr int kFieldWidth = kCols + 2;  // the field and its two borders
+constexpr int kPanelWidth = 28;
+constexpr int kMargin = 3;  // rows kept in view above and below the cursor
+
+int last_top = 0;  // the first field row the last picture showed
+
+// The line as `width` columns: cut where it would pass them, padded with blanks.
+std::string fit(const std::string& text, int width) {
+  std::string out;
+  int used = 0;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t before = rest.size();
+    const char32_t ch = con::decode_utf8(rest);
+    const int w = con::glyph_width(ch);
+    if (used + w > width) break;
+    out.append(text, text.size() - before, before - rest.size());
+    used += w;
+  }
+  return out + std::string(static_cast<std::size_t>(std::max(0, width - used)), ' ');
+}
+
+const char* const kLegend[] = {
+    "# 钢   = 砖   ~ 河   % 林", "1 1p   2 2p   E 敌", "A 1p基地  B 2p基地  C 敌基地", "+ 光标",
+};
+const char* const kKeys[] = {"wasd 光标  j 放置  k 删除", "←/→ 模块  p 完成  ? 帮助"};
+
+std::string module_line() {
+  return "当前模块：" + std::string(modzi[mod]) + "  行 " + std::to_string(gb_x) + " 列 " +
+         std::to_string(gb_y);
+}
+
+}  // namespace
+
+char small_view_glyph(int x, int y) {
+  if (x == gb_x && y == gb_y) return kCursorSmall;
+  CellKind kind;
+  return colours_cell_kind(x, y, kind) ? kind_look(kind).small : kEmptySmall;
+}
+
+void small_view_draw(Canvas& canvas, int reserve_below) {
+  const int cols = std::min(canvas.cols, con::Screen::kCols);
+  const int rows = canvas.rows;
+  const int width = std::max(1, cols - 1);  // the last column is left alone, as a terminal may wrap there
+  std::vector<std::string> lines;
+  const bool beside = cols >= kFieldWidth + 2 + kPanelWidth;
+  std::vector<std::string> panel = {"--制图工具--", module_line()};
+  panel.insert(panel.end(), std::begin(kLegend), std::end(kLegend));
+  panel.insert(panel.end(), std::begin(kKeys), std::end(kKeys));
+  if (!beside) {
+    // Three lines of at most 79 columns, so the field keeps as many rows as it can.
+    lines.push_back("--制图工具--  " + module_line() + "  " + kKeys[1]);
+    lines.push_back(std::string(kLegend[0]) + "  " + kLegend[1] + "  " + kLegend[3]);
+    lines.push_back(std::string(kLegend[2]) + "  " + kKeys[0]);
+  }
+  const int header = static_cast<int>(lines.size());
+  // The field rows shown are those that fit between the header, the two borders, the status
+  // line and the rows kept free below it.
+  const int shown = std::clamp(rows - header - 2 - 1 - reserve_below, 1, kRows);
+  int top = std::clamp(last_top, 0, kRows - shown);
+  if (gb_x < top + kMargin) top = gb_x - kMargin;
+  if (gb_x > top + shown - 1 - kMargin) top = gb_x - shown + 1 + kMargin;
+  top = std::clamp(top, 0, kRows - shown);
+  last_top = top;
+
+  const std::string more_above = top > 0 ? "^" : "-";
+  const std::string more_below = top + shown < kRows ? "v" : "-";
+  lines.push_back("+" + more_above + std::string(kCols - 1, '-') + "+");
+  for (int x = top; x < top + shown; ++x) {
+    std::string row = "|";
+    for (int y = 0; y < kCols; ++y) row += small_view_glyph(x, y);
+    lines.push_back(row + "|");
+  }
+  lines.push_back("+" + more_below + std::string(kCols - 1, '-') + "+");
+  if (beside) {
+    for (std::size_t i = 0; i < panel.size() && i + 1 < lines.size(); ++i)
+      lines[i + 1] = fit(lines[i + 1], kFieldWidth + 2) + panel[i];
+  }
+  const int status_row = static_cast<int>(lines.size());
+
+  // Every row the editor screen or an earlier picture may have used: the picture's own rows
+  // first, then blanks, each as wide as the full screen so no glyph of it is left.
+  const int used = std::max({status_row + 1 + reserve_below, layout::kFullRows, rows});
+  for (int r = 0; r < used && r < con::Screen::kRows; ++r) {
+    con::move_to(0, r);
+    if (r < status_row) {
+      con::print(fit(lines[static_cast<std::size_t>(r)], width));
+      con::print(std::string(static_cast<std::size_t>(layout::kFullCols - width), ' '));
+    } else {
+      con::print(std::string(static_cast<std::size_t>(layout::kFullCols), ' '));
+    }
+  }
+  canvas.first_row = top;
+  canvas.shown_rows = shown;
+  canvas.field_line = header + 1;
+  canvas.field_left = 1;
+  canvas.cell_width = 1;
+  if (reserve_below == 0) status_draw(status_row, std::min(width, kStatusWidth));
+
+  // Each field cell in the colour of its kind, a stretch of one colour at once.
+  if (!colours_on()) return;
+  for (int x = top; x < top + shown; ++x) {
+    const int line = canvas.field_line + x - top;
+    con::Colour colours[kCols];
+    for (int y = 0; y < kCols; ++y) {
+      CellKind kind;
+      colours[y] = !(x == gb_x && y == gb_y) && colours_cell_kind(x, y, kind) ? kind_look(kind).colour
+                                                                               : con::Colour::normal;
+    }
+    for (int y = 0; y < kCols;) {
+      int end = y + 1;
+      while (end < kCols && colours[end] == colours[y]) ++end;
+      con::paint(line, 1 + y, end - y, colours[y]);
+      y = end;
+    }
+  }
+}

@@ -1,0 +1,266 @@
+// The workbench: one value for the additions, joined to an editor run through its hooks. Each
+// frame it reads at most one input, whole, and hands it down the stack of modes to the editing
+// additions; the bytes of one that nothing takes stay for the editor commands. After the frame
+// it draws what the additions show: the status line, then the small picture where the window is
+// smaller than the editor screen, then the modes, lowest first, then the colours.
+#include "workbench/workbench.h"
+
+#include <utility>
+
+#include "editor/editor.h"
+#include "editor/editor_run.h"
+#include "editor/layout.h"
+#include "editor/level.h"
+#include "workbench/help.h"
+#include "workbench/history.h"
+#include "workbench/mark.h"
+#include "workbench/mouse.h"
+#include "workbench/picker.h"
+#include "workbench/safekeeping.h"
+#include "workbench/small_view.h"
+#include "workbench/status.h"
+#include "workbench/tools.h"
+
+namespace {
+
+Workbench* current = nullptr;  // the workbench of the run in progress, for the tools' messages
+
+void say_current(std::string_view text) {
+  if (current != nullptr) current->say(text);
+}
+
+void explain_current(int key) { status_explain(key, false); }
+
+}  // namespace
+
+bool Canvas::cell_on_screen(int row, int col, int& screen_row, int& screen_col) const {
+  if (row < first_row || row >= first_row + shown_rows || col < 0 || col >= kCols) return false;
+  screen_row = field_line + row - first_row;
+  screen_col = field_left + col * cell_width;
+  return true;
+}
+
+bool Canvas::cell_at(int screen_row, int screen_col, int& row, int& col) const {
+  const int r = screen_row - field_line;
+  const int c = screen_col - field_left;
+  if (r < 0 || r >= shown_rows || c < 0 || c >= kCols * cell_width) return false;
+  row = first_row + r;
+  col = c / cell_width;
+  return true;
+}
+
+Workbench::Workbench(WorkbenchOptions options) : options_(std::move(options)) {
+  colours_set_mode(options_.colours);
+  if (!options_.mouse) mouse_disable();
+}
+
+Workbench::~Workbench() {
+  if (editor_hooks.bench == this) editor_hooks = EditorHooks{};
+  if (current == this) current = nullptr;
+}
+
+void Workbench::install() {
+  editor_hooks.bench = this;
+  editor_hooks.run_start = [](Workbench& b) { b.run_start(); };
+  editor_hooks.take_input = [](Workbench& b) { return b.take_input(); };
+  editor_hooks.frame_end = [](Workbench& b) { b.frame_end(); };
+  editor_hooks.run_end = [](Workbench& b) { b.run_end(); };
+  con::set_min_window(con::kSmallCols, con::kSmallRows);
+}
+
+void Workbench::open(std::unique_ptr<Mode> mode) { modes_.push_back(std::move(mode)); }
+
+void Workbench::say(std::string_view text) { status_say(text); }
+
+void Workbench::run_start() {
+  current = this;
+  modes_.clear();
+  arrow_code_follows_ = false;
+  // The run starts on a settled level, as every later frame finds it: the unit layer built and
+  // what the rebuild writes back written (a level put in before the run may have terrain under
+  // a tank or a covered base). After the reset of a classic run this changes nothing.
+  gengxin_bianji();
+  history_run_start();
+  safekeeping_run_start();
+  status_start();
+  tools_set_messages(ToolsMessages{say_current, explain_current});
+  tools_start();
+  mouse_start();
+  colours_run_start();
+  choose_canvas();
+}
+
+void Workbench::choose_canvas() {
+  int cols = 0, rows = 0;
+  con::window_size(cols, rows);
+  too_small_ = cols < con::kSmallCols || rows < con::kSmallRows;
+  Canvas c;
+  c.cols = cols;
+  c.rows = rows;
+  if (cols >= layout::kFullCols && rows >= layout::kFullRows) {
+    c.small = false;
+    c.top = layout::kFieldTop;
+    c.left = layout::kFieldLeft;
+    c.height = kRows;
+    c.width = kCols * layout::kCellWidth;
+    c.first_row = 0;
+    c.shown_rows = kRows;
+    c.field_line = layout::kFieldTop;
+    c.field_left = layout::kFieldLeft;
+    c.cell_width = layout::kCellWidth;
+  } else {
+    // The small picture places the field when it is drawn; until then, the whole window.
+    c.small = true;
+    c.top = 0;
+    c.left = 0;
+    c.height = rows;
+    c.width = cols;
+    c.first_row = canvas_.small ? canvas_.first_row : 0;
+    c.shown_rows = canvas_.small ? canvas_.shown_rows : 0;
+    c.field_line = canvas_.field_line;
+    c.field_left = 1;
+    c.cell_width = 1;
+  }
+  canvas_ = c;
+}
+
+bool Workbench::take_input() {
+  if (arrow_code_follows_) {
+    // The second frame of an arrow the editor commands read byte by byte.
+    arrow_code_follows_ = false;
+    history_frame_may_change();
+    safekeeping_frame_may_change();
+    return false;
+  }
+  con::Input in;
+  if (!con::peek_input(in)) return false;
+  if (in.kind == con::Input::resize) {
+    con::take_input();
+    choose_canvas();
+    for (auto& m : modes_) m->resize(*this);
+    return true;
+  }
+  // Whoever handles the input, the history and the safekeeping compare the level at the
+  // frame's end.
+  history_frame_may_change();
+  safekeeping_frame_may_change();
+  if (too_small_) {
+    // The window shows only the notice: nothing may change unseen. Ctrl-C still ends the
+    // program, as a signal.
+    con::take_input();
+    return true;
+  }
+  const bool taken = dispatch(in);
+  if (taken) {
+    con::take_input();  // nothing, when the bytes were read on the way (a brush stroke)
+  } else if (in.kind == con::Input::arrow || (in.kind == con::Input::key && in.code == con::kArrowPrefix)) {
+    // A prefix alone still makes the next byte an arrow's code byte for the editor commands.
+    arrow_code_follows_ = true;
+  }
+  close_finished_modes();
+  return taken;
+}
+
+bool Workbench::dispatch(const con::Input& in) {
+  for (std::size_t i = modes_.size(); i-- > 0;) {
+    Mode& m = *modes_[i];
+    const bool took = in.kind == con::Input::mouse ? m.mouse(*this, in.event) : m.key(*this, in);
+    if (took) return true;
+  }
+  return editing_key(in);
+}
+
+void Workbench::close_finished_modes() {
+  for (std::size_t i = modes_.size(); i-- > 0;) {
+    if (!modes_[i]->closing()) continue;
+    std::unique_ptr<Mode> closed = std::move(modes_[i]);
+    modes_.erase(modes_.begin() + static_cast<std::ptrdiff_t>(i));
+    closed->close(*this);
+  }
+}
+
+bool Workbench::editing_key(const con::Input& in) {
+  if (in.kind == con::Input::mouse) return mouse_take(in.event, canvas_);
+  const bool arrow = in.kind == con::Input::arrow;
+  // Every input that reaches the editing mode starts with an empty message, which whoever
+  // takes it fills with what it did, or why it did nothing.
+  status_begin_key();
+  if (!arrow) {
+    const int key = in.code;
+    if (key == '?') {
+      open(help_mode());
+      return true;
+    }
+    if (history_take_key(key)) {
+      say(history_event_text(history_last_event()));
+      return true;
+    }
+    if (key == 'o') {
+      open(list_mode(*this));
+      return true;
+    }
+    if (tools_take_key(key)) {
+      int row = 0, col = 0;
+      if (tools_mark(row, col)) open(mark_mode());
+      return true;
+    }
+  }
+  // The key goes to the editor commands: why it will do nothing, if it will, is worked out
+  // now, before they change anything.
+  status_explain(in.code, arrow);
+  return false;
+}
+
+void Workbench::frame_end() {
+  history_frame_end();
+  safekeeping_frame_end();
+  choose_canvas();
+  // The save dialog comes next and starts below the screen; nothing more is drawn.
+  if (quit != 0) return;
+  if (too_small_) return;
+  status_note_covered_base();
+  if (canvas_.small) {
+    small_view_draw(canvas_, 0);
+  } else {
+    status_draw(layout::kStatusLine, kStatusWidth);
+  }
+  for (auto& m : modes_) m->draw(*this, canvas_);
+  // The colours last: they go by what the frame finally shows.
+  if (!canvas_.small) colours_frame_end();
+  con::move_to(0, canvas_.small ? canvas_.field_line + canvas_.shown_rows + 1 : layout::kStatusLine);
+  if (canvas_.small || !modes_.empty()) {
+    // Cells changed twice in this frame, by the editor screen and again by what was drawn over
+    // it, so the console cannot tell that the picture is the one it already shows. Presented
+    // now, and once more with nothing new, the next poll may wait for an input as after any
+    // frame instead of drawing the same picture again and again.
+    const int row = con::screen().row();
+    const int col = con::screen().col();
+    gotoxy(col, row);
+    gotoxy(col, row);
+  }
+}
+
+void Workbench::run_end() {
+  for (auto& m : modes_) m->close(*this);
+  modes_.clear();
+  safekeeping_run_end();
+  history_run_end();
+  mouse_end();
+  choose_canvas();
+  if (canvas_.small && !too_small_) {
+    // The dialog follows the small picture on the status line's row, with room below it.
+    small_view_draw(canvas_, 4);
+    con::move_to(0, canvas_.field_line + canvas_.shown_rows + 1);
+  } else {
+    status_blank();
+  }
+  current = nullptr;
+}
+
+void workbench_install(WorkbenchOptions options) {
+  // It lives as long as the process: editor runs use it until the program ends.
+  static Workbench* bench = nullptr;
+  delete bench;
+  bench = new Workbench(std::move(options));
+  bench->install();
+}

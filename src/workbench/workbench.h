@@ -1,0 +1,74 @@
+// The editor's additions as one value: the options the command line chose, the stack of modes
+// over the editing mode, and the picture the window shows (the editor screen, or the small
+// picture of a smaller window). The command line builds one and installs it for every later
+// editor run; the classic program builds none, and then every run is exactly its own steps.
+//
+// Each input of a frame is read once, whole, and handed down: the top mode first, then the
+// modes below it, then the editing additions (undo, the tools, the mouse, the keys that open
+// modes); one that none takes reaches the editor commands as the bytes arrived.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "workbench/colours.h"
+#include "workbench/mode.h"
+
+struct WorkbenchOptions {
+  std::string level_file = "map.txt";  // the level file the list reads and recovery follows
+  bool mouse = true;
+  ColourMode colours = ColourMode::automatic;
+};
+
+class Workbench {
+ public:
+  explicit Workbench(WorkbenchOptions options);
+  ~Workbench();
+  Workbench(const Workbench&) = delete;
+  Workbench& operator=(const Workbench&) = delete;
+
+  // Joins this workbench to every later editor run, and lets the console show the editor in a
+  // window from 80 x 24 up.
+  void install();
+
+  const WorkbenchOptions& options() const { return options_; }
+
+  // Puts a mode on top of the stack; it takes the inputs from the next one on.
+  void open(std::unique_ptr<Mode> mode);
+  bool any_mode_open() const { return !modes_.empty(); }
+  // The top mode, or null.
+  Mode* top() const { return modes_.empty() ? nullptr : modes_.back().get(); }
+
+  // The message of the last input, on the status line.
+  void say(std::string_view text);
+
+  // The picture the last frame showed: where the field was and the room over it.
+  const Canvas& canvas() const { return canvas_; }
+
+  // The steps of an editor run (editor_run.h).
+  void run_start();
+  bool take_input();
+  void frame_end();
+  void run_end();
+
+ private:
+  bool dispatch(const con::Input& in);
+  bool editing_key(const con::Input& in);
+  void close_finished_modes();
+  void choose_canvas();
+
+  WorkbenchOptions options_;
+  std::vector<std::unique_ptr<Mode>> modes_;
+  Canvas canvas_;
+  // An arrow went to the editor commands, which read its prefix in this frame: its code byte
+  // is theirs in the next frame as well.
+  bool arrow_code_follows_ = false;
+  // The window is below the smallest picture and the console shows its notice.
+  bool too_small_ = false;
+};
+
+// Builds the program's workbench (one for the process) and installs it.
+void workbench_install(WorkbenchOptions options);
