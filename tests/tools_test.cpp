@@ -9,6 +9,7 @@
 
 #include "additions_fixture.h"
 #include "console/screen.h"
+#include "workbench/history.h"
 #include "workbench/status.h"
 #include "shell/program.h"
 
@@ -270,3 +271,31 @@ TEST(ToolsRun, TheMarkedRectangleShowsAndGoesAgain) {
 }
 
 }  // namespace
+
+// A brush stroke, from b on to b off, and a mouse drag are one change each for u: one undo
+// takes back every cell of it, the next the change before it.
+TEST(ToolKeys, AStrokeIsOneUndoStep) {
+  AdditionsInstalled additions;
+  con::ScriptedConsole console;
+  editor_hooks.run_start(*editor_hooks.bench);
+  at(5, 5, 1);
+  press(console, "j");  // steel at 5,5: the change before the stroke
+  press(console, "bdddsb");
+  for (int c = 6; c <= 8; ++c) EXPECT_EQ(map_down[5][c], kSteel) << c;
+  EXPECT_EQ(map_down[6][8], kSteel);
+  EXPECT_EQ(history_undo_count(), 2u);
+  press(console, "u");
+  for (int c = 6; c <= 8; ++c) EXPECT_EQ(map_down[5][c], kEmpty) << c;
+  EXPECT_EQ(map_down[6][8], kEmpty);
+  EXPECT_EQ(map_down[5][5], kSteel);
+  press(console, "u");
+  EXPECT_EQ(map_down[5][5], kEmpty);
+  // An undo while the brush is on takes back the stroke so far; the stroke goes on after it.
+  at(20, 20, 2);
+  press(console, "bddud");
+  EXPECT_EQ(map_down[20][21], kEmpty);
+  EXPECT_EQ(map_down[20][22], kEmpty);
+  EXPECT_EQ(map_down[20][21 + 0], kEmpty);
+  press(console, "db");
+  EXPECT_EQ(history_undo_count(), 1u);
+}

@@ -147,6 +147,9 @@ bool take_raw() {
   t.c_oflag &= ~OPOST;
   // ISIG stays: Ctrl-C and Ctrl-Z act as in any full-screen program.
   t.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
+  // Keys typed in the same burst as Ctrl-Z stay queued for when the program goes on; the
+  // terminal would otherwise throw them away with the stop.
+  t.c_lflag |= NOFLSH;
   t.c_cflag &= ~(CSIZE | PARENB);
   t.c_cflag |= CS8;
   t.c_cc[VMIN] = 1;

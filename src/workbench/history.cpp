@@ -78,6 +78,9 @@ struct History {
   bool watch = false;     // the frame read a key: compare at its end
   bool restored = false;  // a change was undone or redone since the last frame's end
   bool changed_level = false;
+  // A stroke is open: the frames' changes wait in the level state, compared with `before` as
+  // it was when the stroke began, and become one change when it ends.
+  bool stroke = false;
   HistoryEvent event = HistoryEvent::none;
 };
 
@@ -195,8 +198,14 @@ void history_run_end() {
   std::vector<std::int32_t>().swap(h.scratch);
   h.done = 0;
   h.redo_words = 0;
-  h.watch = h.restored = h.changed_level = false;
+  h.watch = h.restored = h.changed_level = h.stroke = false;
   h.event = HistoryEvent::none;
+}
+
+void history_stroke(bool on) {
+  History& h = history();
+  if (h.stroke && !on) record(h);
+  h.stroke = on;
 }
 
 void history_frame_may_change() {
@@ -207,6 +216,8 @@ void history_frame_may_change() {
 
 bool history_take_key(int key) {
   History& h = history();
+  // What a stroke did so far is one change, which the undo may take back; the stroke goes on.
+  if ((key == kUndoKey || key == kRedoKey) && h.stroke) record(h);
   if (key == kUndoKey) {
     h.event = history_undo() ? HistoryEvent::undone : HistoryEvent::nothing_to_undo;
     return true;
@@ -223,7 +234,7 @@ void history_frame_end() {
   h.changed_level = h.restored;
   // After an undo or a redo this finds nothing: the state given back is one that a rebuild
   // already left as it was, and a rebuild of it changes nothing.
-  if (h.watch) record(h);
+  if (h.watch && !h.stroke) record(h);
   h.watch = h.restored = false;
 }
 

@@ -32,6 +32,10 @@ void history_run_end();
 // state in a frame without a key calls this itself.
 void history_frame_may_change();
 
+// A stroke begins (on) or ends: every change made meanwhile becomes one change (a brush from
+// on to off, one mouse drag).
+void history_stroke(bool on);
+
 // Takes the undo and redo keys (true), leaves every other byte (false). Never give it the code
 // byte of an arrow key.
 bool history_take_key(int key);

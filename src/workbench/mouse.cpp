@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "editor/editor.h"
 #include "editor/level.h"
+#include "workbench/history.h"
 #include "workbench/mode.h"
 #include "workbench/status.h"
 
@@ -39,7 +40,10 @@ bool mouse_take(const con::MouseEvent& e, const Canvas& canvas) {
   switch (e.kind) {
     case con::MouseEvent::wheel_up: step_module(-1); break;
     case con::MouseEvent::wheel_down: step_module(1); break;
-    case con::MouseEvent::release: dragging = false; break;
+    case con::MouseEvent::release:
+      if (dragging) history_stroke(false);
+      dragging = false;
+      break;
     case con::MouseEvent::press:
       dragging = false;
       if (!on_field) break;
@@ -47,6 +51,7 @@ bool mouse_take(const con::MouseEvent& e, const Canvas& canvas) {
       gb_y = y;
       if (e.button == 0) {
         dragging = true;
+        history_stroke(true);
         status_explain('j', false);
         fangzhi();
       } else if (e.button == 2) {

@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "editor/editor.h"
 #include "editor/level.h"
+#include "workbench/history.h"
 #include "workbench/mode.h"
 
 namespace {
@@ -128,11 +129,13 @@ bool tools_take_key(int key) {
     case 'b': case 'B':
       if (brush) {
         brush = false;
+        history_stroke(false);
         say("画笔已关");
       } else if (code < 0) {
         say(std::string("画笔") + kTerrainOnly);
       } else {
         brush = true;
+        history_stroke(true);
         say("画笔已开：光标移到哪格，就铺上当前地形");
       }
       return true;
