@@ -91,6 +91,7 @@ struct TermCell {
 };
 
 struct Terminal {
+  explicit Terminal(bool draws_narrow) : narrow(draws_narrow) {}
   bool narrow;
   std::vector<std::vector<TermCell>> lines{1, std::vector<TermCell>(200)};
   std::size_t row = 0, col = 0;
@@ -171,7 +172,7 @@ TEST_P(ShowStyles, ATerminalShowsTheComposedPicture) {
   const std::string bytes = field_picture(style);
   ASSERT_EQ(static_cast<int>(lines_of(bytes).size()), lines);
   for (bool narrow : {true, false}) {
-    Terminal term{narrow};
+    Terminal term(narrow);
     term.feed(bytes);
     ASSERT_EQ(term.fault, "") << (narrow ? "narrow" : "wide");
     ASSERT_EQ(static_cast<int>(term.lines.size()), lines + 1);  // and the cursor below the last
@@ -185,7 +186,9 @@ TEST_P(ShowStyles, ATerminalShowsTheComposedPicture) {
           continue;
         }
         ASSERT_EQ(got.ch, want.ch) << "line " << r << " column " << c << (narrow ? " narrow" : " wide");
-        if (want.ch != U' ') EXPECT_EQ(got.colour, want.colour) << "line " << r << " column " << c;
+        if (want.ch != U' ') {
+          EXPECT_EQ(got.colour, want.colour) << "line " << r << " column " << c;
+        }
       }
     }
   }
