@@ -39,7 +39,7 @@ constexpr const char* kUsage =
     "用法: quarvelo [--classic] [--no-mouse] [--color=never|always|auto]\n"
     "      quarvelo list [FILE]\n"
     "      quarvelo check [FILE]\n"
-    "      quarvelo show [--color=never|always|auto] [FILE] LEVEL\n"
+    "      quarvelo show [--small] [--color=never|always|auto] [FILE] LEVEL\n"
     "      quarvelo edit [--recover] [--classic] [--no-mouse] [--color=…] [FILE] [LEVEL]\n"
     "      quarvelo --help | --version\n"
     "\n"
@@ -50,7 +50,7 @@ constexpr const char* kUsage =
     "  （无）  启动画面、菜单和编辑器\n"
     "  list    列出关卡：编号、名称、玩家坦克、敌人、基地，钢、砖、河、林的格数\n"
     "  check   检查关卡文件：错误和警告写到标准错误；没有错误时退出状态为 0，有错误为 1\n"
-    "  show    在标准输出上画出一个关卡的场地\n"
+    "  show    在标准输出上画出一个关卡的场地；终端不足 152 列或给了 --small 时画缩小的场地\n"
     "  edit    直接在编辑器中打开一个关卡（不给 LEVEL 时为空关卡）；--recover 打开恢复的关卡\n"
     "FILE 默认为当前目录的 map.txt。LEVEL 为关卡编号（1 为第一个，-1 为最后一个）或关卡名，\n"
     "同名的关卡取最新的一个。edit 只给一个参数时：是已有的文件则为 FILE，否则为 LEVEL。\n"
@@ -282,7 +282,7 @@ int run_check(const std::string& path) {
   return reader.errors() > 0 ? 1 : 0;
 }
 
-int run_show(const std::string& path, const std::string& level, const std::string& colour) {
+int run_show(const std::string& path, const std::string& level, const std::string& colour, bool small) {
   const bool terminal = text_out::terminal_takes_sequences();
   bool colours = false;
   if (colour == "always") {
@@ -295,9 +295,12 @@ int run_show(const std::string& path, const std::string& level, const std::strin
   if (const int status = find_level(path, level_arg(level), r); status != 0) return status;
   level_restore(r.level);
   gengxin_bianji();
+  // Escape codes go out where a terminal shows them: there each glyph is put on its columns,
+  // in colour or not; into a file or pipe only with colours asked for.
   FieldStyle style;
   style.colours = colours;
-  style.positioned = terminal;
+  style.positioned = terminal || colours;
+  style.small = small || field_needs_small(text_out::terminal_columns());
   text_out::put(Stream::out, field_picture(style));
   return text_out::finish() ? 0 : 2;
 }
@@ -400,6 +403,8 @@ int cli_main(const std::vector<std::string>& args) {
   CLI::App* check = command("check", check_args);
   CLI::App* show = command("show", show_args);
   show->add_option("--color", colour);
+  bool small = false;
+  show->add_flag("--small", small);
   CLI::App* edit = command("edit", edit_args);
   edit->add_flag("--recover", recover);
   edit->add_flag("--no-mouse", no_mouse);
@@ -447,8 +452,8 @@ int cli_main(const std::vector<std::string>& args) {
   if (show->parsed()) {
     if (show_args.empty()) return usage_error("show 需要 LEVEL（关卡编号或关卡名）");
     if (show_args.size() > 2) return usage_error("show 只要 FILE 和 LEVEL");
-    return show_args.size() == 2 ? run_show(show_args[0], show_args[1], colour)
-                                 : run_show("map.txt", show_args[0], colour);
+    return show_args.size() == 2 ? run_show(show_args[0], show_args[1], colour, small)
+                                 : run_show("map.txt", show_args[0], colour, small);
   }
   if (edit->parsed()) {
     if (edit_args.size() > 2) return usage_error("edit 只要 FILE 和 LEVEL");

@@ -22,6 +22,9 @@ bool is_terminal(Stream stream);
 // Windows this turns the console's handling of them on.
 bool terminal_takes_sequences();
 
+// The columns of the terminal standard output goes to; 0 when it is no terminal or does not say.
+int terminal_columns();
+
 // A word of the command line, as UTF-8 for messages.
 std::string arg_text(std::string_view arg);
 

@@ -1,6 +1,7 @@
 // Command text on POSIX: the locale's code set decides the encoding (GBK or UTF-8); the words
 // of the command line are the locale's bytes, paths are used as they are.
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +40,12 @@ bool is_terminal(Stream stream) { return isatty(stream == Stream::out ? STDOUT_F
 bool terminal_takes_sequences() {
   const char* term = std::getenv("TERM");
   return is_terminal(Stream::out) && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+int terminal_columns() {
+  struct winsize size {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
 }
 
 std::string arg_text(std::string_view arg) {

@@ -45,6 +45,12 @@ bool terminal_takes_sequences() {
   return SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
+int terminal_columns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(handle_of(Stream::out), &info)) return 0;
+  return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
 std::string arg_text(std::string_view arg) { return std::string(arg); }
 
 std::optional<std::string> arg_gbk(std::string_view arg) { return con::utf8_to_gbk(arg); }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The commands as processes: list's columns by display width, check's diagnostics and exit
 # status on good files, on each kind of bad file and on a file cut in the middle of a record,
-# show's field with --color=never (and its colours), LEVEL by number, from the end and by name,
+# show's field with --color=never (and its colours, its small glyphs with --small and in an
+# 80-column window), LEVEL by number, from the end and by name,
 # the faults of the command line, --help and --version (also into a full disk).
 # Usage: commands.sh path/to/quarvelo
 set -euo pipefail
@@ -128,8 +129,10 @@ expect_status 0 "show 1"
 printf '%s\n' "$out" | python3 -c '
 import sys
 lines = [l for l in sys.stdin.read().split("\n") if l]
-assert len(lines) == 42, len(lines)
+assert len(lines) == 43, len(lines)
 assert lines[0] == "#" * 152 and lines[41] == "~" * 152
+# Without colours the tanks look alike: a line after the field gives their centres.
+assert lines[42] == "坦克中心（行,列）：1p (10,10)  2p (10,30)  敌 (30,40)", lines[42]
 cells = lambda row: lines[row + 1][1:-1]
 assert lines[1] == "|" + "■" * 75 + "|", lines[1]
 # Players at (10, 10) and (10, 30): bodies rows 9 to 11, barrels above; base 0 at (7, 9).
@@ -144,6 +147,21 @@ run show map.txt 1 --color=always
 case "$out" in *$'\e[90m'*) ;; *) fail "no colours with --color=always" ;; esac
 NO_COLOR=1 run show 1
 case "$out" in *$'\e'*) fail "escape bytes into a pipe" ;; esac
+# --small: one column a cell, the tanks told apart by their glyphs, and no centres line.
+run show 1 --small --color=never
+expect_status 0 "show --small"
+printf '%s\n' "$out" | python3 -c '
+import sys
+lines = sys.stdin.read().split("\n")[:-1]
+assert len(lines) == 42, len(lines)
+assert lines[0] == lines[41] == "+" + "-" * 75 + "+", lines[0]
+assert lines[1] == "|" + "#" * 75 + "|", lines[1]
+assert lines[8] == "|" + " " * 9 + "A" + " " * 65 + "|", lines[8]
+assert lines[9][1:32] == " " * 10 + "1" + " " * 19 + "2", lines[9]
+assert lines[10][1:33] == " " * 9 + "111" + " " * 17 + "222", lines[10]
+assert lines[32][40:43] == "EEE" and lines[21][11:13] == "=~", (lines[32], lines[21])
+assert lines[40][75] == "B", lines[40]
+' || fail "show --small: $out"
 
 # LEVEL: from the end, by name (the newest of that name), or nothing.
 run show -1 --color=never
@@ -204,6 +222,18 @@ e2e_start_command show 1
 e2e_wait_for "~~~~~~~~~~"
 [ "$(e2e_model_row 1)" = "|$(printf '■%.0s' $(seq 75))|" ] || e2e_fail "show on a terminal, row 0"
 [ "$(e2e_model_row 21)" = "|                    田※$(printf ' %.0s' $(seq 126))|" ] || e2e_fail "show on a terminal, row 20"
+# In an 80-column window the field comes in the small glyphs, one column a cell, in colour.
+_e2e_tmux kill-session -t e2e 2>/dev/null || true
+_e2e_tmux new-session -d -s e2e -x 80 -y 50 "cd '$E2E_WORK' && LANG=C.UTF-8 '$bin' show 1; sleep 30"
+e2e_wait_for "+-----------"
+[ "$(e2e_cols 0 0 80)" = "+$(printf -- '-%.0s' $(seq 75))+   " ] || e2e_fail "show at 80 columns, top border"
+[ "$(e2e_cols 1 0 77)" = "|$(printf '#%.0s' $(seq 75))|" ] || e2e_fail "show at 80 columns, row 0"
+[ "$(e2e_cols 9 11 21)" = "1$(printf ' %.0s' $(seq 19))2" ] || e2e_fail "show at 80 columns, the barrels"
+[ "$(e2e_cols 10 10 3)" = "111" ] && [ "$(e2e_cols 31 40 3)" = "EEE" ] || e2e_fail "show at 80 columns, the tanks"
+[ "$(e2e_cols 21 11 2)" = "=~" ] && [ "$(e2e_cols 40 75 1)" = "B" ] || e2e_fail "show at 80 columns, terrain and base"
+[ "$(e2e_cols 41 0 77)" = "+$(printf -- '-%.0s' $(seq 75))+" ] || e2e_fail "show at 80 columns, bottom border"
+[ -z "$(e2e_row 42)" ] || e2e_fail "show at 80 columns: a line after the field"
+_e2e_tmux capture-pane -e -p -t e2e | sed -n 11p | grep -qF $'\e[33m111' || e2e_fail "show at 80 columns: player 1 not in its colour"
 # --color for the editor: always colours the steel placed, never leaves it in the normal colour.
 for mode in always never; do
   _e2e_tmux kill-session -t e2e 2>/dev/null || true
