@@ -149,7 +149,10 @@ bool replay_parse(std::string_view text, Replay& out, ReplayError& error) {
     out.entries.push_back({s, *action});
     last_step = s;
   }
-  if (line_no == 0) return fail(1, std::string("不是回放文件：第一行应为 “") + kReplayHeader + "”");
+  if (line_no == 0) {
+    line_no = 1;
+    return fail(1, std::string("不是回放文件：第一行应为 “") + kReplayHeader + "”");
+  }
   if (!ended) {
     ++line_no;
     return fail(1, "回放缺少最后的 “步数 end” 行");
