@@ -137,6 +137,13 @@ TEST(GameStep, TheFieldsEdgeStopsTheBodyNotTheBarrel) {
   EXPECT_EQ(g.tanks[0].col, 1);
   game_step(g, held(0, kUp, true));  // turns and fires: the shell ends at the edge at once
   EXPECT_FALSE(g.shells[0].live);
+
+  // A record's tank far off the field (the reader warns of it) plays but never finds room.
+  level.play2 = at(INT32_MAX, INT32_MIN, 5);
+  g = game_start(level);
+  run(g, 3, held(1, kDown, true));
+  EXPECT_EQ(g.tanks[1].row, INT32_MAX);
+  EXPECT_FALSE(g.shells[1].live);
 }
 
 // 1p fires up from (20, 20): the shell starts at row 18 and is at row 16 after that step, then
@@ -164,7 +171,9 @@ TEST_P(GameShell, AgainstTerrain) {
   EXPECT_EQ(g.shells[0].row, 16);
   game_step(g, {});
   EXPECT_EQ(g.shells[0].live, c.passes);
-  if (c.passes) EXPECT_EQ(g.shells[0].row, 14);
+  if (c.passes) {
+    EXPECT_EQ(g.shells[0].row, 14);
+  }
   EXPECT_EQ(g.terrain[14][19], c.left_after);
   EXPECT_EQ(g.terrain[14][20], c.mid_after);
   EXPECT_EQ(g.terrain[14][21], c.right_after);

@@ -65,9 +65,13 @@ bool blocks_tank(std::int32_t terrain) { return terrain == kSteel || terrain == 
 // Steps the tank one cell the way it faces when the new body has room; true when it moved.
 bool try_step(Game& g, int slot) {
   Tank& t = g.tanks[slot];
+  // A record may put a centre anywhere in 32 bits; a centre off the field has no room anyway.
+  const std::int64_t row = static_cast<std::int64_t>(t.row) + kDRow[t.dir];
+  const std::int64_t col = static_cast<std::int64_t>(t.col) + kDCol[t.dir];
+  if (!rules::in_grid(row, col)) return false;
   Tank moved = t;
-  moved.row += kDRow[t.dir];
-  moved.col += kDCol[t.dir];
+  moved.row = static_cast<std::int32_t>(row);
+  moved.col = static_cast<std::int32_t>(col);
   bool room = true;
   const int cells = for_each_body_cell(moved, [&](int row, int col) {
     if (blocks_tank(g.terrain[row][col]) || live_base_at(g, row, col) >= 0 ||
