@@ -23,6 +23,7 @@
 #include "editor/level.h"
 #include "workbench/mouse.h"
 #include "editor/save_dialog.h"
+#include "shell/play_command.h"
 #include "shell/program.h"
 #include "shell/show.h"
 #include "shell/text_out.h"
@@ -41,6 +42,7 @@ constexpr const char* kUsage =
     "      quarvelo check [FILE]\n"
     "      quarvelo show [--small] [--color=never|always|auto] [FILE] LEVEL\n"
     "      quarvelo edit [--recover] [--classic] [--no-mouse] [--color=…] [FILE] [LEVEL]\n"
+    "      quarvelo play --replay REPLAY --fast [FILE] [LEVEL]\n"
     "      quarvelo --help | --version\n"
     "\n"
     "双人坦克游戏的关卡编辑器。在终端中运行，完整画面需要 176 列 × 44 行的终端，\n"
@@ -52,6 +54,7 @@ constexpr const char* kUsage =
     "  check   检查关卡文件：错误和警告写到标准错误；没有错误时退出状态为 0，有错误为 1\n"
     "  show    在标准输出上画出一个关卡的场地；终端不足 152 列或给了 --small 时画缩小的场地\n"
     "  edit    直接在编辑器中打开一个关卡（不给 LEVEL 时为空关卡）；--recover 打开恢复的关卡\n"
+    "  play    按回放文件玩一个关卡（不给 LEVEL 时为第一个），打印结果和结束的步数\n"
     "FILE 默认为当前目录的 map.txt。LEVEL 为关卡编号（1 为第一个，-1 为最后一个）或关卡名，\n"
     "同名的关卡取最新的一个。edit 只给一个参数时：是已有的文件则为 FILE，否则为 LEVEL。\n"
     "\n"
@@ -375,6 +378,10 @@ bool classic_from_environment() {
 
 }  // namespace
 
+int cli_find_level(const std::string& path, const std::string& level, ReadLevel& out) {
+  return find_level(path, level_arg(level), out);
+}
+
 int cli_main(const std::vector<std::string>& args) {
   const bool classic_env = classic_from_environment();
   if (args.empty()) return run_editor_program(classic_env);
@@ -409,6 +416,8 @@ int cli_main(const std::vector<std::string>& args) {
   edit->add_flag("--recover", recover);
   edit->add_flag("--no-mouse", no_mouse);
   edit->add_option("--color", colour);
+  PlayCommand play;
+  play_command_add(app, play, help);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -426,7 +435,7 @@ int cli_main(const std::vector<std::string>& args) {
     text_out::put(Stream::out, std::string("quarvelo ") + QUARVELO_VERSION + "\n");
     return text_out::finish() ? 0 : 1;
   }
-  for (CLI::App* a : {&app, list, check, show, edit}) {
+  for (CLI::App* a : {&app, list, check, show, edit, play.sub}) {
     const std::vector<std::string> extra = a->remaining();
     if (extra.empty()) continue;
     const std::string& word = extra.front();
@@ -455,6 +464,7 @@ int cli_main(const std::vector<std::string>& args) {
     return show_args.size() == 2 ? run_show(show_args[0], show_args[1], colour, small)
                                  : run_show("map.txt", show_args[0], colour, small);
   }
+  if (play_command_parsed(play)) return play_command_run(play);
   if (edit->parsed()) {
     if (edit_args.size() > 2) return usage_error("edit 只要 FILE 和 LEVEL");
     return run_edit(edit_args, recover, classic, bench);

@@ -1,0 +1,175 @@
+// The play's keys, the replay's text both ways and a replay run: the one mapping of keys to
+// inputs that the play mode and the replays share.
+#include "game/replay.h"
+
+#include <charconv>
+
+namespace game {
+
+namespace {
+
+constexpr const char* kNames[] = {"1p-down", "1p-up", "1p-left", "1p-right", "1p-fire",
+                                  "2p-down", "2p-up", "2p-left", "2p-right", "2p-fire",
+                                  nullptr,   "end"};
+
+constexpr int kPlayerActions = 5;  // four directions and fire
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+std::optional<Action> play_key(int key, bool arrow) {
+  if (arrow) {
+    switch (key) {
+      case 'P': return Action::p2_down;
+      case 'H': return Action::p2_up;
+      case 'K': return Action::p2_left;
+      case 'M': return Action::p2_right;
+      default: return std::nullopt;
+    }
+  }
+  switch (key) {
+    case 's': case 'S': return Action::p1_down;
+    case 'w': case 'W': return Action::p1_up;
+    case 'a': case 'A': return Action::p1_left;
+    case 'd': case 'D': return Action::p1_right;
+    case 'j': case 'J': return Action::p1_fire;
+    case 0x0D: case '0': return Action::p2_fire;
+    case ' ': return Action::pause;
+    case 0x1B: case 'q': case 'Q': return Action::end;
+    default: return std::nullopt;
+  }
+}
+
+void apply_action(StepInput& in, Action a) {
+  const int code = static_cast<int>(a);
+  if (code >= 2 * kPlayerActions) return;
+  PlayerInput& p = in.player[code / kPlayerActions];
+  const int what = code % kPlayerActions;
+  if (what == 4) {
+    p.fire = true;
+  } else {
+    p.dir = what;  // the actions' directions are in the records' order
+  }
+}
+
+const char* action_name(Action a) { return kNames[static_cast<int>(a)]; }
+
+std::optional<Action> action_named(std::string_view name) {
+  for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i)
+    if (kNames[i] != nullptr && name == kNames[i]) return static_cast<Action>(i);
+  return std::nullopt;
+}
+
+void replay_record(Replay& r, std::int32_t step, const StepInput& in) {
+  for (int p = 0; p < kPlayers; ++p) {
+    const PlayerInput& pi = in.player[p];
+    const int base = p * kPlayerActions;
+    if (pi.dir >= 0 && pi.dir < 4) r.entries.push_back({step, static_cast<Action>(base + pi.dir)});
+    if (pi.fire) r.entries.push_back({step, static_cast<Action>(base + 4)});
+  }
+}
+
+std::string replay_text(const Replay& r) {
+  std::string out = std::string(kReplayHeader) + "\n";
+  for (const ReplayEntry& e : r.entries) out += std::to_string(e.step) + " " + action_name(e.action) + "\n";
+  return out + std::to_string(r.end_step) + " end\n";
+}
+
+bool replay_parse(std::string_view text, Replay& out, ReplayError& error) {
+  out = Replay{};
+  std::int64_t line_no = 0;
+  bool ended = false;
+  std::int32_t last_step = 0;
+  auto fail = [&](std::int64_t column, std::string message) {
+    error.line = line_no;
+    error.column = column;
+    error.message = std::move(message);
+    return false;
+  };
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t stop = text.find('\n', at);
+    if (stop == std::string_view::npos) stop = text.size();
+    std::string_view line = text.substr(at, stop - at);
+    at = stop + 1;
+    ++line_no;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line_no == 1) {
+      if (line != kReplayHeader) {
+        constexpr std::string_view kName = "quarvelo-replay ";
+        if (line.substr(0, kName.size()) == kName)
+          return fail(static_cast<std::int64_t>(kName.size()) + 1,
+                      "不支持的回放版本：" + std::string(line.substr(kName.size())));
+        return fail(1, std::string("不是回放文件：第一行应为 “") + kReplayHeader + "”");
+      }
+      continue;
+    }
+    if (line.empty() || line[0] == '#') continue;
+    if (ended) return fail(1, "end 之后还有输入");
+
+    // The step number.
+    std::size_t pos = 0;
+    while (pos < line.size() && line[pos] >= '0' && line[pos] <= '9') ++pos;
+    if (pos == 0) return fail(1, "应为步数（非负整数）");
+    std::int64_t step = 0;
+    for (std::size_t i = 0; i < pos; ++i) {
+      step = step * 10 + (line[i] - '0');
+      if (step > INT32_MAX) return fail(1, "步数太大（最大 2147483647）");
+    }
+    if (pos < line.size() && !is_blank(line[pos])) return fail(static_cast<std::int64_t>(pos) + 1, "步数后应为空格");
+    while (pos < line.size() && is_blank(line[pos])) ++pos;
+
+    // The input.
+    const std::size_t name_at = pos;
+    while (pos < line.size() && !is_blank(line[pos])) ++pos;
+    const std::int64_t name_col = static_cast<std::int64_t>(name_at) + 1;
+    const std::string_view name = line.substr(name_at, pos - name_at);
+    if (name.empty()) return fail(name_col, "步数后缺少输入");
+    while (pos < line.size() && is_blank(line[pos])) ++pos;
+    if (pos < line.size()) return fail(static_cast<std::int64_t>(pos) + 1, "输入后有多余的内容");
+    const std::optional<Action> action = action_named(name);
+    if (!action) return fail(name_col, "未知的输入：" + std::string(name));
+    if (step < last_step) return fail(1, "步数小于上一行的 " + std::to_string(last_step));
+    const auto s = static_cast<std::int32_t>(step);
+    if (*action == Action::end) {
+      out.end_step = s;
+      ended = true;
+      continue;
+    }
+    if (s == 0) return fail(1, "输入的步数从 1 开始");
+    // The same step's entries so far, for the repeats.
+    for (auto e = out.entries.rbegin(); e != out.entries.rend() && e->step == s; ++e) {
+      const int a = static_cast<int>(e->action), b = static_cast<int>(*action);
+      if (a == b) return fail(name_col, "同一步中重复的输入");
+      const bool same_player = a / kPlayerActions == b / kPlayerActions;
+      if (same_player && a % kPlayerActions != 4 && b % kPlayerActions != 4)
+        return fail(name_col, std::string("同一步中 ") + (b < kPlayerActions ? "1p" : "2p") + " 已有方向");
+    }
+    out.entries.push_back({s, *action});
+    last_step = s;
+  }
+  if (line_no == 0) {
+    line_no = 1;
+    return fail(1, std::string("不是回放文件：第一行应为 “") + kReplayHeader + "”");
+  }
+  if (!ended) {
+    ++line_no;
+    return fail(1, "回放缺少最后的 “步数 end” 行");
+  }
+  return true;
+}
+
+ReplayResult replay_run(Game& g, const Replay& r) {
+  std::size_t next = 0;
+  while (next < r.entries.size() && r.entries[next].step <= g.step) ++next;
+  while (g.outcome == Outcome::running && g.step < r.end_step) {
+    const std::int64_t step = g.step + 1;
+    StepInput in;
+    for (; next < r.entries.size() && r.entries[next].step == step; ++next) apply_action(in, r.entries[next].action);
+    game_step(g, in);
+  }
+  return {g.outcome, g.step, game_digest(g)};
+}
+
+}  // namespace game

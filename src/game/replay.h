@@ -1,0 +1,91 @@
+// The game's inputs by name: what each key of the play does, the text replay of a play (every
+// input with its step number, one a line) with its writer and reader, and a replay run on a
+// game as fast as it computes. Pure: no terminal, no clock, no files.
+//
+// The replay format, version 1:
+//
+//   quarvelo-replay 1
+//   12 1p-up
+//   12 1p-fire
+//   13 2p-left
+//   40 end
+//
+// The first line names the format and its version. Every other line is a step number (from 1,
+// the step during which the input counts), one or more blanks and an input: 1p-up, 1p-down,
+// 1p-left, 1p-right, 1p-fire, the same for 2p, or end. A direction counts as held during that
+// step only, so a key held for ten steps is ten lines. Step numbers never go down; each input
+// comes at most once a step and each player holds at most one direction a step. The last line
+// is "STEP end": the play ended after that many steps (by Esc, or as the game was decided).
+// Empty lines and lines starting with # are skipped; a CR before a line end is allowed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/sim.h"
+
+namespace game {
+
+enum class Action : std::uint8_t {
+  p1_down, p1_up, p1_left, p1_right, p1_fire,
+  p2_down, p2_up, p2_left, p2_right, p2_fire,
+  pause, end,
+};
+
+// What a key of the play does: a key byte as the program reads it, or with `arrow` the code byte
+// of an arrow key ('H', 'P', 'K', 'M'). 1p: w a s d, j fire; 2p: the arrows, Enter or 0 fire;
+// Space pauses; Esc or q ends. Letters in either case. Nothing for any other key.
+std::optional<Action> play_key(int key, bool arrow = false);
+
+// Adds a direction or fire to what a step's input holds; pause and end are the caller's.
+void apply_action(StepInput& in, Action a);
+
+// The name of an action in a replay ("1p-up", …, "end"; pause has none), and back.
+const char* action_name(Action a);
+std::optional<Action> action_named(std::string_view name);
+
+struct ReplayEntry {
+  std::int32_t step = 0;
+  Action action = Action::end;
+  bool operator==(const ReplayEntry&) const = default;
+};
+
+// The inputs of a play in step order, then how many steps it ran.
+struct Replay {
+  std::vector<ReplayEntry> entries;
+  std::int32_t end_step = 0;
+  bool operator==(const Replay&) const = default;
+};
+
+inline constexpr const char* kReplayHeader = "quarvelo-replay 1";
+
+// Adds the input of step `step` (the next step, from 1) to a replay being recorded.
+void replay_record(Replay& r, std::int32_t step, const StepInput& in);
+
+// The text of a replay, lines ending in LF.
+std::string replay_text(const Replay& r);
+
+struct ReplayError {
+  std::int64_t line = 0;    // from 1
+  std::int64_t column = 0;  // from 1, in bytes
+  std::string message;      // UTF-8
+};
+
+// Reads a replay's text; an error names where the first fault is.
+bool replay_parse(std::string_view text, Replay& out, ReplayError& error);
+
+// How a replay run ended.
+struct ReplayResult {
+  Outcome outcome = Outcome::running;  // running: ended by the replay before a decision
+  std::int64_t end_step = 0;           // steps computed
+  std::uint64_t digest = 0;
+};
+
+// Plays the replay on `g` from its current step to the replay's end or the game's decision,
+// whichever comes first.
+ReplayResult replay_run(Game& g, const Replay& r);
+
+}  // namespace game

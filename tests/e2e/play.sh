@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# quarvelo play --replay REPLAY --fast as a process: a replay of a level of our own played to
+# its decision (the outcome, end step and state printed, status 0), a replay that ends first,
+# LEVEL by name and FILE alone, and the faults: a bad replay by line and column, a level
+# without a player tank, a missing file, play without --fast (status 2 each).
+# Usage: play.sh path/to/quarvelo
+set -euo pipefail
+bin=$(realpath "$1")
+. "$(dirname "$0")/lib.sh"
+cd "$E2E_WORK"
+export LANG=C.UTF-8
+unset LC_ALL
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+run() {
+  set +e
+  "$bin" "$@" >"$E2E_DIR/out" 2>"$E2E_DIR/err"
+  status=$?
+  set -e
+  out=$(cat "$E2E_DIR/out")
+  err=$(cat "$E2E_DIR/err")
+}
+
+expect() {  # status, stdout, stderr, what
+  [ "$status" = "$1" ] || fail "$4: status $status, expected $1 (stderr: $err)"
+  [ "$out" = "$2" ] || fail "$4: stdout '$out', expected '$2'"
+  [ "$err" = "$3" ] || fail "$4: stderr '$err', expected '$3'"
+}
+
+# The level of the unit test's recorded play, as map.txt holds it (the tank line: three spares,
+# dir, life, row, column, live), after an empty level; and the players' inputs of that play.
+python3 - <<'PY'
+def rec(name, tanks, bases, terrain):
+    return (b"\r\n" + name + b"\r\n" + b"".join(t.encode() + b"\r\n" for t in tanks)
+            + b"".join(b.encode() + b"\r\n" for b in bases) + "".join(" %d" % v for v in terrain).encode())
+def tank(row, col, life, dir=0): return "0 0 0 %d %d %d %d 1" % (dir, life, row, col)
+none = "0 0 0 0 0 0 0 0"
+terrain = [0] * 3000
+for c in range(75): terrain[18 * 75 + c] = 1 if 34 <= c <= 40 else 2
+for c in range(5, 30): terrain[24 * 75 + c] = 4
+for r in range(26, 30):
+    for c in range(45, 60): terrain[r * 75 + c] = 5
+tanks = [tank(34, 20, 5), tank(34, 54, 5), tank(6, 10, 3, 0), tank(6, 37, 3, 2), tank(6, 64, 3, 0)] + [none] * 7
+battle = rec(b"battle", tanks, ["38 30 1", "38 44 1", "1 37 1"], terrain)
+empty = rec(b"empty", [none] * 12, ["0 0 0"] * 3, [0] * 3000)
+open("map.txt", "wb").write(empty + battle)
+open("battle.txt", "wb").write(battle)
+lines = ["quarvelo-replay 1"]
+for step in range(1, 417):
+    d1 = "up" if step % 30 < 24 else ("left" if (step // 30) % 2 else "right")
+    d2 = "up" if step % 40 < 8 else ("right" if (step // 40) % 2 else "left")
+    lines.append("%d 1p-%s" % (step, d1))
+    if step % 3 == 0: lines.append("%d 1p-fire" % step)
+    lines.append("%d 2p-%s" % (step, d2))
+    if step % 2 == 0: lines.append("%d 2p-fire" % step)
+open("won.txt", "w").write("\n".join(lines + ["416 end"]) + "\n")
+open("short.txt", "w").write("\n".join(lines[:100] + ["60 end"]) + "\n")
+open("bad.txt", "w").write("quarvelo-replay 1\n1 1p-up\n2 3p-up\n9 end\n")
+PY
+
+won="结果：胜利，结束于第 416 步（20.80 秒）
+剩余：1p 4 命，2p 3 命，敌人 1
+状态：aee6d71e27d5ee12"
+run play --replay won.txt --fast map.txt 2
+expect 0 "$won" "" "play the recorded win"
+run play --fast --replay won.txt battle
+expect 0 "$won" "" "play LEVEL by name"
+run play --replay won.txt --fast battle.txt
+expect 0 "$won" "" "play FILE alone: its first level"
+
+run play --replay short.txt --fast map.txt -1
+[ "$status" = 0 ] || fail "a replay that ends first: status $status ($err)"
+[ "$(printf '%s\n' "$out" | head -1)" = "结果：中止，结束于第 60 步（3.00 秒）" ] || fail "a replay that ends first: $out"
+
+run play --replay bad.txt --fast map.txt 2
+expect 2 "" "bad.txt:3:3: 错误：未知的输入：3p-up" "a bad replay"
+run play --replay won.txt --fast map.txt 1
+expect 2 "" "quarvelo: 第 1 个关卡没有玩家坦克，无法游戏" "a level without a player tank"
+run play --replay won.txt --fast map.txt 3
+expect 2 "" "quarvelo: map.txt 中没有第 3 个关卡（共 2 个）" "a level that is not there"
+run play --replay missing.txt --fast map.txt 2
+[ "$status" = 2 ] && [[ $err == "quarvelo: 无法读取 missing.txt："* ]] || fail "a missing replay: $status $err"
+run play --replay won.txt map.txt 2
+[ "$status" = 2 ] && [[ $err == *"--replay REPLAY --fast"* ]] || fail "play without --fast: $status $err"
+run play --fast map.txt 2
+[ "$status" = 2 ] || fail "play without --replay: $status"
+run play --replay won.txt --fast map.txt 2 extra
+[ "$status" = 2 ] || fail "play with three words: $status"
+echo "ok: play"
