@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "editor/editor.h"
+#include "editor/kinds.h"
+#include "editor/layout.h"
 #include "editor/level.h"
 
 namespace {
@@ -56,14 +59,38 @@ class Line {
   std::size_t len_ = 0;
 };
 
-constexpr int kRuleWidth = 152;  // both borders and the 75 two-column cells
-constexpr std::string_view kLegend = "  ■田※◎1p2p敌1b2b3b";
+constexpr int kRuleWidth = layout::kRuleWidth;  // both borders and the 75 two-column cells
+
+// The legend: two blanks, then every kind's item in the order of the kinds.
+const std::string kLegend = [] {
+  std::string legend = "  ";
+  for (const KindLook& look : kKindLooks) legend += look.legend;
+  return legend;
+}();
+
+constexpr Glyph glyph_of(std::string_view utf8) {
+  Glyph g{{0, 0, 0, 0}, utf8.size()};
+  for (std::size_t i = 0; i < utf8.size() && i < sizeof g.bytes; ++i) g.bytes[i] = utf8[i];
+  return g;
+}
+constexpr Glyph glyph_of(CellKind kind) { return glyph_of(kind_look(kind).glyph_utf8); }
 
 // Every glyph a field cell can show, by a number that tables and the loop pass around.
 enum FieldGlyph : std::uint8_t { kNothing, kBlank, kSteelGlyph, kBrickGlyph, kRiverGlyph, kForestGlyph,
                                  kTankGlyph, kBase1Glyph, kBase2Glyph, kBase3Glyph, kCursorGlyph };
-constexpr Glyph kFieldGlyphs[] = {{"", 0},   {"  ", 2}, {"■", 3},  {"田", 3}, {"※", 3}, {"◎", 3},
-                                  {"□", 3}, {"1b", 2}, {"2b", 2}, {"3b", 2}, {"＋", 3}};
+// The tank glyph is the one the three kinds of tank share.
+constexpr Glyph kFieldGlyphs[] = {glyph_of(""),
+                                  glyph_of("  "),
+                                  glyph_of(CellKind::steel),
+                                  glyph_of(CellKind::brick),
+                                  glyph_of(CellKind::river),
+                                  glyph_of(CellKind::forest),
+                                  glyph_of(CellKind::player1),
+                                  glyph_of(CellKind::base1),
+                                  glyph_of(CellKind::base2),
+                                  glyph_of(CellKind::base3),
+                                  glyph_of(::kCursorGlyph)};
+static_assert(kind_look(CellKind::player1).glyph == kind_look(CellKind::enemy).glyph);
 
 // Terrain codes 0 to 5; code 3 is never stored and, like any code outside the table, draws
 // nothing.
