@@ -26,6 +26,8 @@ class ScriptedConsole : public Backend {
 
   // Key bytes, all typed ahead: they wait in order until a loop reads them.
   void type(std::string_view bytes);
+  // A mouse event: reported once no typed key waits.
+  void click(const MouseEvent& event) { mouse_.push_back(event); }
   // Answer lines for the prompts, without line ends.
   void answer(std::string line);
   // After the last answer line, the next prompt read sees end of input instead of failing.
@@ -66,6 +68,12 @@ class ScriptedConsole : public Backend {
     c = cols;
     r = rows;
   }
+  bool take_mouse(MouseEvent& event) override {
+    if (mouse_.empty() || !keys_.empty()) return false;
+    event = mouse_.front();
+    mouse_.pop_front();
+    return true;
+  }
   bool take_resize() override {
     const bool was = resized_;
     resized_ = false;
@@ -85,6 +93,7 @@ class ScriptedConsole : public Backend {
   int presents_ = 0;
   int cursor_hides_ = 0;
   bool resized_ = false;
+  std::deque<MouseEvent> mouse_;
   int min_cols_ = kFullCols, min_rows_ = kFullRows;
 };
 
