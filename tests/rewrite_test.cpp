@@ -111,6 +111,14 @@ TEST(RewritePlan, RemoveAndReplaceGiveBackTheOldRecord) {
   }
 }
 
+TEST(RewritePlan, AnExpectedNameThatIsNoLongerThereChangesNothing) {
+  RewritePlan plan;
+  std::string reason;
+  EXPECT_FALSE(rewrite_plan(memory(kFile), {K::remove, 2, 0, "", "a"}, plan, reason));
+  EXPECT_EQ(reason, "第 2 个关卡已不是原来的那个（文件刚被改动过），没有改动");
+  EXPECT_TRUE(rewrite_plan(memory(kFile), {K::remove, 2, 0, "", "b"}, plan, reason)) << reason;
+}
+
 TEST(RewritePlan, MovingToItsOwnPlaceChangesNothing) {
   RewritePlan plan;
   std::string reason;

@@ -5,7 +5,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -36,6 +35,10 @@ constexpr const char* kUsage =
     "      quarvelo check [FILE]\n"
     "      quarvelo show [--color=never|always|auto] [FILE] LEVEL\n"
     "      quarvelo edit [--recover] [--classic] [--no-mouse] [--color=…] [FILE] [LEVEL]\n"
+    "      quarvelo rm [FILE] LEVEL\n"
+    "      quarvelo rename [FILE] LEVEL NAME\n"
+    "      quarvelo mv [FILE] LEVEL POSITION\n"
+    "      quarvelo cp [FILE] LEVEL [NAME]\n"
     "      quarvelo --help | --version\n"
     "\n"
     "双人坦克游戏的关卡编辑器。在终端中运行，完整画面需要 176 列 × 44 行的终端，\n"
@@ -47,8 +50,13 @@ constexpr const char* kUsage =
     "  check   检查关卡文件：错误和警告写到标准错误；没有错误时退出状态为 0，有错误为 1\n"
     "  show    在标准输出上画出一个关卡的场地\n"
     "  edit    直接在编辑器中打开一个关卡（不给 LEVEL 时为空关卡）；--recover 打开恢复的关卡\n"
+    "  rm      从文件中删除一个关卡（原文件留作 FILE~）\n"
+    "  rename  给一个关卡改名\n"
+    "  mv      把一个关卡移到第 POSITION 个（1 为第一个，-1 为最后一个）\n"
+    "  cp      把一个关卡复制到文件末尾（给 NAME 时用这个名字）\n"
     "FILE 默认为当前目录的 map.txt。LEVEL 为关卡编号（1 为第一个，-1 为最后一个）或关卡名，\n"
-    "同名的关卡取最新的一个。edit 只给一个参数时：是已有的文件则为 FILE，否则为 LEVEL。\n"
+    "同名的关卡取最新的一个。edit 只给一个参数时：是已有的文件则为 FILE，否则为 LEVEL；\n"
+    "cp 给两个参数时同样。rm、rename、mv 重写整个文件，其余的关卡一字节不变。\n"
     "\n"
     "选项:\n"
     "  --classic   不启用附加功能（撤销、工具、状态行、打开关卡、恢复文件等），\n"
@@ -78,15 +86,6 @@ int edit_program() {
   }
   bianji_level();
   return 0;
-}
-
-bool exists_as_file(const std::string& path) {
-  std::FILE* f = open_read(path);
-  if (f != nullptr) {
-    std::fclose(f);
-    return true;
-  }
-  return errno != ENOENT;
 }
 
 int run_edit(std::vector<std::string> args, bool recover, bool classic) {
@@ -149,7 +148,8 @@ int cli_main(const std::vector<std::string>& args) {
   app.add_flag("--classic", classic);
   app.add_flag("--no-mouse", no_mouse);
   app.add_option("--color", colour);
-  std::vector<std::string> list_args, check_args, show_args, edit_args;
+  std::vector<std::string> list_args, check_args, show_args, edit_args, rm_args, rename_args, mv_args,
+      cp_args;
   auto command = [&](const char* name, std::vector<std::string>& positional) {
     CLI::App* sub = app.add_subcommand(name);
     sub->set_help_flag();
@@ -167,6 +167,10 @@ int cli_main(const std::vector<std::string>& args) {
   edit->add_flag("--recover", recover);
   edit->add_flag("--no-mouse", no_mouse);
   edit->add_option("--color", colour);
+  CLI::App* rm = command("rm", rm_args);
+  CLI::App* rename = command("rename", rename_args);
+  CLI::App* mv = command("mv", mv_args);
+  CLI::App* cp = command("cp", cp_args);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -184,7 +188,7 @@ int cli_main(const std::vector<std::string>& args) {
     text_out::put(Stream::out, std::string("quarvelo ") + QUARVELO_VERSION + "\n");
     return text_out::finish() ? 0 : 1;
   }
-  for (CLI::App* a : {&app, list, check, show, edit}) {
+  for (CLI::App* a : {&app, list, check, show, edit, rm, rename, mv, cp}) {
     const std::vector<std::string> extra = a->remaining();
     if (extra.empty()) continue;
     const std::string& word = extra.front();
@@ -211,6 +215,10 @@ int cli_main(const std::vector<std::string>& args) {
     return show_args.size() == 2 ? run_show(show_args[0], show_args[1], colour)
                                  : run_show("map.txt", show_args[0], colour);
   }
+  if (rm->parsed()) return run_rm(rm_args);
+  if (rename->parsed()) return run_rename(rename_args);
+  if (mv->parsed()) return run_mv(mv_args);
+  if (cp->parsed()) return run_cp(cp_args);
   if (edit->parsed()) {
     if (edit_args.size() > 2) return usage_error("edit 只要 FILE 和 LEVEL");
     return run_edit(edit_args, recover, classic);

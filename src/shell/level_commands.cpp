@@ -4,6 +4,8 @@
 #include "shell/level_commands.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -19,7 +21,11 @@
 #include "shell/text_out.h"
 #include "storage/level_data.h"
 #include "storage/level_list.h"
+#include "storage/append.h"
+#include "storage/level_file.h"
+#include "storage/level_name.h"
 #include "storage/level_reader.h"
+#include "storage/rewrite.h"
 
 using text_out::Stream;
 
@@ -135,6 +141,15 @@ int find_level(const std::string& path, const LevelArg& arg, ReadLevel& out) {
   }
   say_err(in.shown() + " 中没有名为 " + text_out::arg_text(arg.raw) + " 的关卡");
   return 2;
+}
+
+bool exists_as_file(const std::string& path) {
+  std::FILE* f = open_read(path);
+  if (f != nullptr) {
+    std::fclose(f);
+    return true;
+  }
+  return errno != ENOENT;
 }
 
 bool file_readable(const std::string& path) {
@@ -254,3 +269,130 @@ int run_show(const std::string& path, const std::string& level, const std::strin
   return text_out::finish() ? 0 : 2;
 }
 
+
+namespace {
+
+// The file a command changes and the words after it: the first of `count_with_file` words is
+// FILE; with one fewer, FILE is map.txt.
+struct Words {
+  std::string path = "map.txt";
+  std::vector<std::string> rest;
+};
+
+Words split_file(const std::vector<std::string>& args, std::size_t count_with_file) {
+  Words w;
+  w.rest = args;
+  if (args.size() == count_with_file) {
+    w.path = args[0];
+    w.rest.erase(w.rest.begin());
+  }
+  return w;
+}
+
+// A NAME word as the GBK bytes a name line holds; nothing after the message.
+std::optional<std::string> name_word(const std::string& word) {
+  std::optional<std::string> gbk = text_out::arg_gbk(word);
+  if (const char* refusal = level_name_refusal(gbk)) {
+    say_err(std::string(refusal) + "：" + text_out::arg_text(word));
+    return std::nullopt;
+  }
+  return gbk;
+}
+
+// How many records the file holds, readable or not; -1 after the message.
+std::int64_t count_records(const std::string& path) {
+  FileRead in(path);
+  if (!in.open()) return -1;
+  LevelReader reader(file_source(in.file()), nullptr);
+  ReadLevel r;
+  while (reader.next(r)) {
+  }
+  if (reader.read_failed()) {
+    in.fail();
+    return -1;
+  }
+  return reader.records();
+}
+
+// "第 2 个关卡 beta" for the messages.
+std::string level_text(const ReadLevel& r) {
+  return "第 " + std::to_string(r.number) + " 个关卡 " + name_text(r.level.name);
+}
+
+int rewrite_done(const std::string& path, const RewriteResult& result, const std::string& said) {
+  if (!result.ok) {
+    say_err("无法改写 " + text_out::arg_text(path) + "：" + result.reason);
+    return 2;
+  }
+  text_out::put(Stream::out, said + "\n");
+  return text_out::finish() ? 0 : 2;
+}
+
+}  // namespace
+
+int run_rm(const std::vector<std::string>& args) {
+  if (args.empty()) return usage_error("rm 需要 LEVEL（关卡编号或关卡名）");
+  if (args.size() > 2) return usage_error("rm 只要 FILE 和 LEVEL");
+  const Words w = split_file(args, 2);
+  ReadLevel r;
+  if (const int status = find_level(w.path, level_arg(w.rest[0]), r); status != 0) return status;
+  return rewrite_done(w.path, rewrite_remove(w.path, r.number, r.level.name),
+                      "已从 " + text_out::arg_text(w.path) + " 删除了" + level_text(r));
+}
+
+int run_rename(const std::vector<std::string>& args) {
+  if (args.size() < 2) return usage_error("rename 需要 LEVEL 和 NAME");
+  if (args.size() > 3) return usage_error("rename 只要 FILE、LEVEL 和 NAME");
+  const Words w = split_file(args, 3);
+  const std::optional<std::string> name = name_word(w.rest[1]);
+  if (!name) return 2;
+  ReadLevel r;
+  if (const int status = find_level(w.path, level_arg(w.rest[0]), r); status != 0) return status;
+  return rewrite_done(w.path, rewrite_rename(w.path, r.number, *name, r.level.name),
+                      "已把" + level_text(r) + " 改名为 " + name_text(*name));
+}
+
+int run_mv(const std::vector<std::string>& args) {
+  if (args.size() < 2) return usage_error("mv 需要 LEVEL 和 POSITION");
+  if (args.size() > 3) return usage_error("mv 只要 FILE、LEVEL 和 POSITION");
+  const Words w = split_file(args, 3);
+  const LevelArg position = level_arg(w.rest[1]);
+  if (!position.is_number || position.number == 0)
+    return usage_error("POSITION 应为关卡编号（1 为第一个，-1 为最后一个），而不是 " +
+                       text_out::arg_text(w.rest[1]));
+  ReadLevel r;
+  if (const int status = find_level(w.path, level_arg(w.rest[0]), r); status != 0) return status;
+  std::int64_t to = position.number;
+  if (to < 0) {
+    const std::int64_t total = count_records(w.path);
+    if (total < 0) return 2;
+    to = total + to + 1;
+  }
+  return rewrite_done(w.path, rewrite_move(w.path, r.number, to, r.level.name),
+                      "已把" + level_text(r) + " 移到第 " + std::to_string(to) + " 个");
+}
+
+int run_cp(const std::vector<std::string>& args) {
+  if (args.empty()) return usage_error("cp 需要 LEVEL（关卡编号或关卡名）");
+  if (args.size() > 3) return usage_error("cp 只要 FILE、LEVEL 和 NAME");
+  // Two words: FILE LEVEL when a file of the first name exists, else LEVEL NAME.
+  Words w = split_file(args, 3);
+  if (args.size() == 2 && exists_as_file(args[0])) w = split_file(args, 2);
+  std::optional<std::string> name;
+  if (w.rest.size() == 2 && !(name = name_word(w.rest[1]))) return 2;
+  ReadLevel r;
+  if (const int status = find_level(w.path, level_arg(w.rest[0]), r); status != 0) return status;
+  LevelData copy = r.level;
+  if (name) copy.name = *name;
+  std::string record, reason;
+  save_level(record, copy);
+  if (!append_record(w.path.c_str(), record, reason)) {
+    say_err("无法保存到 " + text_out::arg_text(w.path) + "：" + reason);
+    return 2;
+  }
+  const std::int64_t total = count_records(w.path);
+  text_out::put(Stream::out, "已把" + level_text(r) + " 复制到 " + text_out::arg_text(w.path) +
+                                 (total > 0 ? " #" + std::to_string(total) : std::string()) + "：" +
+                                 name_text(copy.name) + "\n");
+  return text_out::finish() ? 0 : 2;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "storage/level_reader.h"
@@ -26,9 +27,19 @@ LevelArg level_arg(const std::string& arg);
 // message.
 int find_level(const std::string& path, const LevelArg& arg, ReadLevel& out);
 
+// Whether something is there under that name to be taken for a FILE (one that cannot be read
+// counts too, so that its reason is shown rather than the word taken for a LEVEL).
+bool exists_as_file(const std::string& path);
 // Whether the file opens for reading; false after the message.
 bool file_readable(const std::string& path);
 
 int run_list(const std::string& path);
 int run_check(const std::string& path);
 int run_show(const std::string& path, const std::string& level, const std::string& colour);
+
+// The commands that change the collection. `args` are the words after the command, FILE first
+// where it is given (see each); the status is 0, or 2 after the message.
+int run_rm(const std::vector<std::string>& args);      // [FILE] LEVEL
+int run_rename(const std::vector<std::string>& args);  // [FILE] LEVEL NAME
+int run_mv(const std::vector<std::string>& args);      // [FILE] LEVEL POSITION
+int run_cp(const std::vector<std::string>& args);      // [FILE] LEVEL [NAME]

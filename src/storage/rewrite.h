@@ -5,7 +5,9 @@
 // before the change stays as FILE~ (map.txt~). A failure at any step leaves the file as it was.
 //
 // Records are numbered as the reader numbers them: 1 for the first, unreadable ones counted.
-// Only a readable record can be changed. `path` is in the platform's own form; a link is
+// Only a readable record can be changed. Given `expect_name` (GBK bytes, as stored), the
+// record must still have that name when the file is locked, or nothing changes: a list read
+// earlier may have been changed by another program since. `path` is in the platform's own form; a link is
 // followed and the file it points to is rewritten, keeping its permissions and, where the
 // user may, its owner and group.
 #pragma once
@@ -26,14 +28,18 @@ struct RewriteResult {
 };
 
 // Takes record `record` out; the later ones move up by one.
-RewriteResult rewrite_remove(const std::string& path, std::int64_t record);
+RewriteResult rewrite_remove(const std::string& path, std::int64_t record,
+                             std::string_view expect_name = {});
 // Gives record `record` the name `name_gbk` (the bytes as stored; see storage/level_name.h):
 // only its name line changes.
-RewriteResult rewrite_rename(const std::string& path, std::int64_t record, std::string_view name_gbk);
+RewriteResult rewrite_rename(const std::string& path, std::int64_t record, std::string_view name_gbk,
+                             std::string_view expect_name = {});
 // Moves record `record` so that it becomes record `position`; the ones between shift by one.
-RewriteResult rewrite_move(const std::string& path, std::int64_t record, std::int64_t position);
+RewriteResult rewrite_move(const std::string& path, std::int64_t record, std::int64_t position,
+                           std::string_view expect_name = {});
 // Puts the record of `level` (under its own name) in the place of record `record`.
-RewriteResult rewrite_replace(const std::string& path, std::int64_t record, const LevelData& level);
+RewriteResult rewrite_replace(const std::string& path, std::int64_t record, const LevelData& level,
+                              std::string_view expect_name = {});
 // Puts `bytes`, one whole record as the writer writes it (it starts with its line end, as
 // RewriteResult::record does), in as record `position` (one past the last: at the end).
 RewriteResult rewrite_insert(const std::string& path, std::int64_t position, std::string_view bytes);

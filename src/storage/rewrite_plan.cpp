@@ -184,6 +184,10 @@ bool rewrite_plan(const RewriteReadAt& read_at, const RewriteEdit& edit, Rewrite
                    : "第 " + text(edit.record) + " 个关卡无法读取，不能改动";
       return false;
     }
+    if (!edit.expect_name.empty() && hash_of(edit.expect_name) != items[target].span->name_hash) {
+      reason = "第 " + text(edit.record) + " 个关卡已不是原来的那个（文件刚被改动过），没有改动";
+      return false;
+    }
   }
   std::vector<RewritePiece> out;
   for (const Item& item : items) out.push_back({item.from, item.to, ""});
@@ -286,24 +290,27 @@ bool rewrite_edit_fits(const RewriteEdit& edit, std::string& reason) {
   return true;
 }
 
-RewriteResult rewrite_remove(const std::string& path, std::int64_t record) {
-  return rewrite_edit(path, {RewriteEdit::Kind::remove, record, 0, ""});
+RewriteResult rewrite_remove(const std::string& path, std::int64_t record, std::string_view expect_name) {
+  return rewrite_edit(path, {RewriteEdit::Kind::remove, record, 0, "", std::string(expect_name)});
 }
 
-RewriteResult rewrite_rename(const std::string& path, std::int64_t record, std::string_view name_gbk) {
-  return rewrite_edit(path, {RewriteEdit::Kind::rename, record, 0, std::string(name_gbk)});
+RewriteResult rewrite_rename(const std::string& path, std::int64_t record, std::string_view name_gbk,
+                             std::string_view expect_name) {
+  return rewrite_edit(path, {RewriteEdit::Kind::rename, record, 0, std::string(name_gbk), std::string(expect_name)});
 }
 
-RewriteResult rewrite_move(const std::string& path, std::int64_t record, std::int64_t position) {
-  return rewrite_edit(path, {RewriteEdit::Kind::move, record, position, ""});
+RewriteResult rewrite_move(const std::string& path, std::int64_t record, std::int64_t position,
+                           std::string_view expect_name) {
+  return rewrite_edit(path, {RewriteEdit::Kind::move, record, position, "", std::string(expect_name)});
 }
 
-RewriteResult rewrite_replace(const std::string& path, std::int64_t record, const LevelData& level) {
+RewriteResult rewrite_replace(const std::string& path, std::int64_t record, const LevelData& level,
+                              std::string_view expect_name) {
   std::string bytes;
   save_level(bytes, level);
-  return rewrite_edit(path, {RewriteEdit::Kind::replace, record, 0, bytes});
+  return rewrite_edit(path, {RewriteEdit::Kind::replace, record, 0, bytes, std::string(expect_name)});
 }
 
 RewriteResult rewrite_insert(const std::string& path, std::int64_t position, std::string_view bytes) {
-  return rewrite_edit(path, {RewriteEdit::Kind::insert, 0, position, std::string(bytes)});
+  return rewrite_edit(path, {RewriteEdit::Kind::insert, 0, position, std::string(bytes), ""});
 }

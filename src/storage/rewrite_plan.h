@@ -7,14 +7,19 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct RewriteEdit {
   enum class Kind { remove, rename, move, replace, insert };
+  RewriteEdit() = default;
+  RewriteEdit(Kind k, std::int64_t r, std::int64_t p = 0, std::string b = {}, std::string e = {})
+      : kind(k), record(r), position(p), bytes(std::move(b)), expect_name(std::move(e)) {}
   Kind kind = Kind::remove;
   std::int64_t record = 0;    // the record changed (all but insert)
   std::int64_t position = 0;  // where it goes (move, insert)
   std::string bytes;          // rename: the new name; replace, insert: the whole record
+  std::string expect_name;    // when not empty: the name the record must have
 };
 
 // The old file's bytes [from, to), then `bytes`.
