@@ -16,6 +16,7 @@
 #include "level_record.h"
 #include "scratch_dir.h"
 #include "storage/append.h"
+#include "storage/level_file.h"
 #include "storage/level_reader.h"
 #include "storage/rewrite.h"
 
@@ -142,6 +143,24 @@ TEST_F(Rewrite, RemoveThenInsertGivesTheFileBack) {
   ASSERT_TRUE(removed.ok);
   ASSERT_TRUE(rewrite_insert("map.txt", 2, removed.record).ok);
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), A + stale.bytes() + C));
+}
+
+// The editor's replace: the record written as the writer writes it, in the old one's place.
+TEST_F(Rewrite, ReplacePutsTheWritersRecordInPlace) {
+  write_file("map.txt", A + B + C);
+  LevelData level;
+  level.name = "b2";
+  level.play1 = {10, 20, 1, 5, 0, 0, 0, 0};
+  level.map_down[3][4] = 2;
+  std::string want;
+  save_level(want, level);
+  const RewriteResult r = rewrite_replace("map.txt", 2, level, "b");
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_TRUE(same_bytes(file_bytes("map.txt"), A + want + C));
+  EXPECT_TRUE(same_bytes(r.record, B));
+  // Record 2 is no longer "b": a second replace that expects it changes nothing.
+  EXPECT_FALSE(rewrite_replace("map.txt", 2, level, "b").ok);
+  EXPECT_TRUE(same_bytes(file_bytes("map.txt"), A + want + C));
 }
 
 TEST_F(Rewrite, NotAFileIsRefused) {

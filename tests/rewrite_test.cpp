@@ -3,6 +3,7 @@
 // stray line end after the last record: every case must keep all of it but what it changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>

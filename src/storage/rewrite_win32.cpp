@@ -104,12 +104,18 @@ RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
   if (!rewrite_plan(read_at, edit, plan, refusal)) return finish(refusal);
   if (plan.unchanged) return finish("");
 
-  const std::wstring temp = target + L".new";
+  // A name of its own beside the file, never one that is there already.
   const std::wstring kept = target + L"~";
-  HANDLE out = seam.fail_at == RewriteStep::create
-                   ? INVALID_HANDLE_VALUE
-                   : CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::wstring temp;
+  HANDLE out = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && out == INVALID_HANDLE_VALUE; ++attempt) {
+    if (seam.fail_at == RewriteStep::create) break;
+    temp = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"." +
+           std::to_wstring(GetTickCount64() + static_cast<ULONGLONG>(attempt)) + L".tmp";
+    out = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                      nullptr);
+    if (out == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
   if (out == INVALID_HANDLE_VALUE) return finish(step_failure(RewriteStep::create, GetLastError()));
   std::string failure;
   int error = 0;
