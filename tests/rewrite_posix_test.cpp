@@ -163,6 +163,16 @@ TEST_F(Rewrite, ReplacePutsTheWritersRecordInPlace) {
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), A + want + C));
 }
 
+// What a killed rewrite left (its new file, its kept copy) goes with the next rewrite; files
+// that only look alike stay.
+TEST_F(Rewrite, TakesAwayWhatAKilledRewriteLeft) {
+  write_file("map.txt", A + B);
+  for (const char* name : {".map.txt.Ab12Cd", ".map.txt~.Zz9999", ".map.txt.keep", ".map.txt.Ab12Cde", ".other.Ab12Cd"})
+    write_file(name, "x");
+  ASSERT_TRUE(rewrite_remove("map.txt", 1).ok);
+  EXPECT_EQ(folder_names(), (std::set<std::string>{"map.txt", "map.txt~", ".map.txt.keep", ".map.txt.Ab12Cde", ".other.Ab12Cd"}));
+}
+
 TEST_F(Rewrite, NotAFileIsRefused) {
   fs::create_directory("map.txt");
   const RewriteResult r = rewrite_remove("map.txt", 1);

@@ -4,6 +4,7 @@
 // the file, fsync of the folder. Signals from outside wait meanwhile, as during an append, so
 // no signal leaves a half-made file behind; one that would end the program ends a wait for
 // the lock before anything is written.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -12,10 +13,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "console/encoding.h"
 #include "storage/rewrite.h"
@@ -165,6 +169,28 @@ int copy_file(int from, const std::string& name, mode_t mode) {
   return error;
 }
 
+// Takes away the new files and kept copies of rewrites that were killed before their rename
+// (SIGKILL, a power cut). Only the holder of the lock makes such names, so with the lock held
+// any that is there is a leftover: exactly the name mkstemp gave, and a regular file.
+void remove_leftovers(const std::string& folder, const std::string& base) {
+  DIR* d = opendir(folder.c_str());
+  if (d == nullptr) return;
+  const std::string made = "." + base + ".", kept = "." + base + "~.";
+  while (const dirent* e = readdir(d)) {
+    const std::string_view name = e->d_name;
+    for (const std::string& prefix : {made, kept}) {
+      if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+      const std::string_view tail = name.substr(prefix.size());
+      if (!std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+        continue;
+      struct stat st {};
+      if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        unlinkat(dirfd(d), e->d_name, 0);
+    }
+  }
+  closedir(d);
+}
+
 // The whole rewrite, with the signals held by the caller.
 RewriteResult rewrite(const std::string& path, const RewriteEdit& edit) {
   RewriteResult result;
@@ -199,6 +225,7 @@ RewriteResult rewrite(const std::string& path, const RewriteEdit& edit) {
   };
 
   if (fstat(fd, &old) != 0) fail_now();
+  remove_leftovers(folder, base_of(target));
   if (step(RewriteStep::read)) {
     if (!rewrite_plan(read_at, edit, plan, result.reason)) {
       close(fd);
