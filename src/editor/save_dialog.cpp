@@ -13,12 +13,12 @@
 #include "console/encoding.h"
 #include "storage/append.h"
 #include "storage/level_file.h"
+#include "storage/level_name.h"
 
 namespace {
 
 // map.txt in the working directory, unless a command of the program names another file.
 std::string level_file = "map.txt";
-constexpr std::size_t kNameMax = 30;  // GBK bytes a name may take: 15 Chinese characters
 
 // What was typed and not read yet: the rest of one line, with its line end. It outlives the
 // dialog, as a console's input does.
@@ -110,12 +110,8 @@ Name ask_name(std::string& name_gbk, std::string& failure) {
         word.find('\0') == std::string::npos ? con::utf8_to_gbk_checked(word, failure)
                                               : std::nullopt;
     if (!gbk && !failure.empty()) return Name::failed;
-    const char* refusal = nullptr;
-    if (!gbk) {
-      refusal = "名字中有无法保存的字符";
-    } else if (gbk->size() > kNameMax) {
-      refusal = "名字太长（最多 30 字节）";
-    } else {
+    const char* refusal = level_name_refusal(gbk);
+    if (refusal == nullptr) {
       name_gbk = *gbk;
       return Name::ok;
     }
