@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "console/console.h"
@@ -23,6 +24,8 @@ namespace {
 // The message of the last key; a fixed buffer, cut to what the line can show.
 char message[256];
 std::size_t message_len = 0;
+char label[96];  // the open level's name and number
+std::size_t label_len = 0;
 
 bool key_places = false;    // the key being handled goes to the editor commands as a placement
 std::int32_t bases_before[kBases];
@@ -70,6 +73,14 @@ void build_line(Text& t, int width) {
   const int msg_width = con::text_width(msg);
   t.add(pos.view());
   t.add("  ");
+  if (label_len > 0) {
+    // The label yields to the message where both do not fit: it never pushes "?=帮助" out.
+    const std::string_view lab(label, label_len);
+    if (con::text_width(lab) + 2 + msg_width + hint + t.width() <= width) {
+      t.add(lab);
+      t.add("  ");
+    }
+  }
   const int room = width - t.width() - hint;
   if (msg_width + 2 + counts.width() <= room) {
     t.add(msg);
@@ -113,6 +124,11 @@ void status_say(std::string_view text) {
 }
 
 std::string_view status_message() { return {message, message_len}; }
+
+void status_set_label(std::string_view text) {
+  label_len = std::min(text.size(), sizeof label);
+  std::memcpy(label, text.data(), label_len);
+}
 
 void status_note_covered_base() {
   if (key_places && message_len == 0) {

@@ -27,6 +27,9 @@ void status_explain(int key, bool arrow);
 void status_say(std::string_view text);
 std::string_view status_message();
 
+// Which level is open ("beta #2"), shown after the position; "" for none.
+void status_set_label(std::string_view label);
+
 // After the frame's rebuild: a note for a base that the last placement took off the level.
 void status_note_covered_base();
 

@@ -11,6 +11,7 @@
 #include "editor/editor_run.h"
 #include "editor/layout.h"
 #include "editor/level.h"
+#include "storage/level_list.h"
 #include "workbench/help.h"
 #include "workbench/history.h"
 #include "workbench/mark.h"
@@ -72,6 +73,11 @@ void Workbench::open(std::unique_ptr<Mode> mode) { modes_.push_back(std::move(mo
 
 void Workbench::say(std::string_view text) { status_say(text); }
 
+void Workbench::set_origin(std::optional<LevelOrigin> origin) {
+  origin_ = std::move(origin);
+  status_set_label(origin_ ? name_text(origin_->name) + " #" + std::to_string(origin_->record) : std::string());
+}
+
 void Workbench::run_start() {
   current = this;
   modes_.clear();
@@ -83,6 +89,8 @@ void Workbench::run_start() {
   history_run_start();
   safekeeping_run_start();
   status_start();
+  set_origin(first_run_ ? options_.origin : std::nullopt);
+  first_run_ = false;
   tools_set_messages(ToolsMessages{say_current, explain_current});
   tools_start();
   mouse_start();

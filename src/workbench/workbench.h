@@ -8,7 +8,9 @@
 // modes); one that none takes reaches the editor commands as the bytes arrived.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,10 +19,20 @@
 #include "workbench/colours.h"
 #include "workbench/mode.h"
 
+// The record of a level file that the level being edited came from.
+struct LevelOrigin {
+  std::string file;
+  std::int64_t record = 0;
+  std::string name;  // GBK, as stored
+};
+
 struct WorkbenchOptions {
   std::string level_file = "map.txt";  // the level file the list reads and recovery follows
   bool mouse = true;
   ColourMode colours = ColourMode::automatic;
+  // The record the first editor run opens with (edit FILE LEVEL); later runs start on a new
+  // level of their own.
+  std::optional<LevelOrigin> origin;
 };
 
 class Workbench {
@@ -45,6 +57,11 @@ class Workbench {
   // The message of the last input, on the status line.
   void say(std::string_view text);
 
+  // Where the level being edited came from, shown on the status line ("beta #2"); none for a
+  // level of its own.
+  void set_origin(std::optional<LevelOrigin> origin);
+  const std::optional<LevelOrigin>& origin() const { return origin_; }
+
   // The picture the last frame showed: where the field was and the room over it.
   const Canvas& canvas() const { return canvas_; }
 
@@ -61,6 +78,8 @@ class Workbench {
   void choose_canvas();
 
   WorkbenchOptions options_;
+  std::optional<LevelOrigin> origin_;
+  bool first_run_ = true;
   std::vector<std::unique_ptr<Mode>> modes_;
   Canvas canvas_;
   // An arrow went to the editor commands, which read its prefix in this frame: its code byte
