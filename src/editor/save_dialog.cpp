@@ -1,6 +1,7 @@
 // The save dialog: the choice prompt, the name prompt and the save into map.txt. The prompts
 // read typed lines the way formatted input reads a console: a number or a word at a time, with
-// the rest of the line kept for the next read, in this dialog or the next one.
+// the rest of the line kept for the next read, in this dialog or the next one; only the line of
+// a name taken is dropped with it.
 #include "editor/save_dialog.h"
 
 #include <algorithm>
@@ -117,6 +118,15 @@ Name ask_name(std::string& name_gbk, std::string& failure) {
       refusal = "名字太长（最多 30 字节）";
     } else {
       name_gbk = *gbk;
+      // A name is one word: the rest of its line is dropped, so that it cannot answer the next
+      // prompt (a "2" left there would leave the next dialog without saving), and the user is
+      // told that the name was cut.
+      const bool cut = std::any_of(pending.begin(), pending.end(), [](char c) { return !is_blank(c); });
+      pending.clear();
+      if (cut) {
+        start_line();
+        say("只取第一个词：" + word + "\n");
+      }
       return Name::ok;
     }
     pending.clear();
