@@ -13,6 +13,7 @@
 #include "level_record.h"
 #include "scratch_dir.h"
 #include "shell/program.h"
+#include "storage/append.h"
 
 namespace {
 
@@ -215,6 +216,35 @@ TEST_F(SaveDialog, FailedSaveThenLeaving) {
             (std::vector<std::string>{kChoice, "请选择[1]", "请输入地图名：n",
                                       kNotAFile, kChoice, "请选择[2]"}));
   EXPECT_TRUE(std::filesystem::is_empty("map.txt"));
+  EXPECT_TRUE(console.pauses().empty());
+}
+
+// A file whose last record was cut off: the new record gets a line end of its own before it,
+// and the dialog says that the last record was damaged before it confirms the save.
+TEST_F(SaveDialog, AfterACutOffRecordTheNewOneStartsALineOfItsOwn) {
+  const std::string cut = empty_record("old").substr(0, 100);
+  write_file("map.txt", cut);
+  run({"1", "n"});
+  EXPECT_EQ(dialog_lines(),
+            (std::vector<std::string>{kChoice, "请选择[1]", "请输入地图名：n",
+                                      "注意：map.txt 的最后一条记录已损坏，新的记录另起一行保存",
+                                      "已保存！"}));
+  EXPECT_TRUE(same_bytes(file_bytes("map.txt"), cut + "\r\n" + records({"n"})));
+  EXPECT_EQ(console.pauses(), std::vector<int>{1000});
+}
+
+// A record that does not read back as written is taken back: the save fails as any failed
+// save does, and asks again.
+TEST_F(SaveDialog, ARecordThatDoesNotReadBackIsNotReportedSaved) {
+  write_file("map.txt", records({"kept"}));
+  append_set_seam(AppendSeam{.damage_at = 10});
+  run({"1", "n", "2"});
+  append_set_seam(AppendSeam{});
+  EXPECT_EQ(dialog_lines(),
+            (std::vector<std::string>{kChoice, "请选择[1]", "请输入地图名：n",
+                                      "保存失败：写入 map.txt 的记录读回时与写入的不同", kChoice,
+                                      "请选择[2]"}));
+  EXPECT_TRUE(same_bytes(file_bytes("map.txt"), records({"kept"})));
   EXPECT_TRUE(console.pauses().empty());
 }
 

@@ -147,7 +147,13 @@ void save_dialog() {
     if (got == Name::ok) {
       std::string record;
       save_map(record, name);
-      if (append_record(level_file.c_str(), record, reason)) {
+      RecordAppendNotes notes;
+      const bool saved = append_level_record(level_file.c_str(), record, reason, notes);
+      if (notes.tail_damaged) {
+        start_line();
+        say("注意：" + level_file + " 的最后一条记录已损坏，新的记录另起一行保存\n");
+      }
+      if (saved) {
         say("已保存！");
         con::pause_ms(1000);
         return;
