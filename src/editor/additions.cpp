@@ -30,6 +30,7 @@ void run_start() {
   history_run_start();
   safekeeping_run_start();
   status_start();
+  if (const std::string notice = safekeeping_notice(); !notice.empty()) status_say(notice);
   tools_set_messages(ToolsMessages{status_say, status_explain});
   tools_start();
   mouse_start();
@@ -107,5 +108,6 @@ void additions_install() {
   editor_hooks.take_key = take_key;
   editor_hooks.frame_end = frame_end;
   editor_hooks.run_end = run_end;
+  editor_hooks.dialog_end = safekeeping_dialog_end;
   con::set_small_view(small_view_compose);
 }

@@ -22,6 +22,8 @@ struct EditorHooks {
   void (*frame_end)() = nullptr;
   // The finish key was read and the last frame drawn; the save dialog comes next.
   void (*run_end)() = nullptr;
+  // The save dialog has ended, whatever its answer; the screen clear comes next.
+  void (*dialog_end)() = nullptr;
 };
 
 // The hooks of every later editor run; all null at start.

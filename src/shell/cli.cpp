@@ -24,6 +24,7 @@
 #include "editor/mouse.h"
 #include "editor/save_dialog.h"
 #include "shell/program.h"
+#include "shell/recover_command.h"
 #include "shell/show.h"
 #include "shell/text_out.h"
 #include "storage/level_data.h"
@@ -40,7 +41,7 @@ constexpr const char* kUsage =
     "      quarvelo list [FILE]\n"
     "      quarvelo check [FILE]\n"
     "      quarvelo show [--color=never|always|auto] [FILE] LEVEL\n"
-    "      quarvelo edit [--recover] [--classic] [--no-mouse] [--color=…] [FILE] [LEVEL]\n"
+    "      quarvelo edit [--recover[=N] [--discard]] [--classic] [--no-mouse] [--color=…] [FILE] [LEVEL]\n"
     "      quarvelo --help | --version\n"
     "\n"
     "双人坦克游戏的关卡编辑器。在终端中运行，完整画面需要 176 列 × 44 行的终端，\n"
@@ -52,6 +53,7 @@ constexpr const char* kUsage =
     "  check   检查关卡文件：错误和警告写到标准错误；没有错误时退出状态为 0，有错误为 1\n"
     "  show    在标准输出上画出一个关卡的场地\n"
     "  edit    直接在编辑器中打开一个关卡（不给 LEVEL 时为空关卡）；--recover 打开恢复的关卡\n"
+    "          （有几个时列出，--recover=N 打开第 N 个；--discard 丢弃）\n"
     "FILE 默认为当前目录的 map.txt。LEVEL 为关卡编号（1 为第一个，-1 为最后一个）或关卡名，\n"
     "同名的关卡取最新的一个。edit 只给一个参数时：是已有的文件则为 FILE，否则为 LEVEL。\n"
     "\n"
@@ -324,7 +326,9 @@ bool exists_as_file(const std::string& path) {
   return errno != ENOENT;
 }
 
-int run_edit(std::vector<std::string> args, bool recover, bool classic) {
+int run_edit(std::vector<std::string> args, const std::string& recover_choice, bool discard, bool classic) {
+  const bool recover = !recover_choice.empty();
+  if (discard && !recover) return usage_error("--discard 只能与 --recover 一起使用");
   std::string path = "map.txt";
   std::optional<std::string> level;
   if (args.size() == 2) {
@@ -341,11 +345,8 @@ int run_edit(std::vector<std::string> args, bool recover, bool classic) {
   }
   if (recover && level) return usage_error("--recover 与 LEVEL 不能一起使用");
   if (recover) {
-    edit_level = recovery_load(path);
-    if (!edit_level) {
-      say_err("没有 " + text_out::arg_text(path) + " 的恢复文件");
-      return 2;
-    }
+    if (const int status = recover_command(path, recover_choice, discard, !classic, edit_level); status >= 0)
+      return status;
   } else if (level) {
     ReadLevel r;
     if (const int status = find_level(path, level_arg(*level), r); status != 0) return status;
@@ -378,7 +379,8 @@ int cli_main(const std::vector<std::string>& args) {
   CLI::App app{"", "quarvelo"};
   app.set_help_flag();
   app.allow_extras();
-  bool help = false, version = false, classic = false, recover = false, no_mouse = false;
+  bool help = false, version = false, classic = false, discard = false, no_mouse = false;
+  std::string recover;  // "0" for --recover, N for --recover=N
   std::string colour = "auto";
   app.add_flag("-h,--help", help);
   app.add_flag("--version", version);
@@ -400,7 +402,8 @@ int cli_main(const std::vector<std::string>& args) {
   CLI::App* show = command("show", show_args);
   show->add_option("--color", colour);
   CLI::App* edit = command("edit", edit_args);
-  edit->add_flag("--recover", recover);
+  edit->add_flag("--recover{0}", recover);
+  edit->add_flag("--discard", discard);
   edit->add_flag("--no-mouse", no_mouse);
   edit->add_option("--color", colour);
 
@@ -449,7 +452,7 @@ int cli_main(const std::vector<std::string>& args) {
   }
   if (edit->parsed()) {
     if (edit_args.size() > 2) return usage_error("edit 只要 FILE 和 LEVEL");
-    return run_edit(edit_args, recover, classic);
+    return run_edit(edit_args, recover, discard, classic);
   }
   return run_editor_program(classic);
 }
