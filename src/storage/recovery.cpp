@@ -3,6 +3,8 @@
 #include "storage/recovery.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
@@ -26,6 +28,8 @@ std::string hash_name(const std::string& bytes) {
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
   return text;
 }
+
+std::atomic<int> write_delay_ms{0};
 
 // A path file holds one path and its line end.
 constexpr std::size_t kPathFileMax = 8192;
@@ -197,6 +201,7 @@ struct RecoveryWriter::State {
     }
     std::string record;
     save_level(record, level);
+    if (const int ms = write_delay_ms.load(); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     return recovery_detail::replace_file(p->record, record);
   }
 };
@@ -260,6 +265,8 @@ std::uint64_t RecoveryWriter::levels_offered() const {
   std::lock_guard<std::mutex> lock(state_->mutex);
   return state_->offered;
 }
+
+void recovery_set_write_delay(int ms) { write_delay_ms = ms; }
 
 RecoveryWriter& recovery_writer() {
   static RecoveryWriter writer;

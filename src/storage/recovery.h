@@ -81,6 +81,10 @@ class RecoveryWriter {
 // The writer of this process.
 RecoveryWriter& recovery_writer();
 
+// Makes every later write of a recovery file wait this long first, as on a slow disk: for
+// tests of what a signal finds while a change is on its way to the file.
+void recovery_set_write_delay(int ms);
+
 // Platform pieces (recovery_posix.cpp, recovery_win32.cpp).
 namespace recovery_detail {
 // The folder for the program's state (…/quarvelo), or empty.
