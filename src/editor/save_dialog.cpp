@@ -149,7 +149,8 @@ void save_dialog() {
       save_map(record, name);
       RecordAppendNotes notes;
       const bool saved = append_level_record(level_file.c_str(), record, reason, notes);
-      if (notes.tail_damaged) {
+      // Said of a record that is in the file; a failed save leaves the file as it was.
+      if (saved && notes.tail_damaged) {
         start_line();
         say("注意：" + level_file + " 的最后一条记录已损坏，新的记录另起一行保存\n");
       }

@@ -133,6 +133,14 @@ for how in $(printf 'TERM %.0s' $(seq 20)) INT INT INT HUP HUP HUP; do
   [ -n "$record" ] || e2e_fail "try $tries (SIG$how): no recovery file"
   terrain=$(tail -n 1 "$record" | cut -c1-4)
   [ "$terrain" = " 1 0" ] || e2e_fail "try $tries (SIG$how): the change was lost (terrain starts '$terrain')"
+  if [ $tries = 1 ]; then
+    set +e
+    here edit --recover=2 2>"$E2E_DIR/err"
+    status=$?
+    set -e
+    [ "$status" = 2 ] && grep -qF "没有第 2 个恢复的关卡（共 1 个）" "$E2E_DIR/err" ||
+      e2e_fail "--recover=2 of one: $status $(cat "$E2E_DIR/err")"
+  fi
   here edit --recover --discard >/dev/null || e2e_fail "--discard after try $tries"
 done
 echo "ok: $rounds rounds of two editors killed at random, $tries signals right after a change"
