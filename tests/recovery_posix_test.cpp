@@ -172,6 +172,22 @@ TEST_F(Recovery, TemporaryFilesOfKilledSessionsAreCleanedUp) {
   EXPECT_FALSE(std::filesystem::exists(live));
 }
 
+// A session killed before its first record leaves its path and lock files: they go too; those
+// of a session that left a record stay with it.
+TEST_F(Recovery, PathAndLockFilesWithoutARecordAreCleanedUp) {
+  const auto kept = session("3-1-0", level_with(1));
+  write_file(folder_ / (hash_ + "-3-1-0.lock"), "");
+  write_file(folder_ / (hash_ + "-4-1-0.path"), "/somewhere/map.txt\n");
+  write_file(folder_ / (hash_ + "-4-1-0.lock"), "");
+  recovery_clean_temporaries();
+  EXPECT_FALSE(std::filesystem::exists(folder_ / (hash_ + "-4-1-0.path")));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / (hash_ + "-4-1-0.lock")));
+  EXPECT_TRUE(std::filesystem::exists(kept));
+  EXPECT_TRUE(std::filesystem::exists(folder_ / (hash_ + "-3-1-0.path")));
+  EXPECT_TRUE(std::filesystem::exists(folder_ / (hash_ + "-3-1-0.lock")));
+  EXPECT_EQ(recovery_orphans("map.txt").size(), 1u);
+}
+
 // This session's own file: written by the writer, never offered to itself, gone at its end.
 TEST_F(Recovery, ASessionsOwnFileIsNeverItsCrash) {
   recovery_writer().offer("map.txt", level_with(7));

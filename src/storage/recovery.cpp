@@ -125,10 +125,20 @@ void recovery_clean_temporaries() {
   std::error_code e;
   for (std::filesystem::directory_iterator it(folder, e), end; !e && it != end; it.increment(e)) {
     const std::string name = file_name(it->path());
-    if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".tmp") != 0) continue;
-    // "<stem>.txt.<pid>.tmp" or "<stem>.path.<pid>.tmp": the session's own, while it runs.
+    auto ends_with = [&](const char* end) {
+      const std::string e(end);
+      return name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0;
+    };
+    // "<stem>.txt.<pid>.tmp" or "<stem>.path.<pid>.tmp": the session's own, while it runs. A
+    // path or lock file without its record is what a session killed before its first record
+    // leaves.
     const std::string stem = name.substr(0, name.find('.'));
-    if (recovery_detail::lock_held(place_named(folder, stem).lock)) continue;
+    const Place p = place_named(folder, stem);
+    const bool temporary = ends_with(".tmp");
+    if (!temporary && !ends_with(".path") && !ends_with(".lock")) continue;
+    if (recovery_detail::lock_held(p.lock)) continue;
+    std::error_code missing;
+    if (!temporary && std::filesystem::exists(std::filesystem::symlink_status(p.record, missing))) continue;
     left.push_back(it->path());
   }
   for (const auto& p : left) recovery_detail::remove_file(p);

@@ -47,7 +47,8 @@ void recovery_discard(const RecoveredLevel& orphan);
 // away with its lock.
 void recovery_end_session(const std::string& level_file);
 
-// Removes the temporary files that sessions killed in the middle of a write left behind.
+// Removes the temporary files that sessions killed in the middle of a write left behind, and
+// the path and lock files of killed sessions that had not written a record yet.
 void recovery_clean_temporaries();
 
 // The local time of `changed` as "2026-12-26 01:02:03".

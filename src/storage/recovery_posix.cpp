@@ -93,15 +93,23 @@ std::map<std::string, int> locks;  // the lock files this program holds, by path
 bool hold_lock(const std::filesystem::path& lock) {
   std::lock_guard<std::mutex> guard(locks_mutex);
   if (locks.count(lock.native()) != 0) return true;
-  const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (fstat(fd, &st) < 0 || !S_ISREG(st.st_mode) || flock(fd, LOCK_EX | LOCK_NB) < 0) {
+  // Another session's clean-up may take a lock file away between its creation and its lock:
+  // the lock counts only while the name still holds the file locked.
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) return false;
+    struct stat st {}, named {};
+    if (fstat(fd, &st) < 0 || !S_ISREG(st.st_mode) || flock(fd, LOCK_EX | LOCK_NB) < 0) {
+      close(fd);
+      return false;
+    }
+    if (lstat(lock.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
+      locks[lock.native()] = fd;
+      return true;
+    }
     close(fd);
-    return false;
   }
-  locks[lock.native()] = fd;
-  return true;
+  return false;
 }
 
 void release_lock(const std::filesystem::path& lock) {
