@@ -141,6 +141,7 @@ BOOL WINAPI on_console_event(DWORD event) {
   // the system's own handler ends the process as it always does.
   (void)event;
   the_console.restore();
+  con::run_ending_hook(false);
   return FALSE;
 }
 

@@ -407,11 +407,13 @@ class PosixTerminal : public Backend {
     write_all(presenter_.leave());
     give_back(TCSAFLUSH);
     say_locale_warning_again();
+    con::run_ending_hook(true);
     _exit(128 + sig);
   }
 
   [[noreturn]] void hang_up() {
     give_back(TCSANOW);
+    con::run_ending_hook(true);
     _exit(128 + SIGHUP);
   }
 

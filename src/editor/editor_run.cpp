@@ -31,5 +31,6 @@ void bianji_level() {
   }
   if (editor_hooks.run_end) editor_hooks.run_end(*editor_hooks.bench);
   save_dialog();
+  if (editor_hooks.dialog_end) editor_hooks.dialog_end(*editor_hooks.bench);
   con::cls();
 }

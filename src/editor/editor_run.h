@@ -24,6 +24,8 @@ struct EditorHooks {
   void (*frame_end)(Workbench&) = nullptr;
   // The finish key was read and the last frame drawn; the save dialog comes next.
   void (*run_end)(Workbench&) = nullptr;
+  // The save dialog has ended, whatever its answer; the screen clear comes next.
+  void (*dialog_end)(Workbench&) = nullptr;
 };
 
 // The hooks of every later editor run; all null at start.

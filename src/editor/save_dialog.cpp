@@ -1,6 +1,7 @@
 // The save dialog: the choice prompt, the name prompt and the save into map.txt. The prompts
 // read typed lines the way formatted input reads a console: a number or a word at a time, with
-// the rest of the line kept for the next read, in this dialog or the next one.
+// the rest of the line kept for the next read, in this dialog or the next one; only the line of
+// a name taken is dropped with it.
 #include "editor/save_dialog.h"
 
 #include <algorithm>
@@ -113,6 +114,15 @@ Name ask_name(std::string& name_gbk, std::string& failure) {
     const char* refusal = level_name_refusal(gbk);
     if (refusal == nullptr) {
       name_gbk = *gbk;
+      // A name is one word: the rest of its line is dropped, so that it cannot answer the next
+      // prompt (a "2" left there would leave the next dialog without saving), and the user is
+      // told that the name was cut.
+      const bool cut = std::any_of(pending.begin(), pending.end(), [](char c) { return !is_blank(c); });
+      pending.clear();
+      if (cut) {
+        start_line();
+        say("只取第一个词：" + word + "\n");
+      }
       return Name::ok;
     }
     pending.clear();
@@ -133,7 +143,14 @@ void save_dialog() {
     if (got == Name::ok) {
       std::string record;
       save_map(record, name);
-      if (append_record(level_file.c_str(), record, reason)) {
+      RecordAppendNotes notes;
+      const bool saved = append_level_record(level_file.c_str(), record, reason, notes);
+      // Said of a record that is in the file; a failed save leaves the file as it was.
+      if (saved && notes.tail_damaged) {
+        start_line();
+        say("注意：" + level_file + " 的最后一条记录已损坏，新的记录另起一行保存\n");
+      }
+      if (saved) {
         say("已保存！");
         con::pause_ms(1000);
         return;

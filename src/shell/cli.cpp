@@ -18,6 +18,7 @@
 #include "shell/level_commands.h"
 #include "shell/play_command.h"
 #include "shell/program.h"
+#include "shell/recover_command.h"
 #include "shell/text_out.h"
 #include "storage/level_data.h"
 #include "storage/level_reader.h"
@@ -34,7 +35,7 @@ constexpr const char* kUsage =
     "      quarvelo list [FILE]\n"
     "      quarvelo check [FILE]\n"
     "      quarvelo show [--small] [--color=never|always|auto] [FILE] LEVEL\n"
-    "      quarvelo edit [--recover] [--classic] [--no-mouse] [--color=…] [FILE] [LEVEL]\n"
+    "      quarvelo edit [--recover[=N] [--discard]] [--classic] [--no-mouse] [--color=…] [FILE] [LEVEL]\n"
     "      quarvelo rm [FILE] LEVEL\n"
     "      quarvelo rename [FILE] LEVEL NAME\n"
     "      quarvelo mv [FILE] LEVEL POSITION\n"
@@ -51,6 +52,7 @@ constexpr const char* kUsage =
     "  check   检查关卡文件：错误和警告写到标准错误；没有错误时退出状态为 0，有错误为 1\n"
     "  show    在标准输出上画出一个关卡的场地；终端不足 152 列或给了 --small 时画缩小的场地\n"
     "  edit    直接在编辑器中打开一个关卡（不给 LEVEL 时为空关卡）；--recover 打开恢复的关卡\n"
+    "          （有几个时列出，--recover=N 打开第 N 个；--discard 丢弃）\n"
     "  rm      从文件中删除一个关卡\n"
     "  rename  给一个关卡改名\n"
     "  mv      把一个关卡移到第 POSITION 个（1 为第一个，-1 为最后一个）\n"
@@ -91,7 +93,10 @@ int edit_program() {
   return 0;
 }
 
-int run_edit(std::vector<std::string> args, bool recover, bool classic, WorkbenchOptions bench) {
+int run_edit(std::vector<std::string> args, const std::string& recover_choice, bool discard, bool classic,
+             WorkbenchOptions bench) {
+  const bool recover = !recover_choice.empty();
+  if (discard && !recover) return usage_error("--discard 只能与 --recover 一起使用");
   std::string path = "map.txt";
   std::optional<std::string> level;
   if (args.size() == 2) {
@@ -108,11 +113,8 @@ int run_edit(std::vector<std::string> args, bool recover, bool classic, Workbenc
   }
   if (recover && level) return usage_error("--recover 与 LEVEL 不能一起使用");
   if (recover) {
-    edit_level = recovery_load(path);
-    if (!edit_level) {
-      say_err("没有 " + text_out::arg_text(path) + " 的恢复文件");
-      return 2;
-    }
+    if (const int status = recover_command(path, recover_choice, discard, !classic, edit_level); status >= 0)
+      return status;
   } else if (level) {
     ReadLevel r;
     if (const int status = find_level(path, level_arg(*level), r); status != 0) return status;
@@ -149,7 +151,8 @@ int cli_main(const std::vector<std::string>& args) {
   CLI::App app{"", "quarvelo"};
   app.set_help_flag();
   app.allow_extras();
-  bool help = false, version = false, classic = false, recover = false, no_mouse = false;
+  bool help = false, version = false, classic = false, discard = false, no_mouse = false;
+  std::string recover;  // "0" for --recover, N for --recover=N
   std::string colour = "auto";
   app.add_flag("-h,--help", help);
   app.add_flag("--version", version);
@@ -174,7 +177,8 @@ int cli_main(const std::vector<std::string>& args) {
   bool small = false;
   show->add_flag("--small", small);
   CLI::App* edit = command("edit", edit_args);
-  edit->add_flag("--recover", recover);
+  edit->add_flag("--recover{0}", recover);
+  edit->add_flag("--discard", discard);
   edit->add_flag("--no-mouse", no_mouse);
   edit->add_option("--color", colour);
   CLI::App* rm = command("rm", rm_args);
@@ -236,7 +240,7 @@ int cli_main(const std::vector<std::string>& args) {
   if (play_command_parsed(play)) return play_command_run(play);
   if (edit->parsed()) {
     if (edit_args.size() > 2) return usage_error("edit 只要 FILE 和 LEVEL");
-    return run_edit(edit_args, recover, classic, bench);
+    return run_edit(edit_args, recover, discard, classic, bench);
   }
   return run_editor_program(classic, bench);
 }

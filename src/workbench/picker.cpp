@@ -230,14 +230,20 @@ class ListMode : public Mode {
   }
 
   void gather() {
-    auto held = [&](const LevelData* level, const char* label) {
+    auto held = [&](const LevelData* level, const std::string& label) {
       if (level == nullptr) return;
       ReadLevel r;
       r.level = *level;
       entries_.push_back({"-", label, summarize(r), 0, level, {}});
     };
     held(previous_run_level(), "（上次编辑的关卡）");
-    held(recovered_level(), "（恢复的关卡）");
+    // The levels of sessions that did not end, each with the time of its last change when
+    // there are several.
+    const std::vector<RecoveredLevel>& recovered = recovered_levels();
+    for (const RecoveredLevel& r : recovered) {
+      held(&r.level, recovered.size() == 1 ? std::string("（恢复的关卡）")
+                                           : "（恢复的关卡 " + recovery_time_text(r.changed) + "）");
+    }
     const std::string& path = path_;
     std::FILE* in = open_read(path);
     if (in == nullptr) {
@@ -264,6 +270,7 @@ class ListMode : public Mode {
   bool open(Workbench& bench, const Entry& e) {
     if (e.held != nullptr) {
       level_restore(*e.held);
+      safekeeping_level_opened(e.held);
       bench.set_origin(std::nullopt);
       return true;
     }

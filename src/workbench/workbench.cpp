@@ -66,6 +66,7 @@ void Workbench::install() {
   editor_hooks.take_input = [](Workbench& b) { return b.take_input(); };
   editor_hooks.frame_end = [](Workbench& b) { b.frame_end(); };
   editor_hooks.run_end = [](Workbench& b) { b.run_end(); };
+  editor_hooks.dialog_end = [](Workbench&) { safekeeping_dialog_end(); };
   con::set_min_window(con::kSmallCols, con::kSmallRows);
 }
 
@@ -89,6 +90,7 @@ void Workbench::run_start() {
   history_run_start();
   safekeeping_run_start();
   status_start();
+  if (const std::string notice = safekeeping_notice(); !notice.empty()) status_say(notice);
   set_origin(first_run_ ? options_.origin : std::nullopt);
   first_run_ = false;
   tools_set_messages(ToolsMessages{say_current, explain_current});

@@ -99,15 +99,15 @@ for n in 1 2 3 -1; do
   cmp <(record_body "$target") <(record_body -1) || e2e_fail "edit map.txt $n: the record differs"
 done
 
-# --- 2. 'o' opens the first record from the list (after the recovered level at its top).
+# --- 2. 'o' opens the first record from the list. Every session so far ended through its
+# dialog, which took its recovery file away: nothing recovered heads the list.
+[ -z "$(ls "$XDG_STATE_HOME"/quarvelo/ 2>/dev/null)" ] || e2e_fail "recovery files left by sessions that ended: $(ls "$XDG_STATE_HOME"/quarvelo/)"
 E2E_ARGS="edit map.txt" e2e_start "$bin" 180 52
 e2e_wait_for "当前模块："
 keys o
 e2e_wait_for "打开关卡"
-e2e_wait_for "（恢复的关卡）"
-keys s
 for _ in $(seq 100); do
-  row=$(e2e_model_row 5)
+  row=$(e2e_model_row 4)
   [ "${row:0:15}" = "|→     1  first" ] && break
   sleep 0.05
 done
