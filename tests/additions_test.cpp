@@ -149,7 +149,8 @@ TEST_F(Additions, TheListOpensARecordAsStoredKeepingCursorAndModule) {
   const std::vector<LevelData> saved = file_levels();
   ASSERT_EQ(saved.size(), 4u);
   EXPECT_TRUE(same_records(saved[3], levels[1]));
-  EXPECT_EQ(saved[3].name, "again");
+  // The name prompt started with the record's name, and "again" was typed after it.
+  EXPECT_EQ(saved[3].name, "\xB9\xD8\xBF\xA8" "again");
   EXPECT_EQ(gb_x, 0);
   EXPECT_EQ(gb_y, 1);
   EXPECT_EQ(mod, 1);

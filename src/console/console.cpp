@@ -218,6 +218,8 @@ void paint(int row, int col, int width, Colour colour) {
 
 bool terminal_has_colours() { return backend().has_colours(); }
 
+void preset_line(std::string_view utf8) { backend().preset_line(std::string(utf8)); }
+
 bool read_line(std::string& line) {
   present();
   line.clear();

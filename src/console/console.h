@@ -108,4 +108,8 @@ inline constexpr int kSmallRows = 24;
 // output position ends at column 0 of the next line. Returns false at end of input.
 bool read_line(std::string& line);
 
+// The next read_line starts with this UTF-8 text already typed, echoed as typed text is and
+// edited as it is (Backspace, Ctrl-U); "" for none. Only the next read_line takes it.
+void preset_line(std::string_view utf8);
+
 }  // namespace con

@@ -102,6 +102,7 @@ class Win32Console : public Backend {
   void pause(int ms) override { Sleep(static_cast<DWORD>(ms)); }
   bool read_line(std::string& line) override;
   void echoed(const Screen& screen) override;
+  void preset_line(const std::string& utf8) override { preset_ = utf8; }
   bool has_colours() const override { return true; }
 
  private:
@@ -117,6 +118,7 @@ class Win32Console : public Backend {
   void move_cursor(int col, int row);
   bool record_key_waits();
 
+  std::string preset_;  // the next line's text, typed in advance
   HANDLE in_ = INVALID_HANDLE_VALUE;
   HANDLE user_out_ = INVALID_HANDLE_VALUE;  // the buffer the console showed when we started
   HANDLE out_ = INVALID_HANDLE_VALUE;       // the program's own buffer
@@ -418,6 +420,25 @@ bool Win32Console::read_line(std::string& line) {
   GetConsoleMode(in_, &mode);
   SetConsoleMode(in_, (mode & (ENABLE_INSERT_MODE | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS)) |
                           ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
+  // A preset text is put in the console's input as typed keys (after any typed before), so the
+  // console's own line editing echoes and edits it.
+  if (!preset_.empty()) {
+    const std::wstring typed = utf8_to_utf16(preset_);
+    std::vector<INPUT_RECORD> keys;
+    for (wchar_t ch : typed) {
+      INPUT_RECORD r{};
+      r.EventType = KEY_EVENT;
+      r.Event.KeyEvent.bKeyDown = TRUE;
+      r.Event.KeyEvent.wRepeatCount = 1;
+      r.Event.KeyEvent.uChar.UnicodeChar = ch;
+      keys.push_back(r);
+      r.Event.KeyEvent.bKeyDown = FALSE;
+      keys.push_back(r);
+    }
+    DWORD written = 0;
+    if (!keys.empty()) WriteConsoleInputW(in_, keys.data(), static_cast<DWORD>(keys.size()), &written);
+    preset_.clear();
+  }
   std::wstring text;
   bool ok = true;
   while (text.empty() || text.back() != L'\n') {

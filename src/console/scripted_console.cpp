@@ -45,7 +45,9 @@ bool ScriptedConsole::read_line(std::string& line) {
     if (input_ends_) return false;
     throw ScriptDry("the program waits for an answer line and the script has none left");
   }
-  line = std::move(lines_.front());
+  // A preset text stands before what the script types on the line.
+  line = preset_ + lines_.front();
+  preset_.clear();
   lines_.pop_front();
   return true;
 }

@@ -74,6 +74,7 @@ class ScriptedConsole : public Backend {
     mouse_.pop_front();
     return true;
   }
+  void preset_line(const std::string& utf8) override { preset_ = utf8; }
   bool take_resize() override {
     const bool was = resized_;
     resized_ = false;
@@ -93,6 +94,7 @@ class ScriptedConsole : public Backend {
   int presents_ = 0;
   int cursor_hides_ = 0;
   bool resized_ = false;
+  std::string preset_;
   std::deque<MouseEvent> mouse_;
   int min_cols_ = kFullCols, min_rows_ = kFullRows;
 };

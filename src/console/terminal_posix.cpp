@@ -209,6 +209,8 @@ class PosixTerminal : public Backend {
     rows = presenter_.rows();
   }
 
+  void preset_line(const std::string& utf8) override { preset_ = utf8; }
+
   bool take_resize() override {
     react();
     const bool resized = resized_;
@@ -280,6 +282,13 @@ class PosixTerminal : public Backend {
     input_.insert(0, std::string(keys_.begin(), keys_.end()));
     keys_.clear();
     decoder_ = KeyDecoder();
+    // A preset text comes first, as if typed just before, in the terminal's encoding.
+    if (!preset_.empty()) {
+      const std::optional<std::string> typed =
+          charset_ == Charset::utf8 ? std::optional<std::string>(preset_) : utf8_to_gbk(preset_);
+      if (typed) input_.insert(0, *typed);
+      preset_.clear();
+    }
     const int start_col = model_ != nullptr ? model_->col() : 0;
     const LineEditor::Decode decode =
         charset_ == Charset::utf8 ? utf8_char : gb18030_ ? gb18030_to_utf8 : gbk_to_utf8;
@@ -429,6 +438,7 @@ class PosixTerminal : public Backend {
   Clock::time_point sequence_at_{};  // when the last bytes of an unfinished sequence came
   const Screen* model_ = nullptr;  // the console's screen, as last presented
   bool resized_ = false;           // the window's size changed and the program has not heard
+  std::string preset_;             // the next line's text, typed in advance
   bool cursor_hidden_ = false;
 };
 

@@ -86,7 +86,8 @@ bool read_word(std::string& word) {
 
 // Asks the choice prompt until a number comes; false at end of input.
 bool ask_choice(std::int32_t& answer) {
-  say("1.保存  2.不保存\n请选择[ ]\b\b");
+  const std::string more = save_dialog_hooks.more_choices ? save_dialog_hooks.more_choices() : std::string();
+  say("1.保存  2.不保存" + more + "\n请选择[ ]\b\b");
   for (;;) {
     const Read r = read_number(answer);
     if (r == Read::ok) return true;
@@ -105,8 +106,13 @@ enum class Name { ok, end, failed };
 Name ask_name(std::string& name_gbk, std::string& failure) {
   for (;;) {
     say("请输入地图名：");
+    // A name to start from is typed in advance, where the prompt reads a new line for the name.
+    const bool line_read = std::all_of(pending.begin(), pending.end(), is_blank);
+    if (line_read && save_dialog_hooks.initial_name) con::preset_line(save_dialog_hooks.initial_name());
     std::string word;
-    if (!read_word(word)) return Name::end;
+    const bool got = read_word(word);
+    if (line_read && save_dialog_hooks.initial_name) con::preset_line("");
+    if (!got) return Name::end;
     const std::optional<std::string> gbk =
         word.find('\0') == std::string::npos ? con::utf8_to_gbk_checked(word, failure)
                                               : std::nullopt;
@@ -133,24 +139,41 @@ Name ask_name(std::string& name_gbk, std::string& failure) {
 
 }  // namespace
 
+SaveDialogHooks save_dialog_hooks;
+
 void save_dialog() {
   for (;;) {
     std::int32_t answer = 0;
-    if (!ask_choice(answer) || answer != 1) return;
+    if (!ask_choice(answer)) return;
+    const bool other = answer != 1 && save_dialog_hooks.takes_choice && save_dialog_hooks.takes_choice(answer);
+    if (answer != 1 && !other) return;
     std::string name, reason;
     const Name got = ask_name(name, reason);
     if (got == Name::end) return;
     if (got == Name::ok) {
+      if (save_dialog_hooks.before_save) {
+        const std::string note = save_dialog_hooks.before_save(answer, name);
+        if (!note.empty()) {
+          start_line();
+          say(note + "\n");
+        }
+      }
       std::string record;
-      save_map(record, name);
       RecordAppendNotes notes;
-      const bool saved = append_level_record(level_file.c_str(), record, reason, notes);
+      bool saved = false;
+      if (other) {
+        saved = save_dialog_hooks.save_other(answer, name, reason);
+      } else {
+        save_map(record, name);
+        saved = append_level_record(level_file.c_str(), record, reason, notes);
+      }
       // Said of a record that is in the file; a failed save leaves the file as it was.
       if (saved && notes.tail_damaged) {
         start_line();
         say("注意：" + level_file + " 的最后一条记录已损坏，新的记录另起一行保存\n");
       }
       if (saved) {
+        if (save_dialog_hooks.saved) save_dialog_hooks.saved(answer);
         say("已保存！");
         con::pause_ms(1000);
         return;

@@ -24,6 +24,7 @@
 #include "storage/level_reader.h"
 #include "storage/recovery.h"
 #include "workbench/colours.h"
+#include "workbench/save_choices.h"
 #include "workbench/workbench.h"
 
 namespace {
@@ -119,13 +120,20 @@ int run_edit(std::vector<std::string> args, const std::string& recover_choice, b
     ReadLevel r;
     if (const int status = find_level(path, level_arg(*level), r); status != 0) return status;
     edit_level = r.level;
+    bench.origin = LevelOrigin{path, r.number, r.level.name};
   } else if (exists_as_file(path)) {
     if (!file_readable(path)) return 2;
   }
   save_dialog_set_file(path);
   bench.level_file = path;
   if (!classic) workbench_install(std::move(bench));
-  return con::run_on_platform(edit_program);
+  const int status = con::run_on_platform(edit_program);
+  // Once the terminal is given back: where the level went, for the shell's record.
+  if (!classic && status == 0 && !save_choices_saved_where().empty()) {
+    text_out::put(Stream::out, "已保存到 " + text_out::arg_text(save_choices_saved_where()) + "\n");
+    if (!text_out::finish()) return 2;
+  }
+  return status;
 }
 
 int run_editor_program(bool classic, WorkbenchOptions bench = {}) {

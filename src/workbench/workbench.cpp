@@ -18,6 +18,7 @@
 #include "workbench/mouse.h"
 #include "workbench/picker.h"
 #include "workbench/safekeeping.h"
+#include "workbench/save_choices.h"
 #include "workbench/small_view.h"
 #include "workbench/status.h"
 #include "workbench/tools.h"
@@ -57,6 +58,7 @@ Workbench::Workbench(WorkbenchOptions options) : options_(std::move(options)) {
 
 Workbench::~Workbench() {
   if (editor_hooks.bench == this) editor_hooks = EditorHooks{};
+  save_choices_uninstall(*this);
   if (current == this) current = nullptr;
 }
 
@@ -68,6 +70,7 @@ void Workbench::install() {
   editor_hooks.run_end = [](Workbench& b) { b.run_end(); };
   editor_hooks.dialog_end = [](Workbench&) { safekeeping_dialog_end(); };
   con::set_min_window(con::kSmallCols, con::kSmallRows);
+  save_choices_install(*this);
 }
 
 void Workbench::open(std::unique_ptr<Mode> mode) { modes_.push_back(std::move(mode)); }
