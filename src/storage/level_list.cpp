@@ -69,7 +69,7 @@ std::string name_text(std::string_view gbk) {
   return out;
 }
 
-bool fetch_level(LevelReader::Source source, int number, ReadLevel& out) {
+bool fetch_level(LevelReader::Source source, std::int64_t number, ReadLevel& out) {
   LevelReader reader(std::move(source), nullptr);
   while (reader.next(out)) {
     if (out.number == number) return true;
