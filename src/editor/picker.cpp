@@ -5,6 +5,7 @@
 #include "editor/picker.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "editor/level.h"
 #include "editor/safekeeping.h"
 #include "editor/save_dialog.h"
+#include "storage/level_checks.h"
 #include "storage/level_list.h"
 #include "storage/level_reader.h"
 
@@ -29,7 +31,7 @@ struct Entry {
   std::string number;  // the record's number, or a mark for a level held in memory
   std::string name;    // as text to show
   LevelSummary counts;
-  int record = 0;  // the record's number in the file; 0 for a level held in memory
+  std::int64_t record = 0;  // the record's number in the file; 0 for a level held in memory
   const LevelData* held = nullptr;
 };
 
@@ -81,9 +83,10 @@ class Picker {
     held(previous_run_level(), "（上次编辑的关卡）");
     held(recovered_level(), "（恢复的关卡）");
     const std::string& path = save_dialog_file();
-    std::FILE* in = open_read(path);
+    bool not_regular = false;
+    std::FILE* in = open_read(path, &not_regular);
     if (in == nullptr) {
-      foot_ = "没有关卡文件 " + path;
+      foot_ = (not_regular ? "不是普通文件：" : "没有关卡文件 ") + path;
       return;
     }
     int unreadable = 0;
@@ -115,8 +118,10 @@ class Picker {
     return false;
   }
 
+  // A level opens only when it keeps the placing rules, whatever file it came from.
   bool open(const Entry& e) {
     if (e.held != nullptr) {
+      if (refused(e, *e.held)) return false;
       level_restore(*e.held);
       return true;
     }
@@ -128,8 +133,15 @@ class Picker {
       foot_ = "无法打开第 " + e.number + " 个关卡：文件已经改变";
       return false;
     }
+    if (refused(e, r.level)) return false;
     level_restore(r.level);
     return true;
+  }
+
+  bool refused(const Entry& e, const LevelData& level) {
+    const std::optional<std::string> why = placing_fault(level);
+    if (why) foot_ = "无法打开 " + e.number + " " + e.name + "：" + *why;
+    return why.has_value();
   }
 
   std::string entry_row(const Entry& e, bool marked) const {

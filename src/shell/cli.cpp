@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -26,6 +27,7 @@
 #include "shell/program.h"
 #include "shell/show.h"
 #include "shell/text_out.h"
+#include "storage/level_checks.h"
 #include "storage/level_data.h"
 #include "storage/level_list.h"
 #include "storage/level_reader.h"
@@ -82,7 +84,8 @@ int usage_error(const std::string& what) {
 // A LEVEL argument: a record number, or a name.
 struct LevelArg {
   bool is_number = false;
-  long long number = 0;
+  bool beyond = false;  // a number past what 64 bits hold: no record has it
+  std::int64_t number = 0;
   std::string raw;
   std::optional<std::string> gbk;
 };
@@ -91,10 +94,10 @@ LevelArg level_arg(const std::string& arg) {
   LevelArg a;
   a.raw = arg;
   const std::size_t digits_from = !arg.empty() && arg[0] == '-' ? 1 : 0;
-  a.is_number = arg.size() > digits_from && arg.size() - digits_from <= 12 &&
+  a.is_number = arg.size() > digits_from &&
                 std::all_of(arg.begin() + static_cast<std::ptrdiff_t>(digits_from), arg.end(),
                             [](char c) { return c >= '0' && c <= '9'; });
-  if (a.is_number) a.number = std::stoll(arg);
+  if (a.is_number) a.beyond = std::from_chars(arg.data(), arg.data() + arg.size(), a.number).ec != std::errc{};
   a.gbk = text_out::arg_gbk(arg);
   return a;
 }
@@ -105,7 +108,12 @@ class FileRead {
   explicit FileRead(const std::string& path) : path_(path), shown_(text_out::arg_text(path)) {}
 
   bool open() {
-    file_ = open_read(path_);
+    bool not_regular = false;
+    file_ = open_read(path_, &not_regular);
+    if (file_ == nullptr && not_regular) {
+      say_err("无法读取 " + shown_ + "：不是普通文件（是目录、管道或设备）");
+      return false;
+    }
     if (file_ == nullptr) return fail();
     return true;
   }
@@ -125,10 +133,17 @@ class FileRead {
   std::FILE* file_ = nullptr;
 };
 
-// Finds the level that LEVEL names. Exit status 0 with it in `out`, or 2 after the message.
+// Finds the level that LEVEL names, reading the file as a stream: what it keeps is the record
+// found and the error of the record asked for. Exit status 0 with it in `out`, or 2 after the
+// message (a level that breaks the placing rules is refused too: the editor and the field
+// drawing take only what placing allows).
 int find_level(const std::string& path, const LevelArg& arg, ReadLevel& out) {
-  long long want = arg.number;
-  if (arg.is_number && want < 0) {
+  std::int64_t want = arg.number;
+  auto no_such = [&](const std::string& shown, std::int64_t records) {
+    say_err(shown + " 中没有第 " + arg.raw + " 个关卡（共 " + std::to_string(records) + " 个）");
+    return 2;
+  };
+  if (arg.is_number && want < 0 && !arg.beyond) {
     // From the end: one read to count the records, a second to fetch one.
     FileRead count(path);
     if (!count.open()) return 2;
@@ -140,44 +155,49 @@ int find_level(const std::string& path, const LevelArg& arg, ReadLevel& out) {
       count.fail();
       return 2;
     }
+    if (want < -reader.records()) return no_such(count.shown(), reader.records());
     want = reader.records() + want + 1;
-    if (want < 1) {
-      say_err(count.shown() + " 中没有第 " + arg.raw + " 个关卡（共 " + std::to_string(reader.records()) + " 个）");
-      return 2;
-    }
   }
   FileRead in(path);
   if (!in.open()) return 2;
-  std::map<int, Diagnostic> faults;  // the error of each unreadable record
+  std::optional<Diagnostic> fault;  // the error of the record asked for, when it is unreadable
   LevelReader* active = nullptr;
   LevelReader reader(file_source(in.file()), [&](const Diagnostic& d) {
-    if (d.error) faults.emplace(active->records(), d);
+    if (!d.error) return;
+    const std::string* name = active->record_name();
+    if (arg.is_number ? !arg.beyond && active->records() == want
+                      : name != nullptr && (*name == arg.raw || (arg.gbk && *name == *arg.gbk)))
+      fault = d;
   });
   active = &reader;
   bool found = false;
   ReadLevel r;
-  while (reader.next(r)) {
-    if (arg.is_number ? r.number == want
+  // A number is found once; a name may stand again later, so the whole file is read for it.
+  while (!(arg.is_number && (found || fault)) && reader.next(r)) {
+    if (arg.is_number ? !arg.beyond && r.number == want
                       : (r.level.name == arg.raw || (arg.gbk && r.level.name == *arg.gbk))) {
       out = r;
       found = true;
-      if (arg.is_number) break;
+      fault.reset();  // a newer readable record of the name wins over an older damaged one
     }
   }
   if (reader.read_failed()) {
     in.fail();
     return 2;
   }
-  if (found) return 0;
-  if (arg.is_number) {
-    const auto fault = faults.find(static_cast<int>(want));
-    if (fault != faults.end()) {
-      text_out::put(Stream::err, diagnostic_text(in.shown(), fault->second) + "\n");
-    } else if (want > reader.records() || want < 1) {
-      say_err(in.shown() + " 中没有第 " + arg.raw + " 个关卡（共 " + std::to_string(reader.records()) + " 个）");
-    }
+  if (fault) {
+    text_out::put(Stream::err, diagnostic_text(in.shown(), *fault) + "\n");
     return 2;
   }
+  if (found) {
+    if (const std::optional<std::string> why = placing_fault(out.level)) {
+      say_err(in.shown() + " 的第 " + std::to_string(out.number) + " 个关卡（第 " + std::to_string(out.line) +
+              " 行）无法打开：" + *why);
+      return 2;
+    }
+    return 0;
+  }
+  if (arg.is_number) return no_such(in.shown(), reader.records());
   say_err(in.shown() + " 中没有名为 " + text_out::arg_text(arg.raw) + " 的关卡");
   return 2;
 }
@@ -190,61 +210,64 @@ std::string pad_right(const std::string& text, int width) {
   return text + std::string(static_cast<std::size_t>(std::max(0, width - con::text_width(text))), ' ');
 }
 
+// A 64-bit digest of a name, for telling which record of a name is the newest without keeping
+// the names themselves.
+std::uint64_t name_digest(std::string_view name) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h;
+}
+
+// The table is written as the file is read, twice: the first read finds the width of each
+// column and the newest record of each name, the second writes the rows. What stays in memory
+// is one record and 16 bytes for each readable record, whatever the file holds.
 int run_list(const std::string& path) {
-  FileRead in(path);
-  if (!in.open()) return 2;
-  struct Row {
-    int number = 0;
-    bool readable = false;
-    LevelSummary s;
-    std::string name;
-  };
-  std::vector<Row> rows;
-  int errors = 0;
-  LevelReader* active = nullptr;
-  LevelReader reader(file_source(in.file()), [&](const Diagnostic& d) {
-    if (!d.error) return;
-    ++errors;
-    std::string line = diagnostic_text(in.shown(), d);
-    line += '\n';
-    text_out::put(Stream::err, line);
-    Row unreadable;
-    unreadable.number = active->records();
-    unreadable.name = "（无法读取）";
-    rows.push_back(std::move(unreadable));
-  });
-  active = &reader;
-  ReadLevel r;
-  while (reader.next(r)) rows.push_back({r.number, true, summarize(r), name_text(r.level.name)});
-  if (reader.read_failed()) {
-    in.fail();
-    return 2;
-  }
-  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.number < b.number; });
-
-  // The newest record of each name supersedes the older ones.
-  std::map<std::string, int> newest;
-  for (const Row& row : rows)
-    if (row.readable) newest[row.s.name] = row.number;
-
   const std::vector<std::string> heads = {"编号", "名称", "玩家", "敌人", "基地", "钢", "砖", "河", "林"};
-  std::vector<std::vector<std::string>> cells;
-  for (const Row& row : rows) {
-    std::vector<std::string> c = {std::to_string(row.number), row.name};
-    if (row.readable) {
-      for (int v : {row.s.players, row.s.enemies, row.s.bases, row.s.steel, row.s.brick, row.s.river, row.s.forest})
-        c.push_back(std::to_string(v));
-      const int by = newest[row.s.name];
-      c.push_back(by != row.number ? "已被 " + std::to_string(by) + " 号取代" : "");
-    } else {
-      c.resize(heads.size() + 1);
+  // Calls `row` with the cells of each record, in the file's order; the last cell is the mark.
+  auto each_row = [&](bool report, std::int64_t& errors, auto&& row) {
+    FileRead in(path);
+    if (!in.open()) return false;
+    LevelReader* active = nullptr;
+    LevelReader reader(file_source(in.file()), [&](const Diagnostic& d) {
+      if (!d.error) return;
+      ++errors;
+      if (report) text_out::put(Stream::err, diagnostic_text(in.shown(), d) + "\n");
+      const std::string* name = active->record_name();
+      std::vector<std::string> c(heads.size() + 1);
+      c[0] = std::to_string(active->records());
+      c[1] = (name != nullptr ? name_text(*name) : "") + "（无法读取）";
+      row(c, nullptr);
+    });
+    active = &reader;
+    ReadLevel r;
+    while (reader.next(r)) {
+      const LevelSummary s = summarize(r);
+      std::vector<std::string> c = {std::to_string(r.number), name_text(r.level.name)};
+      for (int v : {s.players, s.enemies, s.bases, s.steel, s.brick, s.river, s.forest}) c.push_back(std::to_string(v));
+      c.emplace_back();
+      row(c, &r);
     }
-    cells.push_back(c);
-  }
+    if (reader.read_failed()) return in.fail();
+    return true;
+  };
+
   std::vector<int> widths;
   for (const std::string& h : heads) widths.push_back(con::text_width(h));
-  for (const auto& c : cells)
+  std::vector<std::pair<std::uint64_t, std::int64_t>> newest;  // name digest, record number
+  std::int64_t errors = 0;
+  const bool measured = each_row(false, errors, [&](const std::vector<std::string>& c, const ReadLevel* r) {
     for (std::size_t i = 0; i < heads.size(); ++i) widths[i] = std::max(widths[i], con::text_width(c[i]));
+    if (r != nullptr) newest.emplace_back(name_digest(r->level.name), r->number);
+  });
+  if (!measured) return 2;
+  // The newest record of each name supersedes the older ones: the last of each digest.
+  std::sort(newest.begin(), newest.end());
+  auto newest_of = [&](const std::string& name) {
+    const std::uint64_t key = name_digest(name);
+    auto it = std::upper_bound(newest.begin(), newest.end(), std::pair{key, INT64_MAX});
+    return it == newest.begin() || (it - 1)->first != key ? std::int64_t{0} : (it - 1)->second;
+  };
+
   auto line = [&](const std::vector<std::string>& c) {
     std::string out;
     for (std::size_t i = 0; i < heads.size(); ++i) {
@@ -255,10 +278,16 @@ int run_list(const std::string& path) {
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out + "\n";
   };
-  std::string out = line(heads);
-  for (const auto& c : cells) out += line(c);
-  text_out::put(Stream::out, out);
-  if (!text_out::finish()) return 2;
+  text_out::put(Stream::out, line(heads));
+  errors = 0;
+  const bool written = each_row(true, errors, [&](std::vector<std::string>& c, const ReadLevel* r) {
+    if (r != nullptr) {
+      const std::int64_t by = newest_of(r->level.name);
+      if (by > r->number) c.back() = "已被 " + std::to_string(by) + " 号取代";
+    }
+    text_out::put(Stream::out, line(c));
+  });
+  if (!text_out::finish() || !written) return 2;
   return errors > 0 ? 1 : 0;
 }
 
@@ -384,7 +413,8 @@ int cli_main(const std::vector<std::string>& args) {
   app.add_flag("--version", version);
   app.add_flag("--classic", classic);
   app.add_flag("--no-mouse", no_mouse);
-  app.add_option("--color", colour);
+  // Given twice, the last one counts, as usual for an option of one value.
+  app.add_option("--color", colour)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   std::vector<std::string> list_args, check_args, show_args, edit_args;
   auto command = [&](const char* name, std::vector<std::string>& positional) {
     CLI::App* sub = app.add_subcommand(name);
@@ -398,11 +428,11 @@ int cli_main(const std::vector<std::string>& args) {
   CLI::App* list = command("list", list_args);
   CLI::App* check = command("check", check_args);
   CLI::App* show = command("show", show_args);
-  show->add_option("--color", colour);
+  show->add_option("--color", colour)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   CLI::App* edit = command("edit", edit_args);
   edit->add_flag("--recover", recover);
   edit->add_flag("--no-mouse", no_mouse);
-  edit->add_option("--color", colour);
+  edit->add_option("--color", colour)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -414,14 +444,16 @@ int cli_main(const std::vector<std::string>& args) {
   }
   if (help) {
     text_out::put(Stream::out, kUsage);
-    return text_out::finish() ? 0 : 1;
+    return text_out::finish() ? 0 : 2;
   }
   if (version) {
     text_out::put(Stream::out, std::string("quarvelo ") + QUARVELO_VERSION + "\n");
-    return text_out::finish() ? 0 : 1;
+    return text_out::finish() ? 0 : 2;
   }
   for (CLI::App* a : {&app, list, check, show, edit}) {
-    const std::vector<std::string> extra = a->remaining();
+    std::vector<std::string> extra = a->remaining();
+    // The parser keeps the "--" that ended the options among what it did not take.
+    extra.erase(std::remove(extra.begin(), extra.end(), "--"), extra.end());
     if (extra.empty()) continue;
     const std::string& word = extra.front();
     if (a == &app && !word.empty() && word[0] != '-') return usage_error("未知的命令：" + text_out::arg_text(word));

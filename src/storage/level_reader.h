@@ -151,8 +151,10 @@ class LevelReader {
 LevelReader::Source bytes_source(std::string_view bytes, std::size_t piece = 1 << 16);
 
 // Opens a level file for reading, in binary; `path` is in the platform's own form (the
-// locale's bytes on POSIX, UTF-8 on Windows). Null, with errno set, when it cannot be opened.
-std::FILE* open_read(const std::string& path);
+// locale's bytes on POSIX, UTF-8 on Windows). Null, with errno set, when it cannot be opened;
+// null with `*not_regular` set when something other than a regular file (a directory, a fifo,
+// a device) has that name. The open never waits.
+std::FILE* open_read(const std::string& path, bool* not_regular = nullptr);
 
 // A source over an open file.
 LevelReader::Source file_source(std::FILE* file);
