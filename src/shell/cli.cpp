@@ -218,9 +218,10 @@ std::uint64_t name_digest(std::string_view name) {
   return h;
 }
 
-// The table is written as the file is read, twice: the first read finds the width of each
-// column and the newest record of each name, the second writes the rows. What stays in memory
-// is one record and 16 bytes for each readable record, whatever the file holds.
+// The table is written as the file is read. The first read finds the width of each column and
+// the newest record of each name, and keeps the rows while they are few; a file of more rows is
+// read a second time to write them. What stays in memory is one record, the rows of a small
+// file and 16 bytes for each readable record, whatever the file holds.
 int run_list(const std::string& path) {
   const std::vector<std::string> heads = {"编号", "名称", "玩家", "敌人", "基地", "钢", "砖", "河", "林"};
   // Calls `row` with the cells of each record, in the file's order; the last cell is the mark.
@@ -254,18 +255,33 @@ int run_list(const std::string& path) {
   std::vector<int> widths;
   for (const std::string& h : heads) widths.push_back(con::text_width(h));
   std::vector<std::pair<std::uint64_t, std::int64_t>> newest;  // name digest, record number
+  struct HeldRow {
+    std::vector<std::string> cells;
+    std::uint64_t digest = 0;
+    std::int64_t number = 0;  // 0 for an unreadable record
+  };
+  constexpr std::size_t kHeldRows = 16384;  // about 6 MB
+  std::vector<HeldRow> held;
+  bool all_held = true;
   std::int64_t errors = 0;
-  const bool measured = each_row(false, errors, [&](const std::vector<std::string>& c, const ReadLevel* r) {
+  const bool measured = each_row(true, errors, [&](std::vector<std::string>& c, const ReadLevel* r) {
     for (std::size_t i = 0; i < heads.size(); ++i) widths[i] = std::max(widths[i], con::text_width(c[i]));
-    if (r != nullptr) newest.emplace_back(name_digest(r->level.name), r->number);
+    const std::uint64_t digest = r != nullptr ? name_digest(r->level.name) : 0;
+    if (r != nullptr) newest.emplace_back(digest, r->number);
+    if (all_held && held.size() == kHeldRows) {
+      all_held = false;
+      std::vector<HeldRow>().swap(held);
+    }
+    if (all_held) held.push_back({std::move(c), digest, r != nullptr ? r->number : 0});
   });
   if (!measured) return 2;
   // The newest record of each name supersedes the older ones: the last of each digest.
   std::sort(newest.begin(), newest.end());
-  auto newest_of = [&](const std::string& name) {
-    const std::uint64_t key = name_digest(name);
-    auto it = std::upper_bound(newest.begin(), newest.end(), std::pair{key, INT64_MAX});
-    return it == newest.begin() || (it - 1)->first != key ? std::int64_t{0} : (it - 1)->second;
+  auto mark = [&](std::vector<std::string>& c, std::uint64_t digest, std::int64_t number) {
+    if (number == 0) return;
+    auto it = std::upper_bound(newest.begin(), newest.end(), std::pair{digest, INT64_MAX});
+    if (it != newest.begin() && (it - 1)->first == digest && (it - 1)->second > number)
+      c.back() = "已被 " + std::to_string((it - 1)->second) + " 号取代";
   };
 
   auto line = [&](const std::vector<std::string>& c) {
@@ -279,14 +295,19 @@ int run_list(const std::string& path) {
     return out + "\n";
   };
   text_out::put(Stream::out, line(heads));
-  errors = 0;
-  const bool written = each_row(true, errors, [&](std::vector<std::string>& c, const ReadLevel* r) {
-    if (r != nullptr) {
-      const std::int64_t by = newest_of(r->level.name);
-      if (by > r->number) c.back() = "已被 " + std::to_string(by) + " 号取代";
+  bool written = true;
+  if (all_held) {
+    for (HeldRow& row : held) {
+      mark(row.cells, row.digest, row.number);
+      text_out::put(Stream::out, line(row.cells));
     }
-    text_out::put(Stream::out, line(c));
-  });
+  } else {
+    std::int64_t again = 0;  // the errors went to standard error in the first read
+    written = each_row(false, again, [&](std::vector<std::string>& c, const ReadLevel* r) {
+      if (r != nullptr) mark(c, name_digest(r->level.name), r->number);
+      text_out::put(Stream::out, line(c));
+    });
+  }
   if (!text_out::finish() || !written) return 2;
   return errors > 0 ? 1 : 0;
 }
