@@ -176,6 +176,37 @@ TEST_F(Additions, TheListOpensARecordAsStoredKeepingCursorAndModule) {
   EXPECT_NE(last[22].find("◎"), std::string::npos);
 }
 
+TEST_F(Additions, TheListRefusesARecordThatBreaksThePlacingRules) {
+  // Record 2 has a live tank far off the field, record 3 a live base outside it; dead units'
+  // stale fields may hold anything and record 1 opens.
+  std::vector<LevelData> levels(3);
+  levels[0].name = "fine";
+  levels[0].enemy[0] = tank{INT32_MAX, INT32_MIN, 0, 3, 0, 0, 0, 0};
+  levels[0].map_down[1][1] = kRiver;
+  levels[1].name = "far";
+  levels[1].play1 = tank{INT32_MAX, INT32_MAX, 1, 5, 0, 0, 0, 0};
+  levels[2].name = "base";
+  levels[2].jidi[1] = base{40, 3, 1};
+  std::string bytes;
+  for (const LevelData& lv : levels) save_level(bytes, lv);
+  write_file("map.txt", bytes);
+  // The records are the last entries of the list, after any level held from earlier runs.
+  for (const char* down : {"ssssssssw", "ssssssss"}) {
+    presents_.clear();
+    run(std::string("o") + down + "j" "q" "p", {"2"});
+    bool told = false;
+    for (const auto& lines : presents_)
+      for (const std::string& line : lines) told = told || line.find("无法打开") != std::string::npos;
+    EXPECT_TRUE(told) << down;
+    EXPECT_EQ(play1.live, 0) << down;  // the level stayed as it was
+    EXPECT_EQ(jidi[1].live, 0) << down;
+  }
+  run("o" "ssssssssww" "j" "p", {"1", "again"});
+  const std::vector<LevelData> saved = file_levels();
+  ASSERT_EQ(saved.size(), 4u);
+  EXPECT_TRUE(same_records(saved.back(), levels[0]));  // stale fields written back unchanged
+}
+
 TEST_F(Additions, ClosingTheListChangesNothing) {
   three_levels();
   run("\xE0M\xE0Mjo" "ss" "q" "o\x1B" "p", {"1", "kept"});

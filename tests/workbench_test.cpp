@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "additions_fixture.h"
@@ -16,6 +18,20 @@
 #include "workbench/status.h"
 
 namespace {
+
+void set_env(const char* name, const std::string& value) {
+#ifdef _WIN32
+  _putenv_s(name, value.c_str());
+#else
+  setenv(name, value.c_str(), 1);
+#endif
+}
+
+#ifdef _WIN32
+constexpr const char* kStateVariable = "LOCALAPPDATA";
+#else
+constexpr const char* kStateVariable = "XDG_STATE_HOME";
+#endif
 
 Canvas full_canvas() {
   Canvas c;
@@ -93,9 +109,13 @@ con::MouseEvent mouse(con::MouseEvent::Kind kind, int col, int row, int button =
 class Modes : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() / ("quarvelo-modes-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_);
+    folder_ = std::filesystem::temp_directory_path() / ("quarvelo-modes-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(folder_ / "state");
     file_ = (folder_ / "map.txt").string();
+    // Recovery files of its own: none left by other tests stand first in the list.
+    const char* was = std::getenv(kStateVariable);
+    state_before_ = was != nullptr ? was : "";
+    set_env(kStateVariable, (folder_ / "state").string());
     // Two records: one with steel at field cell 0,0, one with brick there.
     std::ofstream out(file_, std::ios::binary);
     out << "\r\n";
@@ -107,9 +127,14 @@ class Modes : public ::testing::Test {
       if (n == 1) out << "\r\n";
     }
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void TearDown() override {
+    set_env(kStateVariable, state_before_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
 
   std::filesystem::path folder_;
+  std::string state_before_;
   std::string file_;
 };
 

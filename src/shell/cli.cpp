@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -166,7 +167,8 @@ int cli_main(const std::vector<std::string>& args) {
   app.add_flag("--version", version);
   app.add_flag("--classic", classic);
   app.add_flag("--no-mouse", no_mouse);
-  app.add_option("--color", colour);
+  // Given twice, the last one counts, as usual for an option of one value.
+  app.add_option("--color", colour)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   std::vector<std::string> list_args, check_args, show_args, edit_args, rm_args, rename_args, mv_args,
       cp_args;
   auto command = [&](const char* name, std::vector<std::string>& positional) {
@@ -181,14 +183,14 @@ int cli_main(const std::vector<std::string>& args) {
   CLI::App* list = command("list", list_args);
   CLI::App* check = command("check", check_args);
   CLI::App* show = command("show", show_args);
-  show->add_option("--color", colour);
+  show->add_option("--color", colour)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   bool small = false;
   show->add_flag("--small", small);
   CLI::App* edit = command("edit", edit_args);
   edit->add_flag("--recover{0}", recover);
   edit->add_flag("--discard", discard);
   edit->add_flag("--no-mouse", no_mouse);
-  edit->add_option("--color", colour);
+  edit->add_option("--color", colour)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   CLI::App* rm = command("rm", rm_args);
   CLI::App* rename = command("rename", rename_args);
   CLI::App* mv = command("mv", mv_args);
@@ -206,14 +208,16 @@ int cli_main(const std::vector<std::string>& args) {
   }
   if (help) {
     text_out::put(Stream::out, kUsage);
-    return text_out::finish() ? 0 : 1;
+    return text_out::finish() ? 0 : 2;
   }
   if (version) {
     text_out::put(Stream::out, std::string("quarvelo ") + QUARVELO_VERSION + "\n");
-    return text_out::finish() ? 0 : 1;
+    return text_out::finish() ? 0 : 2;
   }
   for (CLI::App* a : {&app, list, check, show, edit, rm, rename, mv, cp, play.sub}) {
-    const std::vector<std::string> extra = a->remaining();
+    std::vector<std::string> extra = a->remaining();
+    // The parser keeps the "--" that ended the options among what it did not take.
+    extra.erase(std::remove(extra.begin(), extra.end(), "--"), extra.end());
     if (extra.empty()) continue;
     const std::string& word = extra.front();
     if (a == &app && !word.empty() && word[0] != '-') return usage_error("未知的命令：" + text_out::arg_text(word));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "editor/level.h"
 #include "shell/show.h"
 #include "shell/text_out.h"
+#include "storage/level_checks.h"
 #include "storage/level_data.h"
 #include "storage/level_list.h"
 #include "storage/append.h"
@@ -37,7 +39,12 @@ class FileRead {
   explicit FileRead(const std::string& path) : path_(path), shown_(text_out::arg_text(path)) {}
 
   bool open() {
-    file_ = open_read(path_);
+    bool not_regular = false;
+    file_ = open_read(path_, &not_regular);
+    if (file_ == nullptr && not_regular) {
+      say_err("无法读取 " + shown_ + "：不是普通文件（是目录、管道或设备）");
+      return false;
+    }
     if (file_ == nullptr) return fail();
     return true;
   }
@@ -78,18 +85,25 @@ LevelArg level_arg(const std::string& arg) {
   LevelArg a;
   a.raw = arg;
   const std::size_t digits_from = !arg.empty() && arg[0] == '-' ? 1 : 0;
-  a.is_number = arg.size() > digits_from && arg.size() - digits_from <= 12 &&
+  a.is_number = arg.size() > digits_from &&
                 std::all_of(arg.begin() + static_cast<std::ptrdiff_t>(digits_from), arg.end(),
                             [](char c) { return c >= '0' && c <= '9'; });
-  if (a.is_number) a.number = std::stoll(arg);
+  if (a.is_number) a.beyond = std::from_chars(arg.data(), arg.data() + arg.size(), a.number).ec != std::errc{};
   a.gbk = text_out::arg_gbk(arg);
   return a;
 }
 
-// Finds the level that LEVEL names. Exit status 0 with it in `out`, or 2 after the message.
+// Finds the level that LEVEL names, reading the file as a stream: what it keeps is the record
+// found and the error of the record asked for. Exit status 0 with it in `out`, or 2 after the
+// message (a level that breaks the placing rules is refused too: the editor and the field
+// drawing take only what placing allows).
 int find_level(const std::string& path, const LevelArg& arg, ReadLevel& out) {
-  long long want = arg.number;
-  if (arg.is_number && want < 0) {
+  std::int64_t want = arg.number;
+  auto no_such = [&](const std::string& shown, std::int64_t records) {
+    say_err(shown + " 中没有第 " + arg.raw + " 个关卡（共 " + std::to_string(records) + " 个）");
+    return 2;
+  };
+  if (arg.is_number && want < 0 && !arg.beyond) {
     // From the end: one read to count the records, a second to fetch one.
     FileRead count(path);
     if (!count.open()) return 2;
@@ -101,47 +115,53 @@ int find_level(const std::string& path, const LevelArg& arg, ReadLevel& out) {
       count.fail();
       return 2;
     }
+    if (want < -reader.records()) return no_such(count.shown(), reader.records());
     want = reader.records() + want + 1;
-    if (want < 1) {
-      say_err(count.shown() + " 中没有第 " + arg.raw + " 个关卡（共 " + std::to_string(reader.records()) + " 个）");
-      return 2;
-    }
   }
   FileRead in(path);
   if (!in.open()) return 2;
-  std::map<int, Diagnostic> faults;  // the error of each unreadable record
+  std::optional<Diagnostic> fault;  // the error of the record asked for, when it is unreadable
   LevelReader* active = nullptr;
   LevelReader reader(file_source(in.file()), [&](const Diagnostic& d) {
-    if (d.error) faults.emplace(active->records(), d);
+    if (!d.error) return;
+    const std::string* name = active->record_name();
+    if (arg.is_number ? !arg.beyond && active->records() == want
+                      : name != nullptr && (*name == arg.raw || (arg.gbk && *name == *arg.gbk)))
+      fault = d;
   });
   active = &reader;
   bool found = false;
   ReadLevel r;
-  while (reader.next(r)) {
-    if (arg.is_number ? r.number == want
+  // A number is found once; a name may stand again later, so the whole file is read for it.
+  while (!(arg.is_number && (found || fault)) && reader.next(r)) {
+    if (arg.is_number ? !arg.beyond && r.number == want
                       : (r.level.name == arg.raw || (arg.gbk && r.level.name == *arg.gbk))) {
       out = r;
       found = true;
-      if (arg.is_number) break;
+      fault.reset();  // a newer readable record of the name wins over an older damaged one
     }
   }
   if (reader.read_failed()) {
     in.fail();
     return 2;
   }
-  if (found) return 0;
-  if (arg.is_number) {
-    const auto fault = faults.find(static_cast<int>(want));
-    if (fault != faults.end()) {
-      text_out::put(Stream::err, diagnostic_text(in.shown(), fault->second) + "\n");
-    } else if (want > reader.records() || want < 1) {
-      say_err(in.shown() + " 中没有第 " + arg.raw + " 个关卡（共 " + std::to_string(reader.records()) + " 个）");
-    }
+  if (fault) {
+    text_out::put(Stream::err, diagnostic_text(in.shown(), *fault) + "\n");
     return 2;
   }
+  if (found) {
+    if (const std::optional<std::string> why = placing_fault(out.level)) {
+      say_err(in.shown() + " 的第 " + std::to_string(out.number) + " 个关卡（第 " + std::to_string(out.line) +
+              " 行）无法打开：" + *why);
+      return 2;
+    }
+    return 0;
+  }
+  if (arg.is_number) return no_such(in.shown(), reader.records());
   say_err(in.shown() + " 中没有名为 " + text_out::arg_text(arg.raw) + " 的关卡");
   return 2;
 }
+
 
 bool exists_as_file(const std::string& path) {
   std::FILE* f = open_read(path);
@@ -157,61 +177,80 @@ bool file_readable(const std::string& path) {
   return in.open();
 }
 
+// A 64-bit digest of a name, for telling which record of a name is the newest without keeping
+// the names themselves.
+std::uint64_t name_digest(std::string_view name) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h;
+}
+
+// The table is written as the file is read. The first read finds the width of each column and
+// the newest record of each name, and keeps the rows while they are few; a file of more rows is
+// read a second time to write them. What stays in memory is one record, the rows of a small
+// file and 16 bytes for each readable record, whatever the file holds.
 int run_list(const std::string& path) {
-  FileRead in(path);
-  if (!in.open()) return 2;
-  struct Row {
-    int number = 0;
-    bool readable = false;
-    LevelSummary s;
-    std::string name;
-  };
-  std::vector<Row> rows;
-  int errors = 0;
-  LevelReader* active = nullptr;
-  LevelReader reader(file_source(in.file()), [&](const Diagnostic& d) {
-    if (!d.error) return;
-    ++errors;
-    std::string line = diagnostic_text(in.shown(), d);
-    line += '\n';
-    text_out::put(Stream::err, line);
-    Row unreadable;
-    unreadable.number = active->records();
-    unreadable.name = "（无法读取）";
-    rows.push_back(std::move(unreadable));
-  });
-  active = &reader;
-  ReadLevel r;
-  while (reader.next(r)) rows.push_back({r.number, true, summarize(r), name_text(r.level.name)});
-  if (reader.read_failed()) {
-    in.fail();
-    return 2;
-  }
-  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.number < b.number; });
-
-  // The newest record of each name supersedes the older ones.
-  std::map<std::string, int> newest;
-  for (const Row& row : rows)
-    if (row.readable) newest[row.s.name] = row.number;
-
   const std::vector<std::string> heads = {"编号", "名称", "玩家", "敌人", "基地", "钢", "砖", "河", "林"};
-  std::vector<std::vector<std::string>> cells;
-  for (const Row& row : rows) {
-    std::vector<std::string> c = {std::to_string(row.number), row.name};
-    if (row.readable) {
-      for (int v : {row.s.players, row.s.enemies, row.s.bases, row.s.steel, row.s.brick, row.s.river, row.s.forest})
-        c.push_back(std::to_string(v));
-      const int by = newest[row.s.name];
-      c.push_back(by != row.number ? "已被 " + std::to_string(by) + " 号取代" : "");
-    } else {
-      c.resize(heads.size() + 1);
+  // Calls `row` with the cells of each record, in the file's order; the last cell is the mark.
+  auto each_row = [&](bool report, std::int64_t& errors, auto&& row) {
+    FileRead in(path);
+    if (!in.open()) return false;
+    LevelReader* active = nullptr;
+    LevelReader reader(file_source(in.file()), [&](const Diagnostic& d) {
+      if (!d.error) return;
+      ++errors;
+      if (report) text_out::put(Stream::err, diagnostic_text(in.shown(), d) + "\n");
+      const std::string* name = active->record_name();
+      std::vector<std::string> c(heads.size() + 1);
+      c[0] = std::to_string(active->records());
+      c[1] = (name != nullptr ? name_text(*name) : "") + "（无法读取）";
+      row(c, nullptr);
+    });
+    active = &reader;
+    ReadLevel r;
+    while (reader.next(r)) {
+      const LevelSummary s = summarize(r);
+      std::vector<std::string> c = {std::to_string(r.number), name_text(r.level.name)};
+      for (int v : {s.players, s.enemies, s.bases, s.steel, s.brick, s.river, s.forest}) c.push_back(std::to_string(v));
+      c.emplace_back();
+      row(c, &r);
     }
-    cells.push_back(c);
-  }
+    if (reader.read_failed()) return in.fail();
+    return true;
+  };
+
   std::vector<int> widths;
   for (const std::string& h : heads) widths.push_back(con::text_width(h));
-  for (const auto& c : cells)
+  std::vector<std::pair<std::uint64_t, std::int64_t>> newest;  // name digest, record number
+  struct HeldRow {
+    std::vector<std::string> cells;
+    std::uint64_t digest = 0;
+    std::int64_t number = 0;  // 0 for an unreadable record
+  };
+  constexpr std::size_t kHeldRows = 16384;  // about 6 MB
+  std::vector<HeldRow> held;
+  bool all_held = true;
+  std::int64_t errors = 0;
+  const bool measured = each_row(true, errors, [&](std::vector<std::string>& c, const ReadLevel* r) {
     for (std::size_t i = 0; i < heads.size(); ++i) widths[i] = std::max(widths[i], con::text_width(c[i]));
+    const std::uint64_t digest = r != nullptr ? name_digest(r->level.name) : 0;
+    if (r != nullptr) newest.emplace_back(digest, r->number);
+    if (all_held && held.size() == kHeldRows) {
+      all_held = false;
+      std::vector<HeldRow>().swap(held);
+    }
+    if (all_held) held.push_back({std::move(c), digest, r != nullptr ? r->number : 0});
+  });
+  if (!measured) return 2;
+  // The newest record of each name supersedes the older ones: the last of each digest.
+  std::sort(newest.begin(), newest.end());
+  auto mark = [&](std::vector<std::string>& c, std::uint64_t digest, std::int64_t number) {
+    if (number == 0) return;
+    auto it = std::upper_bound(newest.begin(), newest.end(), std::pair{digest, INT64_MAX});
+    if (it != newest.begin() && (it - 1)->first == digest && (it - 1)->second > number)
+      c.back() = "已被 " + std::to_string((it - 1)->second) + " 号取代";
+  };
+
   auto line = [&](const std::vector<std::string>& c) {
     std::string out;
     for (std::size_t i = 0; i < heads.size(); ++i) {
@@ -222,10 +261,21 @@ int run_list(const std::string& path) {
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out + "\n";
   };
-  std::string out = line(heads);
-  for (const auto& c : cells) out += line(c);
-  text_out::put(Stream::out, out);
-  if (!text_out::finish()) return 2;
+  text_out::put(Stream::out, line(heads));
+  bool written = true;
+  if (all_held) {
+    for (HeldRow& row : held) {
+      mark(row.cells, row.digest, row.number);
+      text_out::put(Stream::out, line(row.cells));
+    }
+  } else {
+    std::int64_t again = 0;  // the errors went to standard error in the first read
+    written = each_row(false, again, [&](std::vector<std::string>& c, const ReadLevel* r) {
+      if (r != nullptr) mark(c, name_digest(r->level.name), r->number);
+      text_out::put(Stream::out, line(c));
+    });
+  }
+  if (!text_out::finish() || !written) return 2;
   return errors > 0 ? 1 : 0;
 }
 

@@ -3,6 +3,7 @@
 // errors, 2 after a one-line message on standard error.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 #include <string>
@@ -17,7 +18,8 @@ int usage_error(const std::string& what);
 // A LEVEL argument: a record number (negative from the end), or a name.
 struct LevelArg {
   bool is_number = false;
-  long long number = 0;
+  bool beyond = false;  // a number past what 64 bits hold: no record has it
+  std::int64_t number = 0;
   std::string raw;
   std::optional<std::string> gbk;
 };

@@ -6,6 +6,7 @@
 #include "workbench/picker.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "editor/level.h"
 #include "workbench/safekeeping.h"
 #include "workbench/workbench.h"
+#include "storage/level_checks.h"
 #include "storage/level_list.h"
 #include "storage/level_name.h"
 #include "storage/level_reader.h"
@@ -31,7 +33,7 @@ struct Entry {
   std::string number;  // the record's number, or a mark for a level held in memory
   std::string name;    // as text to show
   LevelSummary counts;
-  int record = 0;  // the record's number in the file; 0 for a level held in memory
+  std::int64_t record = 0;  // the record's number in the file; 0 for a level held in memory
   const LevelData* held = nullptr;
   std::string stored_name;  // the name's bytes as the file holds them
 };
@@ -245,9 +247,10 @@ class ListMode : public Mode {
                                            : "（恢复的关卡 " + recovery_time_text(r.changed) + "）");
     }
     const std::string& path = path_;
-    std::FILE* in = open_read(path);
+    bool not_regular = false;
+    std::FILE* in = open_read(path, &not_regular);
     if (in == nullptr) {
-      foot_ = "没有关卡文件 " + path;
+      foot_ = (not_regular ? "不是普通文件：" : "没有关卡文件 ") + path;
       return;
     }
     int unreadable = 0;
@@ -267,8 +270,10 @@ class ListMode : public Mode {
     if (reader.read_failed()) foot_ += "，读取中断";
   }
 
+  // A level opens only when it keeps the placing rules, whatever file it came from.
   bool open(Workbench& bench, const Entry& e) {
     if (e.held != nullptr) {
+      if (refused(e, *e.held)) return false;
       level_restore(*e.held);
       safekeeping_level_opened(e.held);
       bench.set_origin(std::nullopt);
@@ -279,12 +284,19 @@ class ListMode : public Mode {
     const bool found = in != nullptr && fetch_level(file_source(in), e.record, r);
     if (in != nullptr) std::fclose(in);
     if (!found) {
-      foot_ = "无法打开第 " + e.number + " 个关卡：文件已经改变";
+      say("无法打开第 " + e.number + " 个关卡：文件已经改变");
       return false;
     }
+    if (refused(e, r.level)) return false;
     level_restore(r.level);
     bench.set_origin(LevelOrigin{path_, r.number, r.level.name});
     return true;
+  }
+
+  bool refused(const Entry& e, const LevelData& level) {
+    const std::optional<std::string> why = placing_fault(level);
+    if (why) say("无法打开 " + e.number + " " + e.name + "：" + *why);
+    return why.has_value();
   }
 
   std::string entry_row(const Entry& e, bool marked, int name_width) const {

@@ -97,7 +97,8 @@ expect_status 1 "check cut.txt"
 run list cut.txt
 expect_status 1 "list cut.txt"
 [ "$(printf '%s\n' "$out" | sed -n 2p | awk '{print $1, $2}')" = "1 关卡一" ] || fail "list cut.txt: $out"
-[ "$(printf '%s\n' "$out" | sed -n 3p)" = "   2  （无法读取）" ] || fail "list cut.txt row 2: $out"
+# The unreadable record still shows its name, which was whole.
+[ "$(printf '%s\n' "$out" | sed -n 3p)" = "   2  second（无法读取）" ] || fail "list cut.txt row 2: $out"
 
 # A line with too few values in the first record: only that record is lost.
 run check bad.txt
