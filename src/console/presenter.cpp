@@ -1,12 +1,15 @@
 // The presenter: diffs the model's screen against what the terminal shows and plans the
 // bytes. Cursor moves are chosen by length among relative moves, backspace, CR/LF (output
 // post-processing is off, so LF only moves down) and absolute moves. A glyph that terminals
-// may draw one or two columns wide is written as: blank at its second column, the glyph at
-// its first, and the cursor column taken as unknown afterwards. Colours are foreground colours
+// may draw one or two columns wide is written, while the terminal's width for it is not known,
+// as: blank at its second column, the glyph at its first, and the cursor column taken as
+// unknown afterwards; once known, as the glyph alone (wide) or the glyph and a blank (narrow). Colours are foreground colours
 // set with SGR right before the glyph that needs them; a blank's colour never shows.
 #include "console/presenter.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include "console/encoding.h"
@@ -114,7 +117,8 @@ std::string Presenter::notice() const {
 
 std::string Presenter::frame(const Screen& screen, bool hide_cursor) {
   std::string out;
-  if (hide_cursor) {
+  if (hide_cursor) hide_wanted_ = true;
+  if (hide_wanted_ && !cursor_hidden_) {
     out += "\x1b[?25l";
     cursor_hidden_ = true;
   }
@@ -168,7 +172,7 @@ std::string Presenter::frame(const Screen& screen, bool hide_cursor) {
     draw_row(screen, r, out);
   }
   compare_all_ = false;
-  if (!cursor_hidden_) cursor_to_output(screen, out);
+  if (!hide_wanted_) cursor_to_output(screen, out);
   return out;
 }
 
@@ -350,6 +354,7 @@ std::string Presenter::place_cursor(const Screen& screen) {
 }
 
 void Presenter::after_echo(bool newline) {
+  cursor_may_show();
   if (too_small() || cur_row_ < 0) {
     forget();
     return;
@@ -384,10 +389,17 @@ std::string Presenter::leave() {
   return cup(rows_ - 1, 0) + "\n";  // the bottom line is taken: scroll one line up
 }
 
+void Presenter::set_ambiguous_width(AmbiguousWidth width) {
+  ambiguous_ = width;
+  glyphs_.clear();  // the probed glyphs' bytes and sureness change
+}
+
 const Presenter::Glyph& Presenter::glyph(char32_t ch, bool wide) {
   auto found = glyphs_.find(ch);
   if (found != glyphs_.end()) return found->second;
-  Glyph g{std::string(), !wide || glyph_always_wide(ch)};
+  const bool probed = wide && ambiguous_ != AmbiguousWidth::unknown &&
+                      std::char_traits<char32_t>::find(kProbedGlyphs, std::size(kProbedGlyphs) - 1, ch) != nullptr;
+  Glyph g{std::string(), !wide || glyph_always_wide(ch) || probed};
   if (ch < 0x80) {
     g.bytes = static_cast<char>(ch);
   } else if (ch < 0xA0) {
@@ -398,6 +410,8 @@ const Presenter::Glyph& Presenter::glyph(char32_t ch, bool wide) {
       auto gbk = utf8_to_gbk(g.bytes);
       g = gbk ? Glyph{*gbk, g.sure} : Glyph{"??", true};
     }
+    // A narrow terminal's cursor stops after one column: the blank fills the second.
+    if (probed && ambiguous_ == AmbiguousWidth::narrow && g.bytes != "??") g.bytes += ' ';
   }
   return glyphs_.emplace(ch, std::move(g)).first->second;
 }
