@@ -185,43 +185,53 @@ int Presenter::first_difference(int r, int from) {
   return c;
 }
 
-// The last column where the terminal's row r differs from want_, or -1.
-int Presenter::last_difference(int r) {
-  const Cell* shown = &front(r, 0);
-  int c = vis_cols_ - 1;
-  while (c >= 0 && same_cell(want_[c], shown[c])) --c;
-  return c;
-}
-
 // The row as the terminal should show it: the model's cells, with a wide glyph that would
 // stand across the right edge left out.
 void Presenter::draw_row(const Screen& screen, int r, std::string& out) {
   want_.resize(vis_cols_);
+  start_.resize(vis_cols_);
   const Cell* const cells = &screen.at(top_ + r, 0);
   const Cell* const shown = &front(r, 0);
-  for (int c = 0; c < vis_cols_; ++c) {
+  // One pass finds the wanted cells, where each glyph starts (glyph by glyph from the left
+  // edge, as the glyphs' columns depend on all before them) and the first and last difference.
+  int first = vis_cols_, last = -1;
+  for (int c = 0, next = 0; c < vis_cols_; ++c) {
     // Nothing was written there yet: the terminal keeps what it shows.
-    want_[c] = same_cell(cells[c], kUnwritten) ? shown[c] : cells[c];
+    Cell want = same_cell(cells[c], kUnwritten) ? shown[c] : cells[c];
+    if (c == vis_cols_ - 1 && want.kind == Cell::lead) want = kBlank;
+    want_[c] = want;
+    if (c == next) {
+      start_[c] = c;
+      next = c + (want.kind == Cell::lead ? 2 : 1);
+    } else {
+      start_[c] = c - 1;
+    }
+    if (!same_cell(want, shown[c])) {
+      if (first == vis_cols_) first = c;
+      last = c;
+    }
   }
-  if (want_[vis_cols_ - 1].kind == Cell::lead) want_[vis_cols_ - 1] = kBlank;
+  if (first == vis_cols_) return;
 
   // Glyphs of sure width first, left to right, so the cursor can be carried from one to the
   // next; then the glyphs of unsure width, after which the cursor column is not known. A write
-  // can spoil a neighbouring glyph (half of a wide glyph overwritten), which the next pass
-  // repairs; two passes settle any row, the third is a safety net. A round runs while the
-  // terminal's row differs from the wanted one, and then writes every cell that differs.
-  // Each pass looks only from the glyph at the first difference to the last one, or as far as
-  // a write of the pass spoiled cells: no glyph outside differs, so none there is written.
-  int first = first_difference(r, 0);
+  // can spoil a neighbouring glyph (half of a wide glyph overwritten: the cell just before it,
+  // or the cell after it, which widens the scan), which the next pass repairs; two passes
+  // settle any row, the third is a safety net. A round runs while the terminal's row differs
+  // from the wanted one, and then writes every cell that differs. Each pass looks only from
+  // the glyph at the first difference to the last one, or as far as a write spoiled cells: no
+  // glyph outside differs, so none there is written.
+  scan_end_ = last + 1;
+  // The first difference again after writes from the glyph at `first` on, which spoil no cell
+  // before the one in front of that glyph.
+  const auto again = [&] {
+    if (first < vis_cols_) first = first_difference(r, std::max(0, start_[first] - 1));
+  };
   for (int round = 0; round < 3 && first < vis_cols_; ++round) {
     for (bool sure_pass : {true, false}) {
-      if (!sure_pass) first = first_difference(r, 0);
+      if (!sure_pass) again();
       if (first == vis_cols_) continue;
-      scan_end_ = last_difference(r) + 1;
-      int c = 0;
-      // Glyph by glyph from the left edge, as the glyphs' columns depend on all before them.
-      while (c + (want_[c].kind == Cell::lead ? 2 : 1) <= first) c += want_[c].kind == Cell::lead ? 2 : 1;
-      for (; c < vis_cols_ && c < scan_end_;) {
+      for (int c = start_[first]; c < vis_cols_ && c < scan_end_;) {
         const int width = want_[c].kind == Cell::lead ? 2 : 1;
         bool differs = false;
         for (int i = 0; i < width; ++i) differs |= !same_cell(want_[c + i], front(r, c + i));
@@ -232,7 +242,7 @@ void Presenter::draw_row(const Screen& screen, int r, std::string& out) {
         c += width;
       }
     }
-    first = first_difference(r, 0);
+    again();
   }
 }
 

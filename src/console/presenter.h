@@ -95,7 +95,6 @@ class Presenter {
   void draw_row(const Screen& screen, int r, std::string& out);
   void write_unit(const std::vector<Cell>& want, int r, int c, std::string& out);
   int first_difference(int r, int from);
-  int last_difference(int r);
   void use_colour(Colour colour, std::string& out);
   void mark_overwritten(int r, int c, int width);
   void move_to(int r, int c, std::string& out);
@@ -120,6 +119,7 @@ class Presenter {
   AmbiguousWidth ambiguous_ = AmbiguousWidth::unknown;
   Colour colour_ = Colour::normal;   // what the terminal writes glyphs in now
   std::vector<Cell> want_;           // the row being drawn, as the terminal should show it
+  std::vector<int> start_;           // the column where the glyph at each of its columns starts
   int scan_end_ = 0;                 // draw_row: a write spoiled cells up to here
   std::unordered_map<char32_t, Glyph> glyphs_;
 };
