@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/encoding.h"
+#include "console/key_decoder.h"
 #include "console/presenter.h"
 #include "console/screen.h"
 
@@ -532,6 +533,22 @@ TEST(PresenterPlacement, ProbedGlyphsDirectOnceTheWidthIsKnown) {
   screen.write("□□");
   screen.move(0, 0);
   EXPECT_EQ(presenter.frame(screen, true), "\r" + *con::utf8_to_gbk("□ □ "));
+}
+
+TEST(PresenterPlacement, WidthFromTheTwoReports) {
+  using W = con::AmbiguousWidth;
+  const struct {
+    con::CursorReport before, after;
+    W width;
+  } cases[] = {
+      {{3, 1}, {3, 7}, W::narrow},   {{3, 1}, {3, 13}, W::wide},    {{60, 190}, {60, 196}, W::narrow},
+      {{3, 1}, {3, 10}, W::unknown},  // some of each
+      {{3, 195}, {3, 200}, W::unknown},  // stopped at the right edge
+      {{3, 1}, {4, 7}, W::unknown},   {{3, 7}, {3, 1}, W::unknown},   {{3, 1}, {3, 1}, W::unknown},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(con::probed_width(c.before, c.after, 6), c.width)
+        << c.before.row << ";" << c.before.col << " to " << c.after.row << ";" << c.after.col;
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PresenterOn,

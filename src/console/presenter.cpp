@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "console/encoding.h"
+#include "console/key_decoder.h"
 
 namespace con {
 namespace {
@@ -397,6 +398,14 @@ std::string Presenter::leave() {
   }
   if (last + 1 < rows_) return cup(last + 1, 0);
   return cup(rows_ - 1, 0) + "\n";  // the bottom line is taken: scroll one line up
+}
+
+AmbiguousWidth probed_width(const CursorReport& before, const CursorReport& after, int glyphs) {
+  if (after.row != before.row || glyphs <= 0) return AmbiguousWidth::unknown;
+  const int moved = after.col - before.col;
+  return moved == glyphs       ? AmbiguousWidth::narrow
+         : moved == 2 * glyphs ? AmbiguousWidth::wide
+                               : AmbiguousWidth::unknown;
 }
 
 void Presenter::set_ambiguous_width(AmbiguousWidth width) {

@@ -26,6 +26,13 @@ enum class AmbiguousWidth { unknown, narrow, wide };
 // widths.
 inline constexpr char32_t kProbedGlyphs[] = U"■□※◎↑→";
 
+struct CursorReport;
+
+// What the cursor positions before and after writing `glyphs` probed glyphs say of their
+// width: one column each, two each, or not known (another row, a width between, a cursor
+// stopped at the right edge).
+AmbiguousWidth probed_width(const CursorReport& before, const CursorReport& after, int glyphs);
+
 class Presenter {
  public:
   // The smallest terminal the program's screens fit in.

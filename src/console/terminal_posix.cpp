@@ -416,11 +416,7 @@ class PosixTerminal : public Backend {
       probe_before_ = r;
       return;
     }
-    const int moved = r.col - probe_before_->col;
-    probe_done(r.row != probe_before_->row ? AmbiguousWidth::unknown
-               : moved == probe_glyphs_     ? AmbiguousWidth::narrow
-               : moved == 2 * probe_glyphs_ ? AmbiguousWidth::wide
-                                            : AmbiguousWidth::unknown);  // mixed, or at the edge
+    probe_done(probed_width(*probe_before_, r, probe_glyphs_));
   }
 
   void probe_done(AmbiguousWidth width) {
