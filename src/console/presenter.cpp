@@ -161,7 +161,17 @@ std::string Presenter::frame(const Screen& screen, bool hide_cursor) {
     clear_needed_ = false;
     compare_all_ = true;
   }
+  // The rows to look at, from the end nearer the cursor: a frame then starts where the last
+  // one ended (a status line below the field, say) and makes one long move instead of two.
+  int first_row = vis_rows_, last_row = -1;
   for (int r = 0; r < vis_rows_; ++r) {
+    if (!compare_all_ && !row_unknown_[r] && !screen.row_dirty(top_ + r)) continue;
+    first_row = std::min(first_row, r);
+    last_row = r;
+  }
+  const bool upwards = cur_row_ >= 0 && last_row - cur_row_ < cur_row_ - first_row;
+  for (int i = 0; i <= last_row - first_row; ++i) {
+    const int r = upwards ? last_row - i : first_row + i;
     if (!compare_all_ && !row_unknown_[r] && !screen.row_dirty(top_ + r)) continue;
     if (row_unknown_[r]) {
       move_to(r, 0, out);
