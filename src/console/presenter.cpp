@@ -203,23 +203,42 @@ void Presenter::draw_row(const Screen& screen, int r, std::string& out) {
   start_.resize(vis_cols_);
   const Cell* const cells = &screen.at(top_ + r, 0);
   const Cell* const shown = &front(r, 0);
-  // One pass finds the wanted cells, where each glyph starts (glyph by glyph from the left
-  // edge, as the glyphs' columns depend on all before them) and the first and last difference.
+  // The wanted cells differ from the terminal's only where the model's cells do (an unwritten
+  // cell wants what the terminal shows), and most of a changed row is as it was.
+  int lo = 0, hi = vis_cols_ - 1;
+  while (lo <= hi && same_cell(cells[lo], shown[lo])) ++lo;
+  if (lo > hi) return;
+  while (same_cell(cells[hi], shown[hi])) --hi;
+  std::copy(cells, cells + vis_cols_, want_.begin());
   int first = vis_cols_, last = -1;
-  for (int c = 0, next = 0; c < vis_cols_; ++c) {
+  for (int c = lo; c <= hi; ++c) {
     // Nothing was written there yet: the terminal keeps what it shows.
-    Cell want = same_cell(cells[c], kUnwritten) ? shown[c] : cells[c];
-    if (c == vis_cols_ - 1 && want.kind == Cell::lead) want = kBlank;
-    want_[c] = want;
-    if (c == next) {
-      start_[c] = c;
-      next = c + (want.kind == Cell::lead ? 2 : 1);
-    } else {
-      start_[c] = c - 1;
-    }
-    if (!same_cell(want, shown[c])) {
+    if (same_cell(cells[c], kUnwritten)) want_[c] = shown[c];
+    if (!same_cell(want_[c], shown[c])) {
       if (first == vis_cols_) first = c;
       last = c;
+    }
+  }
+  if (want_[vis_cols_ - 1].kind == Cell::lead) {
+    want_[vis_cols_ - 1] = kBlank;
+    if (!same_cell(kBlank, shown[vis_cols_ - 1])) {
+      first = std::min(first, vis_cols_ - 1);
+      last = vis_cols_ - 1;
+    }
+  }
+  // Where each glyph starts, glyph by glyph from the left edge, as the glyphs' columns depend
+  // on all before them. Before the first changed cell the row is the model's, whose glyphs
+  // are whole (a lead is always followed by its tail): the count starts at a glyph before it,
+  // as far back as the writes of three rounds can spoil cells (each pass a glyph and the cell
+  // in front of it).
+  int from = std::max(0, lo - 24);
+  while (from > 0 && want_[from].kind == Cell::tail) --from;
+  for (int c = from, next = from; c < vis_cols_; ++c) {
+    if (c == next) {
+      start_[c] = c;
+      next = c + (want_[c].kind == Cell::lead ? 2 : 1);
+    } else {
+      start_[c] = c - 1;
     }
   }
   if (first == vis_cols_) return;
