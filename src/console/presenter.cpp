@@ -41,8 +41,17 @@ std::string cup(int r, int c) {
   return s;
 }
 
-void keep_shorter(std::string& best, std::string candidate) {
-  if (candidate.size() < best.size()) best = std::move(candidate);
+int digits(int n) {
+  int d = 1;
+  for (; n >= 10; n /= 10) ++d;
+  return d;
+}
+
+// The lengths of csi(n, final) and cup(r, c).
+int csi_length(int n) { return 3 + (n != 1 ? digits(n) : 0); }
+int cup_length(int r, int c) {
+  if (r == 0 && c == 0) return 3;
+  return 3 + digits(r + 1) + (c != 0 ? 1 + digits(c + 1) : 0);
 }
 
 // The SGR sequence that makes the terminal write in `colour`: the normal colour by a reset,
@@ -335,46 +344,83 @@ bool Presenter::reemit(int r, int from, int to, std::string& out) {
   return true;
 }
 
+// The candidate moves are weighed by their lengths and only the one chosen is written out:
+// of equal lengths, the first considered.
 void Presenter::move_to(int r, int c, std::string& out) {
   if (cur_row_ == r && cur_col_ == c) return;
-  std::string best = cup(r, c);
-  if (cur_row_ >= 0) {
-    std::string vertical;
-    const int dr = r - cur_row_;
-    if (dr > 0) {
-      vertical = std::string(static_cast<std::size_t>(dr), '\n');
-      keep_shorter(vertical, csi(dr, 'B'));
-    } else if (dr < 0) {
-      vertical = dr == -1 ? "\x1bM" : csi(-dr, 'A');
-    }
-    if (dr != 0) keep_shorter(vertical, csi(r + 1, 'd'));
-
-    std::string across = csi(c + 1, 'G');
-    if (cur_col_ >= 0) {
-      const int dc = c - cur_col_;
-      if (dc == 0) across.clear();
-      if (dc < 0) {
-        keep_shorter(across, csi(-dc, 'D'));
-        if (-dc <= 4) keep_shorter(across, std::string(static_cast<std::size_t>(-dc), '\b'));
-      }
-      if (dc > 0) {
-        keep_shorter(across, csi(dc, 'C'));
-        std::string again;
-        if (reemit(r, cur_col_, c, again)) keep_shorter(across, again);
-      }
-    }
-    if (c == 0) {
-      keep_shorter(across, "\r");
-    } else {
-      std::string home = "\r";
-      home += csi(c, 'C');
-      keep_shorter(across, std::move(home));
-      std::string again = "\r";
-      if (reemit(r, 0, c, again)) keep_shorter(across, again);
-    }
-    keep_shorter(best, vertical + across);
+  const int absolute = cup_length(r, c);
+  if (cur_row_ < 0) {
+    out += cup(r, c);
+    cur_row_ = r;
+    cur_col_ = c;
+    return;
   }
-  out += best;
+  enum class V { none, newlines, down, reverse_index, up, row } vertical = V::none;
+  int vertical_length = 0;
+  const int dr = r - cur_row_;
+  const auto vertical_if_shorter = [&](V v, int length) {
+    if (length < vertical_length) vertical = v, vertical_length = length;
+  };
+  if (dr > 0) {
+    vertical = V::newlines, vertical_length = dr;
+    vertical_if_shorter(V::down, csi_length(dr));
+  } else if (dr < 0) {
+    if (dr == -1) vertical = V::reverse_index, vertical_length = 2;
+    else vertical = V::up, vertical_length = csi_length(-dr);
+  }
+  if (dr != 0) vertical_if_shorter(V::row, csi_length(r + 1));
+
+  enum class A { none, column, left, backspaces, right, again, home, home_right, home_again } across = A::column;
+  int across_length = csi_length(c + 1);
+  const auto across_if_shorter = [&](A a, int length) {
+    if (length < across_length) across = a, across_length = length;
+  };
+  const int dc = c - cur_col_;
+  std::string again, home_again;
+  if (cur_col_ >= 0) {
+    if (dc == 0) across = A::none, across_length = 0;
+    if (dc < 0) {
+      across_if_shorter(A::left, csi_length(-dc));
+      if (-dc <= 4) across_if_shorter(A::backspaces, -dc);
+    }
+    // The glyphs again are at least one byte a column.
+    if (dc > 0) {
+      across_if_shorter(A::right, csi_length(dc));
+      if (across_length > dc && reemit(r, cur_col_, c, again)) across_if_shorter(A::again, static_cast<int>(again.size()));
+    }
+  }
+  if (c == 0) {
+    across_if_shorter(A::home, 1);
+  } else {
+    across_if_shorter(A::home_right, 1 + csi_length(c));
+    home_again = "\r";
+    if (across_length > 1 + c && reemit(r, 0, c, home_again))
+      across_if_shorter(A::home_again, static_cast<int>(home_again.size()));
+  }
+
+  if (vertical_length + across_length < absolute) {
+    switch (vertical) {
+      case V::none: break;
+      case V::newlines: out.append(static_cast<std::size_t>(dr), '\n'); break;
+      case V::down: out += csi(dr, 'B'); break;
+      case V::reverse_index: out += "\x1bM"; break;
+      case V::up: out += csi(-dr, 'A'); break;
+      case V::row: out += csi(r + 1, 'd'); break;
+    }
+    switch (across) {
+      case A::none: break;
+      case A::column: out += csi(c + 1, 'G'); break;
+      case A::left: out += csi(-dc, 'D'); break;
+      case A::backspaces: out.append(static_cast<std::size_t>(-dc), '\b'); break;
+      case A::right: out += csi(dc, 'C'); break;
+      case A::again: out += again; break;
+      case A::home: out += '\r'; break;
+      case A::home_right: out += '\r'; out += csi(c, 'C'); break;
+      case A::home_again: out += home_again; break;
+    }
+  } else {
+    out += cup(r, c);
+  }
   cur_row_ = r;
   cur_col_ = c;
 }
