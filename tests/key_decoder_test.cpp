@@ -214,3 +214,34 @@ TEST(KeyDecoder, CursorPositionReports) {
 }
 
 }  // namespace
+
+// Keys without a character are dropped whole, and counted, so the program can say they did
+// nothing; arrows, mouse reports and cursor reports are not counted.
+TEST(KeyDecoder, CountsTheKeysItDrops) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    int dropped;
+  } cases[] = {
+      {"Home", "\x1b[H", 1},
+      {"Delete", "\x1b[3~", 1},
+      {"F1 (SS3)", "\x1bOP", 1},
+      {"F5", "\x1b[15~", 1},
+      {"Linux console F1", "\x1b[[A", 1},
+      {"Alt and a letter", "\x1bx", 1},
+      {"an arrow", "\x1b[C", 0},
+      {"a mouse report", "\x1b[<0;1;1M", 0},
+      {"a cursor report", "\x1b[5;9R", 0},
+      {"two of them between letters", "a\x1b[2~b\x1b[6~c", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    con::KeyDecoder d;
+    std::string keys;
+    std::vector<con::MouseEvent> mouse;
+    std::vector<con::CursorReport> reports;
+    d.feed(c.bytes, keys, &mouse, &reports);
+    EXPECT_EQ(d.take_dropped_keys(), c.dropped);
+    EXPECT_EQ(d.take_dropped_keys(), 0);
+  }
+}

@@ -222,4 +222,23 @@ TEST_F(Modes, TheMarkPassesTheCursorKeysDown) {
   EXPECT_EQ(status_message(), "已填充 6 格");
 }
 
+// A key without a character (Home, Delete, a function key) gives the editor commands nothing,
+// but replaces the last message with why it did nothing, and closes the help like any key.
+TEST_F(Modes, AKeyWithoutACharacterSaysItDidNothing) {
+  AdditionsInstalled additions(WorkbenchOptions{file_, true, ColourMode::never});
+  con::ScriptedConsole console;
+  editor_hooks.run_start(*editor_hooks.bench);
+  press(console, "w");
+  EXPECT_EQ(status_message(), "光标已在最上一行");
+  console.press_dropped_key();
+  editor_frame();
+  EXPECT_EQ(status_message(), "此键没有作用");
+  press(console, "?");
+  console.press_dropped_key();
+  editor_frame();
+  EXPECT_FALSE(additions.bench.any_mode_open());
+  EXPECT_EQ(gb_x, 0);
+  EXPECT_EQ(history_undo_count(), 0u);
+}
+
 }  // namespace

@@ -56,6 +56,9 @@ class Backend {
     cols = kFullCols;
     rows = kFullRows;
   }
+  // True once for each key without a character that was dropped (it gives no key bytes).
+  virtual bool take_dropped_key() { return false; }
+
   // True once after the window's size changed.
   virtual bool take_resize() { return false; }
   // The size below which the back end shows its notice instead of the screen.

@@ -135,6 +135,9 @@ bool input_now(Input& in) {
   } else if (backend().take_mouse(in.event)) {
     in.kind = Input::mouse;
     in.code = 0;
+  } else if (backend().take_dropped_key()) {
+    in = Input{};
+    in.kind = Input::dropped;
   } else {
     return false;
   }

@@ -76,7 +76,9 @@ void set_mouse(bool on);
 // One whole input, as the editor run reads it: a key byte, an arrow key (its prefix byte and
 // its code byte as one), a mouse event, or a change of the window's size.
 struct Input {
-  enum Kind : unsigned char { key, arrow, mouse, resize };
+  // dropped: a key without a character other than an arrow (Home, Delete, a function key),
+  // which gives the editor commands nothing
+  enum Kind : unsigned char { key, arrow, mouse, resize, dropped };
   Kind kind = key;
   // key: the byte; arrow: the code byte ('H' up, 'P' down, 'K' left, 'M' right; any other
   // code byte is an arrow that no one answers)

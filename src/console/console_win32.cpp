@@ -103,6 +103,7 @@ class Win32Console : public Backend {
   bool read_line(std::string& line) override;
   void echoed(const Screen& screen) override;
   void preset_line(const std::string& utf8) override { preset_ = utf8; }
+  bool take_dropped_key() override;
   bool has_colours() const override { return true; }
 
  private:
@@ -119,6 +120,7 @@ class Win32Console : public Backend {
   bool record_key_waits();
 
   std::string preset_;  // the next line's text, typed in advance
+  int dropped_ = 0;     // keys without a character taken and not told of yet
   HANDLE in_ = INVALID_HANDLE_VALUE;
   HANDLE user_out_ = INVALID_HANDLE_VALUE;  // the buffer the console showed when we started
   HANDLE out_ = INVALID_HANDLE_VALUE;       // the program's own buffer
@@ -383,6 +385,14 @@ bool Win32Console::key_waiting() {
     keys_.feed(_getch());
     if (keys_.needs_code()) keys_.feed(_getch());
   }
+  return true;
+}
+
+bool Win32Console::take_dropped_key() {
+  if (!keys_.ready()) key_waiting();
+  dropped_ += keys_.take_dropped();
+  if (dropped_ == 0 || keys_.ready()) return false;
+  --dropped_;
   return true;
 }
 

@@ -86,6 +86,7 @@ void KeyDecoder::finish_csi(unsigned char final_byte, std::string& keys) {
     mouse_left_ = 3;
     return;
   }
+  if (code == 0 || !params_plain_) ++dropped_keys_;
   state_ = State::ground;
 }
 
@@ -115,6 +116,7 @@ void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
         state_ = State::escape_intermediate;
       } else if (b >= 0x30 && b <= 0x7E) {
         state_ = State::ground;  // a two-byte sequence such as Alt and a letter
+        ++dropped_keys_;
       } else {
         // A control byte after ESC: the ESC was the key, the byte is its own key.
         keys += static_cast<char>(kEsc);
@@ -162,6 +164,7 @@ void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
 
     case State::linux_fkey:
       state_ = State::ground;
+      ++dropped_keys_;
       return;
 
     case State::mouse:

@@ -43,6 +43,14 @@ class KeyDecoder {
   // not take the keys typed after it. The next byte starts afresh.
   void timeout(std::string& keys);
 
+  // How many keys without a character (Home, Delete, a function key, Alt and a letter) were
+  // dropped since the last call; they give no key bytes, but the program may tell the user.
+  int take_dropped_keys() {
+    const int n = dropped_keys_;
+    dropped_keys_ = 0;
+    return n;
+  }
+
  private:
   enum class State { ground, escape, escape_intermediate, csi, ss3, linux_fkey, mouse };
 
@@ -51,6 +59,7 @@ class KeyDecoder {
   void report_mouse(int code, int col, int row, bool released);
 
   State state_ = State::ground;
+  int dropped_keys_ = 0;
   // What the parameter and intermediate bytes of the sequence being read were, kept as two
   // facts rather than the bytes, so an endless run of them costs no memory.
   bool params_empty_ = true;

@@ -24,7 +24,7 @@ void ScriptedConsole::present(const Screen& screen, bool hide_cursor) {
 }
 
 int ScriptedConsole::read_key() {
-  if (keys_.empty() && !resized_ && mouse_.empty()) throw ScriptDry("a key was read while none was waiting");
+  if (keys_.empty() && !resized_ && mouse_.empty() && dropped_ == 0) throw ScriptDry("a key was read while none was waiting");
   const int key = keys_.front();
   keys_.pop_front();
   return key;
@@ -32,7 +32,7 @@ int ScriptedConsole::read_key() {
 
 void ScriptedConsole::wait_idle() {
   // Idle with no key left: a real user would type now, a script has nothing more to say.
-  if (keys_.empty() && !resized_ && mouse_.empty()) throw ScriptDry("the program waits for a key and the script has none left");
+  if (keys_.empty() && !resized_ && mouse_.empty() && dropped_ == 0) throw ScriptDry("the program waits for a key and the script has none left");
 }
 
 void ScriptedConsole::pause(int ms) {

@@ -26,6 +26,13 @@ class ScriptedConsole : public Backend {
 
   // Key bytes, all typed ahead: they wait in order until a loop reads them.
   void type(std::string_view bytes);
+  // A key without a character (Home, Delete): reported once no typed key waits.
+  void press_dropped_key() { ++dropped_; }
+  bool take_dropped_key() override {
+    if (dropped_ == 0 || !keys_.empty()) return false;
+    --dropped_;
+    return true;
+  }
   // A mouse event: reported once no typed key waits.
   void click(const MouseEvent& event) { mouse_.push_back(event); }
   // Answer lines for the prompts, without line ends.
@@ -96,6 +103,7 @@ class ScriptedConsole : public Backend {
   bool resized_ = false;
   std::string preset_;
   std::deque<MouseEvent> mouse_;
+  int dropped_ = 0;
   int min_cols_ = kFullCols, min_rows_ = kFullRows;
 };
 

@@ -243,6 +243,13 @@ class PosixTerminal : public Backend {
 
   void set_min_size(int cols, int rows) override { presenter_.set_min_size(cols, rows); }
 
+  bool take_dropped_key() override {
+    if (keys_.empty() && mouse_.empty()) decode_keys();
+    if (dropped_keys_ == 0 || !keys_.empty()) return false;
+    --dropped_keys_;
+    return true;
+  }
+
   bool key_waiting() override {
     react();
     decode_keys();
@@ -381,6 +388,7 @@ class PosixTerminal : public Backend {
     input_.erase(0, used);
     if (keys.empty() && decoder_.pending() && Clock::now() >= sequence_deadline()) decoder_.timeout(keys);
     keys_.insert(keys_.end(), keys.begin(), keys.end());
+    dropped_keys_ += decoder_.take_dropped_keys();
     for (MouseEvent& e : mouse) {
       e.row += presenter_.top();
       // Reports while the mouse is off (sent before it was turned off) are dropped.
@@ -503,6 +511,7 @@ class PosixTerminal : public Backend {
   Clock::time_point sequence_at_{};  // when the last bytes of an unfinished sequence came
   const Screen* model_ = nullptr;  // the console's screen, as last presented
   bool resized_ = false;           // the window's size changed and the program has not heard
+  int dropped_keys_ = 0;           // keys without a character decoded and not told of yet
   std::string preset_;             // the next line's text, typed in advance
   // The width question: asked at start, done once answered, given up or too late.
   enum class Probe { none, asked, done } probe_ = Probe::none;

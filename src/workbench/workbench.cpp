@@ -194,6 +194,12 @@ void Workbench::close_finished_modes() {
 
 bool Workbench::editing_key(const con::Input& in) {
   if (in.kind == con::Input::mouse) return mouse_take(in.event, canvas_);
+  if (in.kind == con::Input::dropped) {
+    // Home, Delete, a function key: the editor commands never see it; the user hears why.
+    status_begin_key();
+    say("此键没有作用");
+    return true;
+  }
   const bool arrow = in.kind == con::Input::arrow;
   // Every input that reaches the editing mode starts with an empty message, which whoever
   // takes it fills with what it did, or why it did nothing.
