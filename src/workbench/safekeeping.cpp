@@ -4,6 +4,8 @@
 // remembered there and never shown on the editor's screen.
 #include "workbench/safekeeping.h"
 
+#include "workbench/frame_change.h"
+
 #include <cstring>
 #include <optional>
 
@@ -54,10 +56,10 @@ void safekeeping_run_start() {
 
 void safekeeping_frame_may_change() { key_seen = true; }
 
-void safekeeping_frame_end() {
+void safekeeping_frame_end(const FrameChange& change) {
   if (!key_seen) return;
   key_seen = false;
-  if (!state_differs(last_kept)) return;
+  if (!change.level) return;
   level_capture(last_kept);
   recovery_writer().offer(save_dialog_file(), last_kept);
 }

@@ -14,7 +14,8 @@
 // The editor run hooks (see editor_run.h), called by the additions.
 void safekeeping_run_start();
 void safekeeping_frame_may_change();  // the frame read a key or a mouse event
-void safekeeping_frame_end();
+struct FrameChange;
+void safekeeping_frame_end(const FrameChange& change);
 void safekeeping_run_end();
 // The save dialog has ended, whatever its answer: the session's recovery file is taken away.
 void safekeeping_dialog_end();

@@ -92,6 +92,8 @@ void Workbench::run_start() {
   gengxin_bianji();
   history_run_start();
   safekeeping_run_start();
+  watch_.start();
+  input_seen_ = false;
   status_start();
   if (const std::string notice = safekeeping_notice(); !notice.empty()) status_say(notice);
   set_origin(first_run_ ? options_.origin : std::nullopt);
@@ -101,6 +103,12 @@ void Workbench::run_start() {
   mouse_start();
   colours_run_start();
   choose_canvas();
+}
+
+void Workbench::frame_may_change() {
+  input_seen_ = true;
+  history_frame_may_change();
+  safekeeping_frame_may_change();
 }
 
 void Workbench::choose_canvas() {
@@ -141,8 +149,7 @@ bool Workbench::take_input() {
   if (arrow_code_follows_) {
     // The second frame of an arrow the editor commands read byte by byte.
     arrow_code_follows_ = false;
-    history_frame_may_change();
-    safekeeping_frame_may_change();
+    frame_may_change();
     return false;
   }
   con::Input in;
@@ -153,10 +160,8 @@ bool Workbench::take_input() {
     for (auto& m : modes_) m->resize(*this);
     return true;
   }
-  // Whoever handles the input, the history and the safekeeping compare the level at the
-  // frame's end.
-  history_frame_may_change();
-  safekeeping_frame_may_change();
+  // Whoever handles the input, the frame's end compares the level for everyone.
+  frame_may_change();
   if (too_small_) {
     // The window shows only the notice: nothing may change unseen. Ctrl-C still ends the
     // program, as a signal.
@@ -231,8 +236,11 @@ bool Workbench::editing_key(const con::Input& in) {
 }
 
 void Workbench::frame_end() {
-  history_frame_end();
-  safekeeping_frame_end();
+  const FrameChange change = input_seen_ ? watch_.take() : FrameChange{};
+  input_seen_ = false;
+  history_frame_end(change);
+  safekeeping_frame_end(change);
+  colours_frame_change(change);
   choose_canvas();
   // The save dialog comes next and starts below the screen; nothing more is drawn.
   if (quit != 0) return;

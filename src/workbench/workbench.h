@@ -17,6 +17,7 @@
 
 #include "console/console.h"
 #include "workbench/colours.h"
+#include "workbench/frame_change.h"
 #include "workbench/mode.h"
 
 // The record of a level file that the level being edited came from.
@@ -65,6 +66,10 @@ class Workbench {
   // The picture the last frame showed: where the field was and the room over it.
   const Canvas& canvas() const { return canvas_; }
 
+  // This frame may change the level (it read an input): its end compares the level for the
+  // history, the recovery file and the colours.
+  void frame_may_change();
+
   // The steps of an editor run (editor_run.h).
   void run_start();
   bool take_input();
@@ -78,6 +83,8 @@ class Workbench {
   void choose_canvas();
 
   WorkbenchOptions options_;
+  LevelWatch watch_;         // the level as the last frame left it
+  bool input_seen_ = false;  // the frame read an input: its end compares
   std::optional<LevelOrigin> origin_;
   bool first_run_ = true;
   std::vector<std::unique_ptr<Mode>> modes_;
