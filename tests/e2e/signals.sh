@@ -131,6 +131,9 @@ want=$((128 + $(kill -l "$sig")))
 [ "$status" = "$want" ] || e2e_fail "exit status $status, not $want"
 [ "$(e2e_stty_after)" = "$(e2e_stty_before)" ] || e2e_fail "terminal settings changed"
 [ "$(e2e_cursor_flag)" = 1 ] || e2e_fail "cursor not visible"
+# The mouse reports the editor asked for are off again, whatever the way out.
+modes=$(_e2e_tmux display-message -p -t e2e '#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}')
+[ "$modes" = 000 ] || e2e_fail "mouse reports left on after $sig: $modes"
 if [ "$moment" = menu ]; then
   [ "$(e2e_cursor)" = "0,7" ] || e2e_fail "cursor at $(e2e_cursor), not below the menu"
 fi
