@@ -103,7 +103,8 @@ record_end() {
 PROMPT_COMMAND=record_end
 EOF
   _e2e_tmux new-session -d -s e2e -x "$2" -y "$3" "bash --rcfile '$E2E_DIR/rc' --noprofile -i"
-  _e2e_tmux send-keys -t e2e -l "stty -g >'$E2E_DIR/stty.before'; bash -c 'echo \$\$ >$E2E_DIR/pid; exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG=$locale $bin ${E2E_ARGS:-}'"
+  # The typed command line is cleared off the screen first, so the program starts on a blank one.
+  _e2e_tmux send-keys -t e2e -l "printf '\\033[H\\033[2J'; stty -g >'$E2E_DIR/stty.before'; bash -c 'echo \$\$ >$E2E_DIR/pid; exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG=$locale $bin ${E2E_ARGS:-}'"
   _e2e_tmux send-keys -t e2e Enter
   for _ in $(seq 100); do
     [ -s "$E2E_DIR/pid" ] && return 0
