@@ -20,6 +20,7 @@
 #   e2e_row N                           line N as tmux shows it, trailing blanks removed
 #   e2e_cols N START WIDTH              terminal columns [START, START + WIDTH) of line N
 #   e2e_model_row N                     line N as the program wrote it (see below)
+#   e2e_model_rows FIRST LAST           lines FIRST to LAST so, one per line, from one capture
 #   e2e_wait_exit [SECONDS]             wait for the program to end; prints its exit status
 #   e2e_cursor_flag                     1 when the terminal cursor is visible
 #   e2e_cursor                          the terminal cursor as "column,line"
@@ -200,16 +201,19 @@ print(out + " " * max(0, start + width - max(col, start)))
 ' "$2" "$3"
 }
 
-e2e_model_row() {
-  e2e_row "$1" | python3 -c '
+e2e_model_row() { e2e_model_rows "$1" "$1"; }
+
+e2e_model_rows() {
+  e2e_screen | sed -n "$(($1 + 1)),$(($2 + 1))p" | python3 -c '
 import sys, unicodedata
-line, out, i = sys.stdin.read().rstrip("\n"), "", 0
-while i < len(line):
-    ch = line[i]
-    out += ch
-    narrow_glyph = ord(ch) >= 0x80 and unicodedata.east_asian_width(ch) not in "WF"
-    i += 2 if narrow_glyph and line[i + 1:i + 2] == " " else 1
-print(out.rstrip(" "))
+for line in sys.stdin.read().split("\n")[:-1]:
+    line, out, i = line.rstrip(" "), "", 0
+    while i < len(line):
+        ch = line[i]
+        out += ch
+        narrow_glyph = ord(ch) >= 0x80 and unicodedata.east_asian_width(ch) not in "WF"
+        i += 2 if narrow_glyph and line[i + 1:i + 2] == " " else 1
+    print(out.rstrip(" "))
 '
 }
 
