@@ -28,16 +28,11 @@ struct AdditionsInstalled {
   ~AdditionsInstalled() { editor_hooks = EditorHooks{}; }
 };
 
-// One frame of an editor run for each key byte: the additions first, then the editor commands,
-// the rebuild, the drawing and the additions' drawing.
+// One frame of an editor run for each key byte.
 inline void press(con::ScriptedConsole& console, std::string_view keys) {
   for (char key : keys) {
     console.type(std::string_view(&key, 1));
-    HideCursor();
-    if (!editor_hooks.take_key()) key_bianji();
-    gengxin_bianji();
-    show_bianji();
-    editor_hooks.frame_end();
+    editor_frame();
   }
 }
 

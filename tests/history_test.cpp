@@ -123,13 +123,8 @@ class History : public ::testing::Test {
     editor_hooks.run_start();
   }
 
-  // One frame as the editor run has it, without the drawing.
-  void frame() {
-    HideCursor();
-    if (!editor_hooks.take_key()) key_bianji();
-    gengxin_bianji();
-    editor_hooks.frame_end();
-  }
+  // One frame as the editor run has it.
+  void frame() { editor_frame(); }
 
   // One frame per byte.
   void keys(const std::string& bytes) {
