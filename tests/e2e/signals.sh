@@ -4,7 +4,7 @@
 # prompt, at the name prompt, in the middle of writing a record, and while another program's
 # save holds the lock; every other signal that ends a program by default (SIGQUIT typed as
 # Ctrl-\\, SIGUSR1, ...) in the editor and at the name prompt. Every way out gives the terminal back as it was (settings, cursor
-# visible), ends with 128 + signal, and leaves map.txt holding only whole records: the one it
+# visible, mouse reports off), ends with 128 + signal, and leaves map.txt holding only whole records: the one it
 # held before, plus the new one whole when the signal came in the middle of writing it.
 # The cases run at once, each in a tmux server of its own; the slow-save program
 # ($QUARVELO_SLOW_SAVE, built next to the program) writes its records slowly enough to be hit.
@@ -130,6 +130,9 @@ want=$((128 + $(kill -l "$sig")))
 [ "$status" = "$want" ] || e2e_fail "exit status $status, not $want"
 [ "$(e2e_stty_after)" = "$(e2e_stty_before)" ] || e2e_fail "terminal settings changed"
 [ "$(e2e_cursor_flag)" = 1 ] || e2e_fail "cursor not visible"
+# The editor's mouse reports (any motion, button motion, the extended form) are off again.
+modes=$(_e2e_tmux display-message -p -t e2e '#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}')
+[ "$modes" = 000 ] || e2e_fail "mouse reports left on: $modes"
 if [ "$moment" = menu ]; then
   [ "$(e2e_cursor)" = "0,7" ] || e2e_fail "cursor at $(e2e_cursor), not below the menu"
 fi
