@@ -24,6 +24,8 @@
 #   e2e_wait_exit [SECONDS]             wait for the program to end; prints its exit status
 #   e2e_cursor_flag                     1 when the terminal cursor is visible
 #   e2e_cursor                          the terminal cursor as "column,line"
+#   e2e_mouse_modes                     the terminal's mouse modes as tmux keeps them: any reports,
+#                                       button-held motion, the extended form ("111": all on)
 #   e2e_resize COLS ROWS, e2e_signal SIG, e2e_stty_before, e2e_stty_after, e2e_fail MESSAGE
 #   e2e_pid                             the program's process id
 #   e2e_tty                             the terminal device the program runs on
@@ -230,6 +232,7 @@ e2e_wait_exit() {
 }
 
 e2e_cursor_flag() { _e2e_tmux display-message -p -t e2e '#{cursor_flag}'; }
+e2e_mouse_modes() { _e2e_tmux display-message -p -t e2e '#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}'; }
 e2e_cursor() { _e2e_tmux display-message -p -t e2e '#{cursor_x},#{cursor_y}'; }
 e2e_resize() { _e2e_tmux resize-window -t e2e -x "$1" -y "$2"; }
 e2e_signal() { kill -s "$1" "$(cat "$E2E_DIR/pid")"; }

@@ -14,14 +14,12 @@ release() { e2e_type $'\e'"[<$1;$(($2 + 1));$(($3 + 1))m"; }
 col_of() { echo $((2 * $1 + 1)); }
 row_of() { echo $(($1 + 2)); }
 
-# The terminal's mouse modes as tmux keeps them: any reports, button-held motion, extended form.
-mouse_modes() { _e2e_tmux display-message -p -t e2e '#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}'; }
 
 status_has() { e2e_row 43 | grep -qF -- "$1"; }
 wait_status() { e2e_until "the status line to show '$1'" status_has "$1"; }
 
 e2e_edit "$1" 180 46
-[ "$(mouse_modes)" = 111 ] || e2e_fail "mouse reports not on in the editor: $(mouse_modes)"
+[ "$(e2e_mouse_modes)" = 111 ] || e2e_fail "mouse reports not on in the editor: $(e2e_mouse_modes)"
 press 65 0 0                                    # the wheel: module 1, steel
 e2e_wait_for "当前模块：钢" 5
 press 0 "$(col_of 5)" "$(row_of 3)"             # steel at 3,5 ...
@@ -43,13 +41,13 @@ press 64 0 0                                    # the wheel back: module 4
 e2e_wait_for "当前模块：林" 5
 e2e_keys p
 e2e_wait_for "请选择[" 5
-[ "$(mouse_modes)" = 000 ] || e2e_fail "mouse reports still on at the prompt: $(mouse_modes)"
+[ "$(e2e_mouse_modes)" = 000 ] || e2e_fail "mouse reports still on at the prompt: $(e2e_mouse_modes)"
 e2e_keys 1 Enter
 e2e_wait_for "请输入地图名：" 5
 e2e_type m
 e2e_keys Enter
 [ "$(e2e_wait_exit)" = 0 ] || e2e_fail "exit status"
-[ "$(mouse_modes)" = 000 ] || e2e_fail "mouse reports left on: $(mouse_modes)"
+[ "$(e2e_mouse_modes)" = 000 ] || e2e_fail "mouse reports left on: $(e2e_mouse_modes)"
 
 # Small: at 80 x 24 the field row x shows on line 4 + x - (first row shown), column 1 + y.
 e2e_edit "$1" 80 24
@@ -61,7 +59,7 @@ e2e_wait_for "行 2 列 10" 5
 e2e_keys p 1 Enter s Enter
 [ "$(e2e_wait_exit)" = 0 ] || e2e_fail "exit status"
 [ "$(e2e_stty_after)" = "$(e2e_stty_before)" ] || e2e_fail "terminal settings changed"
-[ "$(mouse_modes)" = 000 ] || e2e_fail "mouse reports left on: $(mouse_modes)"
+[ "$(e2e_mouse_modes)" = 000 ] || e2e_fail "mouse reports left on: $(e2e_mouse_modes)"
 
 python3 - "$E2E_WORK/map.txt" <<'PY' || e2e_fail "map.txt differs from the level the mouse made"
 import sys

@@ -131,8 +131,7 @@ want=$((128 + $(kill -l "$sig")))
 [ "$(e2e_stty_after)" = "$(e2e_stty_before)" ] || e2e_fail "terminal settings changed"
 [ "$(e2e_cursor_flag)" = 1 ] || e2e_fail "cursor not visible"
 # The editor's mouse reports (any motion, button motion, the extended form) are off again.
-modes=$(_e2e_tmux display-message -p -t e2e '#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}')
-[ "$modes" = 000 ] || e2e_fail "mouse reports left on: $modes"
+[ "$(e2e_mouse_modes)" = 000 ] || e2e_fail "mouse reports left on: $(e2e_mouse_modes)"
 if [ "$moment" = menu ]; then
   [ "$(e2e_cursor)" = "0,7" ] || e2e_fail "cursor at $(e2e_cursor), not below the menu"
 fi

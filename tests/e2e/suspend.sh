@@ -23,7 +23,7 @@ screen_is() { [ "$(e2e_screen)" = "$1" ]; }
 
 # Stops the program, checks the terminal while it is stopped, draws over the screen as a shell
 # would, resumes it and waits for the screen as it was before ($1 names the moment; $2 is "keys"
-# for Ctrl-Z and fg at the shell, "signals" for SIGTSTP and SIGCONT).
+# for Ctrl-Z and fg at the shell, "signals" for SIGTSTP and SIGCONT; $3 the mouse modes after).
 stop_and_resume() {
   local before tty
   before=$(e2e_screen)
@@ -33,6 +33,7 @@ stop_and_resume() {
   # The shell has the terminal now (its own line editor sets it as it likes), and says so.
   e2e_wait_for "Stopped" 5
   [ "$(e2e_cursor_flag)" = 1 ] || e2e_fail "$1, stopped: cursor not visible"
+  [ "$(e2e_mouse_modes)" = 000 ] || e2e_fail "$1, stopped: mouse reports on: $(e2e_mouse_modes)"
   printf '\033[H\033[2J$ jobs\r\n[1]+  Stopped\r\n' >"$tty"
   if [ "$2" = keys ]; then
     e2e_type fg
@@ -42,9 +43,10 @@ stop_and_resume() {
   fi
   e2e_until "$1, resumed: the screen to come back in full" screen_is "$before"
   [ "$(e2e_cursor_flag)" = 0 ] || e2e_fail "$1, resumed: cursor visible"
+  [ "$(e2e_mouse_modes)" = "$3" ] || e2e_fail "$1, resumed: mouse modes $(e2e_mouse_modes), not $3"
 }
 
-stop_and_resume editor keys
+stop_and_resume editor keys 111
 
 e2e_keys d j d  # steel two cells on, the cursor past it
 e2e_until "resumed: keys to act" row0_starts "|■  ■＋"
@@ -52,7 +54,7 @@ e2e_keys p
 e2e_wait_for "请选择[" 5
 at_answer() { [ "$(e2e_cursor)" = "7,44" ]; }
 e2e_until "the cursor between the brackets" at_answer
-stop_and_resume "choice prompt" keys
+stop_and_resume "choice prompt" keys 000
 [ "$(e2e_cursor)" = "7,44" ] || e2e_fail "choice prompt, resumed: cursor at $(e2e_cursor), not between the brackets"
 e2e_keys 2 Enter
 status=$(e2e_wait_exit)
