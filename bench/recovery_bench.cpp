@@ -74,13 +74,7 @@ void busy_level() {
 }
 
 // One editor frame as the editor run makes it, hooks included.
-void frame() {
-  HideCursor();
-  if (!(editor_hooks.take_input && editor_hooks.take_input(*editor_hooks.bench))) key_bianji();
-  gengxin_bianji();
-  show_bianji();
-  if (editor_hooks.frame_end) editor_hooks.frame_end(*editor_hooks.bench);
-}
+void frame() { editor_frame(); }
 
 // The recovery file alone joined to the frames, as the additions join it.
 bool recovery_take_input(Workbench&) {

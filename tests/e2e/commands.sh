@@ -242,7 +242,7 @@ for mode in always never; do
   e2e_wait_for "当前模块："
   e2e_keys Right j d
   e2e_wait_for "当前模块：钢"
-  sleep 0.3
+  e2e_until "the steel placed and the cursor past it" eval '[[ $(e2e_model_row 2) == "|■＋"* ]]'
   line=$(_e2e_tmux capture-pane -e -p -t e2e | sed -n 3p)
   if [ "$mode" = always ]; then
     [[ $line == *$'\e[90m'* ]] || e2e_fail "no colour with --color=always: $line"
