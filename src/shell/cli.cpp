@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/platform.h"
 #include "editor/editor_run.h"
 #include "editor/level.h"
@@ -86,6 +87,9 @@ constexpr const char* kUsage =
 std::optional<LevelData> edit_level;
 
 int edit_program() {
+  // Straight into the editor: what the shell showed goes first, as the banner's end clears it
+  // in the program, so none of it stays beside or below the editor screen.
+  con::cls();
   if (edit_level) {
     level_restore(*edit_level);
   } else {
