@@ -88,8 +88,10 @@ bool LevelReader::next(ReadLevel& out) {
     const unsigned char* p = base + pos_;
     const unsigned char* end = base + len_;
     while (p < end && !ready_) {
+      std::int64_t cr_col = 0;
       if (phase_ == Phase::values && rec_line_ != kTerrainLine && sub_ == Sub::value_start &&
-          count_ == 0 && !pending_cr_ && fast_line(p, end, out)) {
+          count_ == 0 && !pending_cr_ && fast_line(p, end, expected_values(), cr_col)) {
+        line_end(cr_col, true, out);
         continue;
       }
       if (phase_ == Phase::values && rec_line_ == kTerrainLine && !pending_cr_) {

@@ -89,7 +89,7 @@ class LevelReader {
   void finish_record(ReadLevel& out);
   void fail(std::int64_t line, std::int64_t col, std::string message);
   void warn(std::int64_t line, std::int64_t col, std::string message);
-  bool fast_line(const unsigned char*& p, const unsigned char* end, ReadLevel& out);
+  bool fast_line(const unsigned char*& p, const unsigned char* end, int want, std::int64_t& cr_col);
   void fast_terrain(const unsigned char*& p, const unsigned char* end, ReadLevel& out);
   int expected_values() const;
 

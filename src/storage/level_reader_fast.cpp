@@ -66,9 +66,9 @@ void LevelReader::fast_terrain(const unsigned char*& p, const unsigned char* end
 // A whole tank or base line as the writer writes it, when all of it and its CR LF are in the
 // buffer: values of up to nine digits, each after one blank. Anything else (a sign, a longer
 // value, another separator, a line cut by the buffer's end) is left to the byte-by-byte path,
-// from the start of the line.
-bool LevelReader::fast_line(const unsigned char*& p, const unsigned char* end, ReadLevel& out) {
-  const int want = expected_values();
+// from the start of the line. Taken whole, its `want` values are held and the column of its CR
+// is in `cr_col`, for the caller to end the line.
+bool LevelReader::fast_line(const unsigned char*& p, const unsigned char* end, int want, std::int64_t& cr_col) {
   const unsigned char* q = p;
   for (int k = 0;;) {
     const unsigned char* first = q;
@@ -85,9 +85,8 @@ bool LevelReader::fast_line(const unsigned char*& p, const unsigned char* end, R
     if (*q != '\r' || q[1] != '\n' || k != want) return false;
     count_ = want;
     sub_ = Sub::after_value;
-    const std::int64_t cr_col = col_ + (q - p);
+    cr_col = col_ + (q - p);
     p = q + 2;
-    line_end(cr_col, true, out);
     return true;
   }
 }

@@ -116,7 +116,7 @@ void recovery_discard(const RecoveredLevel& orphan) {
   recovery_detail::remove_file(p.lock);
 }
 
-void recovery_end_session(const std::string& level_file) { recovery_writer().end(level_file); }
+void recovery_end_session(const std::string& level_file) { recovery_writer().end_session(level_file); }
 
 void recovery_clean_temporaries() {
   const std::filesystem::path folder = recovery_detail::state_folder();
@@ -240,7 +240,7 @@ void RecoveryWriter::offer(const std::string& level_file, const LevelData& level
   state_->wake.notify_one();
 }
 
-void RecoveryWriter::end(const std::string& level_file) {
+void RecoveryWriter::end_session(const std::string& level_file) {
   std::unique_lock<std::mutex> lock(state_->mutex);
   state_->done.wait(lock, [&] { return !state_->has_pending && !state_->busy; });
   const std::optional<Place> p = place_of(level_file);

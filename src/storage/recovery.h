@@ -67,7 +67,7 @@ class RecoveryWriter {
   void offer(const std::string& level_file, const LevelData& level);
   // Waits for the writes offered so far, then takes this session's file of `level_file` away
   // and lets its lock go (until the next offer).
-  void end(const std::string& level_file);
+  void end_session(const std::string& level_file);
   // Waits until every level offered so far is in its file (or failed).
   void flush();
   bool last_failed() const;

@@ -7,26 +7,25 @@
 
 #include "console/console.h"
 #include "workbench/text_line.h"
-#include "workbench/workbench.h"
 
 namespace {
 
 class HelpMode : public Mode {
  public:
-  bool key(Workbench&, const con::Input&) override {
+  bool key(ModeHost&, const con::Input&) override {
     // The key only closes the help: it was pressed without the field in view.
     close_me();
     return true;
   }
 
-  bool mouse(Workbench&, const con::MouseEvent& e) override {
+  bool mouse(ModeHost&, const con::MouseEvent& e) override {
     if (e.kind == con::MouseEvent::press || e.kind == con::MouseEvent::wheel_up ||
         e.kind == con::MouseEvent::wheel_down)
       close_me();
     return true;
   }
 
-  void draw(Workbench&, const Canvas& c) override {
+  void draw(ModeHost&, const Canvas& c) override {
     int count = 0;
     const std::string* lines = help_lines(count);
     const int width = con::text_width(lines[0]);

@@ -3,7 +3,6 @@
 #include "workbench/mark.h"
 
 #include "workbench/tools.h"
-#include "workbench/workbench.h"
 
 namespace {
 
@@ -11,7 +10,7 @@ constexpr int kEsc = 0x1B;
 
 class MarkMode : public Mode {
  public:
-  bool key(Workbench&, const con::Input& in) override {
+  bool key(ModeHost&, const con::Input& in) override {
     if (in.kind != con::Input::key) return false;
     const int k = in.code;
     if (k != 'v' && k != 'V' && k != kEsc && k != 'j' && k != 'J') return false;
@@ -21,11 +20,11 @@ class MarkMode : public Mode {
     return true;
   }
 
-  bool mouse(Workbench&, const con::MouseEvent&) override { return false; }
+  bool mouse(ModeHost&, const con::MouseEvent&) override { return false; }
 
-  void draw(Workbench&, const Canvas& c) override { tools_draw(c); }
+  void draw(ModeHost&, const Canvas& c) override { tools_draw(c); }
 
-  void close(Workbench&) override { tools_drop_mark(); }
+  void close(ModeHost&) override { tools_drop_mark(); }
 };
 
 }  // namespace

@@ -4,9 +4,32 @@
 // keeps its state; a mode borrows the screen and gives it back when it closes.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "console/console.h"
 
-class Workbench;
+// The record of a level file that the level being edited came from.
+struct LevelOrigin {
+  std::string file;
+  std::int64_t record = 0;
+  std::string name;  // GBK, as stored
+};
+
+// What a mode may ask of the one that holds it (the workbench): the status line's message, the
+// level file, and where the level being edited came from.
+class ModeHost {
+ public:
+  virtual void say(std::string_view text) = 0;
+  virtual const std::string& level_file() const = 0;
+  virtual const std::optional<LevelOrigin>& origin() const = 0;
+  virtual void set_origin(std::optional<LevelOrigin> origin) = 0;
+
+ protected:
+  ~ModeHost() = default;
+};
 
 // Where the picture shown puts the field, and the room a mode may draw over: the editor screen
 // itself (full) or the small picture of a window smaller than it.
@@ -30,15 +53,15 @@ class Mode {
   virtual ~Mode() = default;
   // A key or an arrow while this mode is on top. True when the mode took it; false passes it
   // down. The mode may ask to be closed (close_me) while handling it.
-  virtual bool key(Workbench& bench, const con::Input& in) = 0;
+  virtual bool key(ModeHost& host, const con::Input& in) = 0;
   // A mouse event while this mode is on top; a mode that covers the field takes them all.
-  virtual bool mouse(Workbench& bench, const con::MouseEvent& event) = 0;
+  virtual bool mouse(ModeHost& host, const con::MouseEvent& event) = 0;
   // Draws over the picture, the lowest mode first.
-  virtual void draw(Workbench& bench, const Canvas& canvas) = 0;
+  virtual void draw(ModeHost& host, const Canvas& canvas) = 0;
   // The window's size changed; the next draw has the new canvas.
-  virtual void resize(Workbench& bench) { (void)bench; }
+  virtual void resize(ModeHost& host) { (void)host; }
   // Taken off the stack.
-  virtual void close(Workbench& bench) { (void)bench; }
+  virtual void close(ModeHost& host) { (void)host; }
 
   void close_me() { closing_ = true; }
   bool closing() const { return closing_; }

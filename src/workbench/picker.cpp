@@ -16,7 +16,6 @@
 #include "console/screen.h"
 #include "editor/level.h"
 #include "workbench/safekeeping.h"
-#include "workbench/workbench.h"
 #include "storage/level_checks.h"
 #include "storage/level_list.h"
 #include "storage/level_name.h"
@@ -73,7 +72,7 @@ class ListMode : public Mode {
  public:
   explicit ListMode(const std::string& path) : path_(path) { gather(); }
 
-  bool key(Workbench& bench, const con::Input& in) override {
+  bool key(ModeHost& host, const con::Input& in) override {
     const int k = in.code;
     const bool arrow = in.kind == con::Input::arrow;
     const bool was_asking = asking_;
@@ -94,7 +93,7 @@ class ListMode : public Mode {
     } else if (!arrow && (k == 'q' || k == 'Q' || k == kEscape)) {
       close_me();
     } else if (!arrow && (k == 'j' || k == con::kEnter) && !entries_.empty()) {
-      if (open(bench, entries_[static_cast<std::size_t>(selected_)])) close_me();
+      if (open(host, entries_[static_cast<std::size_t>(selected_)])) close_me();
     } else if (!arrow && k == 'd') {
       if (const Entry* e = selected_record()) {
         asking_ = true;
@@ -112,7 +111,7 @@ class ListMode : public Mode {
 
   // A click on an entry marks it, a second click on the marked one opens it; the wheel moves the
   // mark. Every mouse event is the list's while it is open.
-  bool mouse(Workbench& bench, const con::MouseEvent& e) override {
+  bool mouse(ModeHost& host, const con::MouseEvent& e) override {
     if (asking_) return true;  // the question of d waits for a key
     if (e.kind == con::MouseEvent::wheel_up) move(-1);
     if (e.kind == con::MouseEvent::wheel_down) move(1);
@@ -120,7 +119,7 @@ class ListMode : public Mode {
       const int i = top_ + e.row - first_entry_line_;
       if (e.row >= first_entry_line_ && e.row < first_entry_line_ + shown_ && i < static_cast<int>(entries_.size())) {
         if (i == selected_) {
-          if (open(bench, entries_[static_cast<std::size_t>(i)])) close_me();
+          if (open(host, entries_[static_cast<std::size_t>(i)])) close_me();
         } else {
           selected_ = i;
         }
@@ -129,7 +128,7 @@ class ListMode : public Mode {
     return true;
   }
 
-  void draw(Workbench&, const Canvas& c) override {
+  void draw(ModeHost&, const Canvas& c) override {
     // Over the field between its borders on the editor screen; the whole window in the small
     // picture, its last column left alone.
     const int top = c.small ? 0 : c.top;
@@ -271,12 +270,12 @@ class ListMode : public Mode {
   }
 
   // A level opens only when it keeps the placing rules, whatever file it came from.
-  bool open(Workbench& bench, const Entry& e) {
+  bool open(ModeHost& host, const Entry& e) {
     if (e.held != nullptr) {
       if (refused(e, *e.held)) return false;
       level_restore(*e.held);
       safekeeping_level_opened(e.held);
-      bench.set_origin(std::nullopt);
+      host.set_origin(std::nullopt);
       return true;
     }
     std::FILE* in = open_read(path_);
@@ -289,7 +288,7 @@ class ListMode : public Mode {
     }
     if (refused(e, r.level)) return false;
     level_restore(r.level);
-    bench.set_origin(LevelOrigin{path_, r.number, r.level.name});
+    host.set_origin(LevelOrigin{path_, r.number, r.level.name});
     return true;
   }
 
@@ -361,6 +360,4 @@ class ListMode : public Mode {
 
 }  // namespace
 
-std::unique_ptr<Mode> list_mode(const Workbench& bench) {
-  return std::make_unique<ListMode>(bench.options().level_file);
-}
+std::unique_ptr<Mode> list_mode(const std::string& level_file) { return std::make_unique<ListMode>(level_file); }

@@ -6,9 +6,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "workbench/mode.h"
 
-class Workbench;
-
-std::unique_ptr<Mode> list_mode(const Workbench& bench);
+// The list of the records of `level_file`, with the levels held in memory first.
+std::unique_ptr<Mode> list_mode(const std::string& level_file);

@@ -12,19 +12,19 @@
 #include "storage/level_list.h"
 #include "storage/level_reader.h"
 #include "storage/rewrite.h"
-#include "workbench/workbench.h"
+#include "workbench/mode.h"
 
 namespace {
 
 constexpr int kReplace = 3;
 
-Workbench* bench = nullptr;
+ModeHost* bench = nullptr;
 std::string saved_where;
 
 // The origin, when the level came from a record of the file saves go to.
 const LevelOrigin* origin() {
-  // Only for the runs of the workbench installed now: a run without one is the classic dialog.
-  if (bench == nullptr || editor_hooks.bench != bench || !bench->origin() ||
+  // Only while a workbench joins the editor runs: a run without one has the classic dialog.
+  if (bench == nullptr || editor_hooks.bench == nullptr || !bench->origin() ||
       bench->origin()->file != save_dialog_file())
     return nullptr;
   return &*bench->origin();
@@ -92,7 +92,7 @@ void saved(std::int32_t answer) {
 
 }  // namespace
 
-void save_choices_install(Workbench& b) {
+void save_choices_install(ModeHost& b) {
   bench = &b;
   save_dialog_hooks.more_choices = more_choices;
   save_dialog_hooks.takes_choice = takes_choice;
@@ -102,7 +102,7 @@ void save_choices_install(Workbench& b) {
   save_dialog_hooks.saved = saved;
 }
 
-void save_choices_uninstall(Workbench& b) {
+void save_choices_uninstall(ModeHost& b) {
   if (bench != &b) return;
   bench = nullptr;
   save_dialog_hooks = SaveDialogHooks{};

@@ -5,12 +5,12 @@
 
 #include <string>
 
-class Workbench;
+class ModeHost;
 
 // Joins them to the save dialog for the workbench's runs.
-void save_choices_install(Workbench& bench);
+void save_choices_install(ModeHost& host);
 // Takes them away again, if they are this workbench's.
-void save_choices_uninstall(Workbench& bench);
+void save_choices_uninstall(ModeHost& host);
 
 // Where the last save of this process went ("map.txt #7"), "" when nothing was saved.
 const std::string& save_choices_saved_where();

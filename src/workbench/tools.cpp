@@ -17,11 +17,11 @@ namespace {
 
 ToolsMessages messages;
 
-void say(std::string_view text) {
+void tell(std::string_view text) {
   if (messages.say) messages.say(text);
 }
 
-void explain(int key) {
+void tell_why(int key) {
   if (messages.explain) messages.explain(key);
 }
 
@@ -46,7 +46,7 @@ const char* unit_refusal(std::int32_t unit, const char* what) {
 void say_filled(int changed) {
   char text[64];
   std::snprintf(text, sizeof text, "已填充 %d 格", changed);
-  say(text);
+  tell(text);
 }
 
 bool is_move(int key) {
@@ -61,13 +61,13 @@ bool is_move(int key) {
 void brush_move(int key, std::int32_t code) {
   const int row = gb_x;
   const int col = gb_y;
-  explain(key);
+  tell_why(key);
   // The key's bytes still wait: the editor commands read them as they always do.
   key_bianji();
   if (gb_x == row && gb_y == col) return;
   const std::int32_t unit = map_mid[gb_x][gb_y];
   if (unit != kNoUnit) {
-    say(unit_refusal(unit, "放地形"));
+    tell(unit_refusal(unit, "放地形"));
     return;
   }
   map_down[gb_x][gb_y] = code;
@@ -82,9 +82,9 @@ void fill_marked(std::int32_t code) {
   const int changed = tools_fill_rect(r0, c0, r1, c1, code);
   marked = false;
   if (free_cells == 0)
-    say("矩形内都是坦克或基地，不能放地形");
+    tell("矩形内都是坦克或基地，不能放地形");
   else if (changed == 0)
-    say(std::string("矩形内已经都是") + kTerrainNames[mod]);
+    tell(std::string("矩形内已经都是") + kTerrainNames[mod]);
   else
     say_filled(changed);
 }
@@ -92,11 +92,11 @@ void fill_marked(std::int32_t code) {
 void fill_here(std::int32_t code) {
   const std::int32_t unit = map_mid[gb_x][gb_y];
   if (unit != kNoUnit) {
-    say(unit_refusal(unit, "填充"));
+    tell(unit_refusal(unit, "填充"));
     return;
   }
   if (map_down[gb_x][gb_y] == code) {
-    say(std::string("这里已经是") + kTerrainNames[mod]);
+    tell(std::string("这里已经是") + kTerrainNames[mod]);
     return;
   }
   say_filled(tools_fill_area(gb_x, gb_y, code));
@@ -130,43 +130,43 @@ bool tools_take_key(int key) {
       if (brush) {
         brush = false;
         history_stroke(false);
-        say("画笔已关");
+        tell("画笔已关");
       } else if (code < 0) {
-        say(std::string("画笔") + kTerrainOnly);
+        tell(std::string("画笔") + kTerrainOnly);
       } else {
         brush = true;
         history_stroke(true);
-        say("画笔已开：光标移到哪格，就铺上当前地形");
+        tell("画笔已开：光标移到哪格，就铺上当前地形");
       }
       return true;
     case 'v': case 'V':
       if (marked) {
         marked = false;
-        say("已取消选框");
+        tell("已取消选框");
       } else if (code < 0) {
-        say(std::string("矩形") + kTerrainOnly);
+        tell(std::string("矩形") + kTerrainOnly);
       } else {
         marked = true;
         mark_row = gb_x;
         mark_col = gb_y;
-        say("已标记一角：移到对角按 j 填满，v 或 Esc 取消");
+        tell("已标记一角：移到对角按 j 填满，v 或 Esc 取消");
       }
       return true;
     case kEsc:
       if (!marked) return false;
       marked = false;
-      say("已取消选框");
+      tell("已取消选框");
       return true;
     case 'j': case 'J':
       if (!marked) return false;
       if (code < 0)
-        say(std::string("矩形") + kTerrainOnly + "；v 或 Esc 取消选框");
+        tell(std::string("矩形") + kTerrainOnly + "；v 或 Esc 取消选框");
       else
         fill_marked(code);
       return true;
     case 'f': case 'F':
       if (code < 0)
-        say(std::string("填充") + kTerrainOnly);
+        tell(std::string("填充") + kTerrainOnly);
       else
         fill_here(code);
       return true;

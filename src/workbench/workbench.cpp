@@ -35,22 +35,6 @@ void explain_current(int key) { status_explain(key, false); }
 
 }  // namespace
 
-bool Canvas::cell_on_screen(int row, int col, int& screen_row, int& screen_col) const {
-  if (row < first_row || row >= first_row + shown_rows || col < 0 || col >= kCols) return false;
-  screen_row = field_line + row - first_row;
-  screen_col = field_left + col * cell_width;
-  return true;
-}
-
-bool Canvas::cell_at(int screen_row, int screen_col, int& row, int& col) const {
-  const int r = screen_row - field_line;
-  const int c = screen_col - field_left;
-  if (r < 0 || r >= shown_rows || c < 0 || c >= kCols * cell_width) return false;
-  row = first_row + r;
-  col = c / cell_width;
-  return true;
-}
-
 Workbench::Workbench(WorkbenchOptions options) : options_(std::move(options)) {
   colours_set_mode(options_.colours);
   if (!options_.mouse) mouse_disable();
@@ -220,7 +204,7 @@ bool Workbench::editing_key(const con::Input& in) {
       return true;
     }
     if (key == 'o') {
-      open(list_mode(*this));
+      open(list_mode(options_.level_file));
       return true;
     }
     if (tools_take_key(key)) {

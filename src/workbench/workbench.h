@@ -20,13 +20,6 @@
 #include "workbench/frame_change.h"
 #include "workbench/mode.h"
 
-// The record of a level file that the level being edited came from.
-struct LevelOrigin {
-  std::string file;
-  std::int64_t record = 0;
-  std::string name;  // GBK, as stored
-};
-
 struct WorkbenchOptions {
   std::string level_file = "map.txt";  // the level file the list reads and recovery follows
   bool mouse = true;
@@ -36,7 +29,7 @@ struct WorkbenchOptions {
   std::optional<LevelOrigin> origin;
 };
 
-class Workbench {
+class Workbench : public ModeHost {
  public:
   explicit Workbench(WorkbenchOptions options);
   ~Workbench();
@@ -56,12 +49,13 @@ class Workbench {
   Mode* top() const { return modes_.empty() ? nullptr : modes_.back().get(); }
 
   // The message of the last input, on the status line.
-  void say(std::string_view text);
+  void say(std::string_view text) override;
+  const std::string& level_file() const override { return options_.level_file; }
 
   // Where the level being edited came from, shown on the status line ("beta #2"); none for a
   // level of its own.
-  void set_origin(std::optional<LevelOrigin> origin);
-  const std::optional<LevelOrigin>& origin() const { return origin_; }
+  void set_origin(std::optional<LevelOrigin> origin) override;
+  const std::optional<LevelOrigin>& origin() const override { return origin_; }
 
   // The picture the last frame showed: where the field was and the room over it.
   const Canvas& canvas() const { return canvas_; }
