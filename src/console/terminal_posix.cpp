@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -255,6 +256,14 @@ class PosixTerminal : public Backend {
     decode_keys();
     if (!keys_.empty() || !mouse_.empty()) return;
     take_input(decoder_.pending() ? ms_until(sequence_deadline()) : -1);
+    decode_keys();
+  }
+
+  void wait_idle_for(int ms) override {
+    react();
+    decode_keys();
+    if (!keys_.empty() || !mouse_.empty()) return;
+    take_input(decoder_.pending() ? std::min(ms, ms_until(sequence_deadline())) : ms);
     decode_keys();
   }
 

@@ -190,6 +190,10 @@ void colours_frame_end() {
   }
 }
 
+void colours_repaint_all() {
+  for (bool& p : state.painted) p = false;
+}
+
 bool colours_on() { return state.on; }
 
 con::Colour colour_of(CellKind kind) { return look(kind).colour; }

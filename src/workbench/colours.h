@@ -20,6 +20,10 @@ bool colours_wanted();
 void colours_run_start();
 void colours_frame_end();
 
+// Every field row is painted again at the next frame's end, whatever it shows: after something
+// that painted the field itself (the playtest).
+void colours_repaint_all();
+
 // The current editor run is drawn in colours.
 bool colours_on();
 

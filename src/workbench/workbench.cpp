@@ -16,6 +16,7 @@
 #include "workbench/mark.h"
 #include "workbench/mouse.h"
 #include "workbench/picker.h"
+#include "workbench/play.h"
 #include "workbench/safekeeping.h"
 #include "workbench/small_view.h"
 #include "workbench/status.h"
@@ -132,12 +133,29 @@ bool Workbench::take_input() {
     safekeeping_frame_may_change();
     return false;
   }
+  Mode* const owner = top() != nullptr && top()->owns_frames() ? top() : nullptr;
   con::Input in;
-  if (!con::peek_input(in)) return false;
+  if (!con::peek_input(in)) return owner != nullptr;
   if (in.kind == con::Input::resize) {
     con::take_input();
     choose_canvas();
     for (auto& m : modes_) m->resize(*this);
+    return true;
+  }
+  if (owner != nullptr) {
+    // The level is not touched: nothing for the history or the safekeeping to look at.
+    con::take_input();
+    if (in.kind == con::Input::mouse) {
+      owner->mouse(*this, in.event);
+    } else {
+      owner->key(*this, in);
+    }
+    close_finished_modes();
+    return true;
+  }
+  if (in.kind == con::Input::tick) {
+    // A wake that no mode waits for any more.
+    con::take_input();
     return true;
   }
   // Whoever handles the input, the history and the safekeeping compare the level at the
@@ -199,6 +217,10 @@ bool Workbench::editing_key(const con::Input& in) {
       open(list_mode(*this));
       return true;
     }
+    if (key == 't' || key == 'T') {
+      play_open(*this);
+      return true;
+    }
     if (tools_take_key(key)) {
       int row = 0, col = 0;
       if (tools_mark(row, col)) open(mark_mode());
@@ -226,7 +248,7 @@ void Workbench::frame_end() {
   }
   for (auto& m : modes_) m->draw(*this, canvas_);
   // The colours last: they go by what the frame finally shows.
-  if (!canvas_.small) colours_frame_end();
+  if (!canvas_.small && !(top() != nullptr && top()->owns_frames())) colours_frame_end();
   con::move_to(0, canvas_.small ? canvas_.field_line + canvas_.shown_rows + 1 : layout::kStatusLine);
   if (canvas_.small || !modes_.empty()) {
     // Cells changed twice in this frame, by the editor screen and again by what was drawn over
