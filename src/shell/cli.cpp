@@ -23,6 +23,7 @@
 #include "editor/level.h"
 #include "workbench/mouse.h"
 #include "editor/save_dialog.h"
+#include "shell/menu_play.h"
 #include "shell/play_command.h"
 #include "shell/program.h"
 #include "shell/show.h"
@@ -368,6 +369,7 @@ int run_edit(std::vector<std::string> args, bool recover, bool classic, Workbenc
 }
 
 int run_editor_program(bool classic, WorkbenchOptions bench = {}) {
+  if (!classic) menu_play_install(bench.level_file);
   if (!classic) workbench_install(std::move(bench));
   return con::run_on_platform(run_program);
 }
