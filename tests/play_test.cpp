@@ -218,3 +218,77 @@ TEST_F(Play, TheSmallPictureFollowsThePlayers) {
 }
 
 }  // namespace
+
+namespace {
+
+LevelData battle_level() {
+  LevelData level;
+  level.play1 = tank{30, 10, 1, 5, 0, 0, 0, 0};
+  level.play2 = tank{30, 60, 1, 5, 0, 0, 0, 0};
+  level.enemy[0] = tank{5, 10, 1, 3, 0, 0, 0, 0};
+  level.enemy[1] = tank{5, 60, 1, 3, 2, 0, 0, 0};
+  for (int c = 0; c < kCols; ++c) level.map_down[18][c] = c % 3 == 0 ? kSteel : kBrick;
+  return level;
+}
+
+TEST(PlayScreen, ARecordedPlayReplaysOnTheScreenAndFastToTheSameEnd) {
+  const LevelData level = battle_level();
+  game::Replay recorded;
+  PlayResult played;
+  {
+    con::ScriptedConsole console;
+    const char* keys[] = {"w", "j", "d", "\xE0H", "0", "w", "j", "a", "j", "\xE0M", "w", "j"};
+    std::int64_t at = 100;
+    for (const char* k : keys) console.type_at(at += 170, k);
+    console.type_at(4000, "\x1b");
+    PlayOptions options;
+    options.record = &recorded;
+    played = play_screen(level, options);
+    EXPECT_EQ(console.keys_left(), 0u);
+  }
+  EXPECT_TRUE(played.left);
+  EXPECT_EQ(played.game.step, 79);  // Esc at 4000 ms, before the step due then
+  EXPECT_EQ(recorded.end_step, 79);
+  EXPECT_GE(recorded.entries.size(), 10u);
+
+  game::Game fast = game::game_start(level);
+  game::replay_run(fast, recorded);
+  EXPECT_EQ(game::game_digest(fast), game::game_digest(played.game));
+
+  con::ScriptedConsole console;
+  console.type_at(100000, "x");  // leaves the banner at the replay's end
+  PlayOptions options;
+  options.replay = &recorded;
+  const PlayResult again = play_screen(level, options);
+  EXPECT_EQ(game::game_digest(again.game), game::game_digest(played.game));
+  EXPECT_EQ(again.game.step, 79);
+  EXPECT_FALSE(again.left);
+}
+
+TEST(PlayScreen, ALostLevelOffersEnterToPlayAgainAndEscToLeave) {
+  LevelData level;
+  level.play1 = tank{30, 10, 1, 1, 0, 0, 0, 0};
+  level.enemy[0] = tank{20, 10, 1, 3, 0, 0, 0, 0};  // facing down at 1p of one life
+  PlayOptions options;
+  options.lost = PlayNext::retry_or_leave;
+  struct Case {
+    const char* keys;
+    bool retry, left;
+  } cases[] = {{"x\r", true, false}, {"x\x1b", false, true}, {"xq", false, true}};
+  for (const Case& c : cases) {
+    con::ScriptedConsole console;
+    console.clock_limit_ms = 60000;
+    std::string screen;
+    console.on_present = [&](const con::Screen& s, std::int64_t) {
+      for (int r = 0; r < 46; ++r) screen += s.line(r) + "\n";
+    };
+    console.type_at(20000, c.keys);  // x: any other key does not leave this banner
+    const PlayResult r = play_screen(level, options);
+    EXPECT_EQ(r.game.outcome, game::Outcome::lost);
+    EXPECT_EQ(r.retry, c.retry) << c.keys;
+    EXPECT_EQ(r.left, c.left) << c.keys;
+    EXPECT_NE(screen.find("Enter 再试一次，Esc 离开"), std::string::npos);
+  }
+}
+
+}  // namespace

@@ -422,7 +422,12 @@ PlayResult play_screen(const LevelData& level, const PlayOptions& options) {
     }
     const int info_row = c.field_line + c.shown_rows + 1;
     session.draw(c, info_row, std::max(1, std::min(cols - 1, kStatusWidth)));
-    gotoxy(0, std::min(info_row + 1, con::Screen::kRows - 1));
+    // The banner is drawn over the field drawn just before it, so the screen's cells changed
+    // even when the picture is the one shown: presented once more with nothing new, the poll
+    // may wait instead of drawing the same picture again and again.
+    const int end_row = std::min(info_row + 1, con::Screen::kRows - 1);
+    gotoxy(0, end_row);
+    gotoxy(0, end_row);
     con::Input in;
     if (!con::peek_input(in)) continue;
     con::take_input();
