@@ -120,22 +120,13 @@ class PlaySession {
       shown = std::clamp(c.shown_rows, 1, kRows);
       first = follow_players(shown);
     }
-    std::string line;
+    look_again();
     for (int i = 0; i < shown; ++i) {
       const int row = first + i;
       const int screen_row = c.field_line + i;
-      line.clear();
-      Look looks[kCols];
-      for (int col = 0; col < kCols; ++col) {
-        looks[col] = cell_look(game_, row, col);
-        if (small) {
-          line += looks[col].small;
-        } else {
-          line.append(looks[col].full);
-        }
-      }
+      const Look* const looks = looks_[row];
       con::move_to(c.field_left, screen_row);
-      con::print(line);
+      con::print(small ? small_lines_[row] : full_lines_[row]);
       if (!colours_) continue;
       for (int col = 0; col < kCols;) {
         int end = col + 1;
@@ -159,6 +150,22 @@ class PlaySession {
  private:
   bool decided() const { return game_.outcome != Outcome::running || replay_done_; }
   bool running() const { return !paused_ && !decided() && !over_; }
+
+  // The looks of the field's cells, worked out again only when the game stepped: a frame for a
+  // key or a resize draws the same field.
+  void look_again() {
+    if (looked_step_ == game_.step) return;
+    looked_step_ = game_.step;
+    for (int row = 0; row < kRows; ++row) {
+      full_lines_[row].clear();
+      small_lines_[row].clear();
+      for (int col = 0; col < kCols; ++col) {
+        looks_[row][col] = cell_look(game_, row, col);
+        full_lines_[row].append(looks_[row][col].full);
+        small_lines_[row] += looks_[row][col].small;
+      }
+    }
+  }
 
   void schedule() {
     if (running()) {
@@ -320,6 +327,9 @@ class PlaySession {
   bool retry_ = false;
   bool left_ = false;
   int top_ = 0;
+  std::int64_t looked_step_ = -1;
+  Look looks_[kRows][kCols];
+  std::string full_lines_[kRows], small_lines_[kRows];
 };
 
 // The play over the editor: it takes every input and every frame, the editor underneath
