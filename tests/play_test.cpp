@@ -292,3 +292,45 @@ TEST(PlayScreen, ALostLevelOffersEnterToPlayAgainAndEscToLeave) {
 }
 
 }  // namespace
+
+namespace {
+
+// The console's timed wake on the virtual clock: keys first, then the tick at its deadline;
+// without a deadline, and for kbhit, a wait is as long as nothing happens.
+TEST(Wake, PeekInputReportsTheTickAtItsDeadline) {
+  con::ScriptedConsole console;
+  auto settled = [] {
+    con::present();
+    con::present();
+  };
+  console.type_at(30, "a");
+  con::wake_at(50);
+  settled();
+  con::Input in;
+  ASSERT_TRUE(con::peek_input(in));
+  EXPECT_EQ(in.kind, con::Input::key);
+  EXPECT_EQ(in.code, 'a');
+  EXPECT_EQ(console.now_ms(), 30);
+  con::take_input();
+  settled();
+  ASSERT_TRUE(con::peek_input(in));
+  EXPECT_EQ(in.kind, con::Input::tick);
+  EXPECT_EQ(con::now_ms(), 50);
+  con::take_input();
+  settled();
+  EXPECT_THROW(con::peek_input(in), con::ScriptDry);  // the tick was taken: no deadline now
+
+  con::wake_at(20);  // passed already
+  settled();
+  EXPECT_THROW(con::kbhit(), con::ScriptDry);  // waits for a key, not spinning on the wake
+  ASSERT_TRUE(con::peek_input(in));
+  EXPECT_EQ(in.kind, con::Input::tick);
+  con::take_input();
+  con::wake_at(500);
+  con::wake_cancel();
+  settled();
+  EXPECT_THROW(con::peek_input(in), con::ScriptDry);
+  EXPECT_EQ(console.now_ms(), 50);
+}
+
+}  // namespace

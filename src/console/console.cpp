@@ -105,11 +105,12 @@ namespace {
 // after its poll (the editor's frame) may still hold a changed picture that the next pass
 // presents. Woken without a key (a resize, a signal, a mouse event), the pass goes on, and a
 // second poll in it does not wait again, so what comes next is offered to the first poll of the
-// next pass, as every input is.
-void wait_if_idle() {
+// next pass, as every input is. Only a poll that reports ticks (peek_input) waits for the wake;
+// the key polls of the specified loops wait as they always did.
+void wait_if_idle(bool until_wake) {
   Model& m = model();
   if (m.last_present_unchanged && !m.screen.any_dirty() && !m.hide_pending) {
-    if (m.wake < 0) {
+    if (m.wake < 0 || !until_wake) {
       backend().wait_idle();
     } else if (const std::int64_t left = m.wake - backend().clock_ms(); left > 0) {
       backend().wait_idle_for(static_cast<int>(std::min<std::int64_t>(left, 1 << 30)));
@@ -164,7 +165,7 @@ bool input_now(Input& in) {
 
 bool peek_input(Input& in) {
   if (input_now(in)) return true;
-  wait_if_idle();
+  wait_if_idle(true);
   return input_now(in);
 }
 
@@ -206,7 +207,7 @@ int kbhit() {
   if (m.ahead_count > 0) return 1;
   Backend& b = backend();
   if (b.key_waiting()) return 1;
-  wait_if_idle();
+  wait_if_idle(false);
   return b.key_waiting() ? 1 : 0;
 }
 

@@ -98,10 +98,10 @@ bool input_held();
 // The console's clock in milliseconds from an arbitrary start: the system's steady clock, or a
 // test's virtual clock.
 std::int64_t now_ms();
-// Asks for a wake at the clock's time `deadline_ms`: a wait for an input ends there at the
-// latest, and from then on peek_input reports one Input::tick where no key, mouse event or
-// resize comes first. A later call replaces the deadline; taking the tick or wake_cancel ends
-// it. Without a deadline the waits are as long as nothing happens.
+// Asks for a wake at the clock's time `deadline_ms`: peek_input's wait for an input ends there
+// at the latest, and from then on peek_input reports one Input::tick where no key, mouse event
+// or resize comes first. A later call replaces the deadline; taking the tick or wake_cancel
+// ends it. kbhit knows nothing of it: its waits are as long as nothing happens.
 void wake_at(std::int64_t deadline_ms);
 void wake_cancel();
 
