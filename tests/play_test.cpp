@@ -212,9 +212,14 @@ TEST_F(Play, TheSmallPictureFollowsThePlayers) {
   });
   bool tank_seen = false;
   for (const std::string& line : during)
-    if (line.find("|111") != std::string::npos || line.find("111") != std::string::npos) tank_seen = true;
+    if (line.find("|         111") != std::string::npos) tank_seen = true;  // 1p's body, columns 9 to 11
   EXPECT_TRUE(tank_seen);
-  for (const std::string& line : during) EXPECT_LE(con::text_width(line), 80);
+  bool keys_whole = false;
+  for (const std::string& line : during) {
+    EXPECT_LE(con::text_width(line), 80);
+    if (line.find("时间") != std::string::npos && line.find("Esc 结束") != std::string::npos) keys_whole = true;
+  }
+  EXPECT_TRUE(keys_whole);  // the line of the play fits the window, keys and all
 }
 
 }  // namespace

@@ -249,7 +249,7 @@ class PlaySession {
       keys = short_keys = "空格 暂停  Esc 或 q 结束";
     } else {
       keys = "1p：w a s d 移动，j 开火   2p：方向键 移动，Enter 或 0 开火   空格 暂停   Esc 或 q 结束";
-      short_keys = "wasd j / 方向键 Enter  空格 暂停  Esc 结束";
+      short_keys = "wasd j  方向键 0  空格 暂停  Esc 结束";
     }
     const std::string gap = "    ";
     if (con::text_width(state + gap + keys) <= width) return state + gap + keys;
