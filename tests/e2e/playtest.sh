@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The play in a real terminal (tmux): t in the editor, moves and shots, Esc, then a save gives
 # map.txt the same bytes as the same editing saved without the play; the menu's first entry
-# plays the levels of map.txt one after the other, each won here by a shot; the classic
+# plays the levels of map.txt one after the other, each won here by a shot; a play recorded
+# with quarvelo play --record replays to the same end, fast and on the screen; the classic
 # program has none of it.
 # Usage: playtest.sh path/to/quarvelo
 set -euo pipefail
@@ -80,6 +81,25 @@ e2e_wait_for "退出游戏"
 e2e_keys s s Enter
 status=$(e2e_wait_exit)
 [ "$status" = 0 ] || e2e_fail "the program ended with status $status"
+
+# quarvelo play --record: a play won by the keyboard, written down; played back fast and on
+# the screen, it ends the same way.
+E2E_ARGS="play --record rec.txt map.txt 1" e2e_start "$bin" 200 60
+e2e_wait_for "1p 5 命  2p 无  敌人 1"
+e2e_keys j
+e2e_wait_for "胜利！"
+e2e_keys x
+status=$(e2e_wait_exit)
+[ "$status" = 0 ] || e2e_fail "play --record ended with status $status"
+shown=$(e2e_screen | grep -F "结果：")
+fast=$(cd "$E2E_WORK" && "$bin" play --replay rec.txt --fast map.txt 1 | head -1)
+[ "$shown" = "$fast" ] || e2e_fail "the recorded play: '$shown', replayed fast: '$fast'"
+E2E_ARGS="play --replay rec.txt map.txt 1" e2e_start "$bin" 200 60
+e2e_wait_for "胜利！"
+e2e_keys x
+status=$(e2e_wait_exit)
+[ "$status" = 0 ] || e2e_fail "play --replay ended with status $status"
+[ "$(e2e_screen | grep -F "结果：")" = "$fast" ] || e2e_fail "replayed on the screen: $(e2e_screen | grep -F "结果：")"
 
 # The classic program: the first entry resets and the menu stays; t in the editor is no key.
 E2E_ARGS="--classic" e2e_start "$bin" 200 60
