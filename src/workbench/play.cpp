@@ -144,7 +144,7 @@ class PlaySession {
     }
     con::move_to(0, info_row);
     con::print(fit(info_text(info_width), info_width));
-    if (decided()) draw_banner(c, first, shown);
+    if (decided()) draw_banner(c, shown);
   }
 
  private:
@@ -256,7 +256,7 @@ class PlaySession {
     return state + "  " + short_keys;
   }
 
-  void draw_banner(const Canvas& c, int first, int shown) {
+  void draw_banner(const Canvas& c, int shown) {
     std::string title = game_.outcome == Outcome::won    ? "胜利！"
                         : game_.outcome == Outcome::lost ? "失败"
                                                          : "回放结束";
@@ -275,7 +275,6 @@ class PlaySession {
     int left = c.field_left + (field_width - (kInner + 2)) / 2;
     left -= (left - c.field_left) % c.cell_width;
     const int top = c.field_line + std::max(0, (shown - height) / 2);
-    (void)first;
     for (int i = 0; i < height; ++i) {
       std::string text;
       if (i == 0 || i == height - 1) {
