@@ -106,7 +106,7 @@ namespace {
 // presents. Woken without a key (a resize, a signal, a mouse event), the pass goes on, and a
 // second poll in it does not wait again, so what comes next is offered to the first poll of the
 // next pass, as every input is. Only a poll that reports ticks (peek_input) waits for the wake;
-// the key polls of the specified loops wait as they always did.
+// the key polls of the menu, the editor commands and the dialog wait as they always did.
 void wait_if_idle(bool until_wake) {
   Model& m = model();
   if (m.last_present_unchanged && !m.screen.any_dirty() && !m.hide_pending) {
