@@ -76,13 +76,7 @@ void busy_level() {
 }
 
 // One frame as an editor run has it.
-void frame() {
-  HideCursor();
-  if (!(editor_hooks.take_input && editor_hooks.take_input(*editor_hooks.bench))) key_bianji();
-  gengxin_bianji();
-  show_bianji();
-  if (editor_hooks.frame_end) editor_hooks.frame_end(*editor_hooks.bench);
-}
+void frame() { editor_frame(); }
 
 // keys: the bytes handled one per frame, in a cycle, after the bytes of `first`; the cursor
 // starts at (row, col). state.range(0): the mode (see the top).

@@ -15,6 +15,7 @@
 #include "workbench/workbench.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
+#include "workbench/frame_change.h"
 #include "workbench/history.h"
 #include "editor/level.h"
 
@@ -190,7 +191,7 @@ void replace_everything(Run&, int i) {
   for (base& b : jidi) b = base{v, v, 0};
   history_frame_may_change();
   gengxin_bianji();
-  history_frame_end();
+  history_frame_end(FrameChange{true, true, ~std::uint64_t{0}});
 }
 void BM_UndoWholeLevel(benchmark::State& state) { time_steps(state, false, [] {}, 200, replace_everything); }
 BENCHMARK(BM_UndoWholeLevel);
@@ -209,7 +210,7 @@ void BM_CompareAfterKey(benchmark::State& state) {
   });
   for (auto _ : state) {
     history_frame_may_change();
-    history_frame_end();
+    history_frame_end(FrameChange{true, true, ~std::uint64_t{0}});
   }
   state.counters["changes"] = double(history_undo_count());
 }

@@ -1,11 +1,13 @@
 // Digests of every byte the terminal presenter sends while the whole program (banner, menu,
-// editor runs, the save prompt) takes long runs of random keys: in UTF-8, in GBK, and in a
-// terminal that is now too small for the screens and now large enough again; as the classic
+// editor runs, the save prompt) takes long runs of random keys: in UTF-8, in GBK, in a
+// terminal that is now too small for the screens and now large enough again, and in UTF-8 to
+// terminals that have said they draw the ambiguous-width glyphs narrow and wide; as the classic
 // program (mode:0), with the additions (1) and with the additions in colours (2). A change made
 // for speed in the console model or the presenter must leave the digests as they were; run this
 // before and after it and compare. Prints the digests and the bytes they cover.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -40,12 +42,14 @@ struct Digest {
   }
 };
 
-// A back end that presents through three presenters at once and takes its keys from a script;
+// A back end that presents through five presenters at once and takes its keys from a script;
 // every prompt is answered "2" (do not save), so nothing is written to disk.
 class DigestBackend : public con::Backend {
  public:
   explicit DigestBackend(std::string keys) : keys_(std::move(keys)) {
-    for (con::Presenter* p : {&utf8_, &gbk_, &resized_}) p->assume_unknown();
+    narrow_.set_ambiguous_width(con::AmbiguousWidth::narrow);
+    wide_.set_ambiguous_width(con::AmbiguousWidth::wide);
+    for (con::Presenter* p : all()) p->assume_unknown();
   }
 
   void present(const con::Screen& screen, bool hide_cursor) override {
@@ -58,6 +62,8 @@ class DigestBackend : public con::Backend {
     digests_[0].add(utf8_.frame(screen, hide_cursor));
     digests_[1].add(gbk_.frame(screen, hide_cursor));
     digests_[2].add(resized_.frame(screen, hide_cursor));
+    digests_[3].add(narrow_.frame(screen, hide_cursor));
+    digests_[4].add(wide_.frame(screen, hide_cursor));
   }
   bool key_waiting() override { return next_ < keys_.size(); }
   int read_key() override { return static_cast<unsigned char>(keys_[next_++]); }
@@ -71,11 +77,13 @@ class DigestBackend : public con::Backend {
     digests_[0].add(utf8_.place_cursor(s));
     digests_[1].add(gbk_.place_cursor(s));
     digests_[2].add(resized_.place_cursor(s));
+    digests_[3].add(narrow_.place_cursor(s));
+    digests_[4].add(wide_.place_cursor(s));
     line = "2";
     return true;
   }
   void echoed(const con::Screen&) override {
-    for (con::Presenter* p : {&utf8_, &gbk_, &resized_}) p->after_echo(true);
+    for (con::Presenter* p : all()) p->after_echo(true);
   }
 
   const Digest& digest(int i) const { return digests_[i]; }
@@ -86,9 +94,13 @@ class DigestBackend : public con::Backend {
   con::Presenter utf8_{con::Charset::utf8, 200, 60};
   con::Presenter gbk_{con::Charset::gbk, 200, 60};
   con::Presenter resized_{con::Charset::utf8, 180, 50};
+  con::Presenter narrow_{con::Charset::utf8, 200, 60};
+  con::Presenter wide_{con::Charset::utf8, 200, 60};
   bool small_ = false;
   long presents_ = 0;
-  Digest digests_[3];
+  Digest digests_[5];
+
+  std::array<con::Presenter*, 5> all() { return {&utf8_, &gbk_, &resized_, &narrow_, &wide_}; }
 };
 
 // Menu keys into the editor, a run of random editor keys, the finish key; many times over.
@@ -129,8 +141,8 @@ void BM_PresentedBytesDigest(benchmark::State& state) {
     editor_hooks = classic;
     con::set_min_window(con::kFullCols, con::kFullRows);
     con::set_backend(nullptr);
-    const char* names[] = {"utf8", "gbk", "resized"};
-    for (int i = 0; i < 3; ++i)
+    const char* names[] = {"utf8", "gbk", "resized", "narrow", "wide"};
+    for (int i = 0; i < 5; ++i)
       std::printf("mode %d digest %-8s %016" PRIx64 "  over %" PRIu64 " bytes\n", static_cast<int>(state.range(0)),
                   names[i], backend.digest(i).hash, backend.digest(i).bytes);
   }

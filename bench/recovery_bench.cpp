@@ -16,6 +16,7 @@
 #include "editor/editor.h"
 #include "editor/editor_run.h"
 #include "editor/level.h"
+#include "workbench/frame_change.h"
 #include "workbench/safekeeping.h"
 #include "storage/level_data.h"
 #include "storage/recovery.h"
@@ -73,13 +74,7 @@ void busy_level() {
 }
 
 // One editor frame as the editor run makes it, hooks included.
-void frame() {
-  HideCursor();
-  if (!(editor_hooks.take_input && editor_hooks.take_input(*editor_hooks.bench))) key_bianji();
-  gengxin_bianji();
-  show_bianji();
-  if (editor_hooks.frame_end) editor_hooks.frame_end(*editor_hooks.bench);
-}
+void frame() { editor_frame(); }
 
 // The recovery file alone joined to the frames, as the additions join it.
 bool recovery_take_input(Workbench&) {
@@ -87,7 +82,8 @@ bool recovery_take_input(Workbench&) {
   return false;
 }
 
-void recovery_frame_end(Workbench&) { safekeeping_frame_end(); }
+LevelWatch watch;
+void recovery_frame_end(Workbench&) { safekeeping_frame_end(watch.take()); }
 
 enum class Joined { nothing, recovery, all_additions };
 
@@ -138,7 +134,7 @@ void BM_ChangeOnTheEditorThread(benchmark::State& state) {
   for (auto _ : state) {
     map_down[39][74] ^= 1;
     safekeeping_frame_may_change();
-    safekeeping_frame_end();
+    safekeeping_frame_end(watch.take());
   }
   recovery_writer().flush();
 }
@@ -151,7 +147,7 @@ void BM_UnchangedKeyOnTheEditorThread(benchmark::State& state) {
   safekeeping_run_start();
   for (auto _ : state) {
     safekeeping_frame_may_change();
-    safekeeping_frame_end();
+    safekeeping_frame_end(watch.take());
   }
 }
 BENCHMARK(BM_UnchangedKeyOnTheEditorThread);

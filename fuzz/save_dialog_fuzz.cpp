@@ -51,7 +51,10 @@ class DialogModel {
       pending_.erase(0, end);
       if (word.find('\0') == std::string::npos) {
         const std::optional<std::string> gbk = con::utf8_to_gbk(word);
-        if (gbk && gbk->size() <= 30) return gbk;
+        if (gbk && gbk->size() <= 30) {
+          pending_.clear();  // a name taken drops the rest of its line
+          return gbk;
+        }
       }
       pending_.clear();
     }

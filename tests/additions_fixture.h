@@ -32,16 +32,6 @@ struct AdditionsInstalled {
   Workbench bench;
 };
 
-// One frame of an editor run as bianji_level has it: the input offered to the additions, then
-// the editor commands, the rebuild, the drawing and the additions' drawing.
-inline void editor_frame() {
-  HideCursor();
-  if (!(editor_hooks.take_input && editor_hooks.take_input(*editor_hooks.bench))) key_bianji();
-  gengxin_bianji();
-  show_bianji();
-  if (editor_hooks.frame_end) editor_hooks.frame_end(*editor_hooks.bench);
-}
-
 // Types the keys one at a time (an arrow's prefix and code byte together, as terminals send
 // them) and runs frames until each is read: one frame for a key, one or two for an arrow.
 inline void press(con::ScriptedConsole& console, std::string_view keys) {

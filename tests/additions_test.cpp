@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <utility>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "console/console.h"
 #include "console/scripted_console.h"
+#include "additions_fixture.h"
 #include "workbench/workbench.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
@@ -24,6 +27,9 @@
 #include "storage/level_file.h"
 #include "storage/level_reader.h"
 #include "storage/recovery.h"
+
+#include <chrono>
+#include <optional>
 
 namespace {
 
@@ -78,6 +84,7 @@ class Additions : public ::testing::Test {
       std::vector<std::string> lines;
       for (int r = 0; r < 44; ++r) lines.push_back(s.line(r));
       presents_.push_back(lines);
+      if (at_dialog_ && s.line(43).rfind("1.保存", 0) == 0) std::exchange(at_dialog_, nullptr)();
     };
     bianji();
     EXPECT_EQ(console.keys_left(), 0u);
@@ -92,7 +99,23 @@ class Additions : public ::testing::Test {
 
   ScratchDir dir_;
   std::vector<std::vector<std::string>> presents_;
+  std::function<void()> at_dialog_;  // once, when the save dialog's first prompt shows
 };
+
+// A recovery file of map.txt as a session that did not end leaves it: `session` names it, and
+// no program holds its lock.
+std::filesystem::path leave_orphan(const LevelData& level, const std::string& session) {
+  const std::filesystem::path own = recovery_path("map.txt");
+  const std::string stem = own.filename().string().substr(0, 16) + "-" + session;
+  std::filesystem::create_directories(own.parent_path());
+  LevelData named = level;
+  named.name = "lost";
+  std::string bytes;
+  save_level(bytes, named);
+  write_file(own.parent_path() / (stem + ".txt"), bytes);
+  write_file(own.parent_path() / (stem + ".path"), std::filesystem::weakly_canonical(std::filesystem::absolute("map.txt")).string() + "\n");
+  return own.parent_path() / (stem + ".txt");
+}
 
 // Three records, the second with terrain, live and stale tanks and a base.
 std::vector<LevelData> three_levels() {
@@ -126,7 +149,8 @@ TEST_F(Additions, TheListOpensARecordAsStoredKeepingCursorAndModule) {
   const std::vector<LevelData> saved = file_levels();
   ASSERT_EQ(saved.size(), 4u);
   EXPECT_TRUE(same_records(saved[3], levels[1]));
-  EXPECT_EQ(saved[3].name, "again");
+  // The name prompt started with the record's name, and "again" was typed after it.
+  EXPECT_EQ(saved[3].name, "\xB9\xD8\xBF\xA8" "again");
   EXPECT_EQ(gb_x, 0);
   EXPECT_EQ(gb_y, 1);
   EXPECT_EQ(mod, 1);
@@ -152,6 +176,37 @@ TEST_F(Additions, TheListOpensARecordAsStoredKeepingCursorAndModule) {
   EXPECT_NE(last[22].find("◎"), std::string::npos);
 }
 
+TEST_F(Additions, TheListRefusesARecordThatBreaksThePlacingRules) {
+  // Record 2 has a live tank far off the field, record 3 a live base outside it; dead units'
+  // stale fields may hold anything and record 1 opens.
+  std::vector<LevelData> levels(3);
+  levels[0].name = "fine";
+  levels[0].enemy[0] = tank{INT32_MAX, INT32_MIN, 0, 3, 0, 0, 0, 0};
+  levels[0].map_down[1][1] = kRiver;
+  levels[1].name = "far";
+  levels[1].play1 = tank{INT32_MAX, INT32_MAX, 1, 5, 0, 0, 0, 0};
+  levels[2].name = "base";
+  levels[2].jidi[1] = base{40, 3, 1};
+  std::string bytes;
+  for (const LevelData& lv : levels) save_level(bytes, lv);
+  write_file("map.txt", bytes);
+  // The records are the last entries of the list, after any level held from earlier runs.
+  for (const char* down : {"ssssssssw", "ssssssss"}) {
+    presents_.clear();
+    run(std::string("o") + down + "j" "q" "p", {"2"});
+    bool told = false;
+    for (const auto& lines : presents_)
+      for (const std::string& line : lines) told = told || line.find("无法打开") != std::string::npos;
+    EXPECT_TRUE(told) << down;
+    EXPECT_EQ(play1.live, 0) << down;  // the level stayed as it was
+    EXPECT_EQ(jidi[1].live, 0) << down;
+  }
+  run("o" "ssssssssww" "j" "p", {"1", "again"});
+  const std::vector<LevelData> saved = file_levels();
+  ASSERT_EQ(saved.size(), 4u);
+  EXPECT_TRUE(same_records(saved.back(), levels[0]));  // stale fields written back unchanged
+}
+
 TEST_F(Additions, ClosingTheListChangesNothing) {
   three_levels();
   run("\xE0M\xE0Mjo" "ss" "q" "o\x1B" "p", {"1", "kept"});
@@ -162,43 +217,87 @@ TEST_F(Additions, ClosingTheListChangesNothing) {
   EXPECT_TRUE(same_records(saved[3], want));
 }
 
-TEST_F(Additions, ThePreviousRunAndTheRecoveredLevelAreOfferedFirst) {
+TEST_F(Additions, ThePreviousRunAndTheRecoveredLevelsAreOfferedFirst) {
   three_levels();
+  // Two sessions that did not end, each with a level of its own.
+  LevelData older, newer;
+  older.map_down[3][3] = kRiver;
+  newer.map_down[4][4] = kForest;
+  const auto older_file = leave_orphan(older, "101-1-0");
+  const auto newer_file = leave_orphan(newer, "102-1-0");
+  std::filesystem::last_write_time(older_file, std::filesystem::last_write_time(newer_file) - std::chrono::hours(1));
   // A run that places steel and throws the level away.
   run("\xE0Mjdj" "p", {"2"});
-  // The next run: both the previous run's level and the recovered one head the list.
+  // The next run: the previous run's level and both recovered ones head the list, the newest
+  // recovered first, each with the time of its last change.
   run("o" "j" "p", {"1", "back"});
   std::vector<LevelData> saved = file_levels();
   ASSERT_EQ(saved.size(), 4u);
   LevelData thrown;
   thrown.map_down[0][0] = thrown.map_down[0][1] = kSteel;
   EXPECT_TRUE(same_records(saved[3], thrown));
-  bool both = false;
+  bool all = false;
   for (const auto& lines : presents_)
-    both = both || (lines[4].rfind("|→     -  （上次编辑的关卡）", 0) == 0 &&
-                    lines[5].find("恢复的关卡") != std::string::npos && lines[6].find("one") != std::string::npos);
-  EXPECT_TRUE(both);
-}
-
-TEST_F(Additions, EveryChangeGoesToTheRecoveryFileAndNothingElseDoes) {
-  // Steel placed twice (a change, then one that changes nothing), the cursor moved, an enemy.
-  run("\xE0Mj" "j" "sssd" "\xE0M\xE0M\xE0M\xE0M\xE0M\xE0Mj" "p", {"2"});
-  recovery_writer().flush();
-  EXPECT_FALSE(recovery_writer().last_failed());
-  const std::optional<LevelData> kept = recovery_load("map.txt");
-  ASSERT_TRUE(kept.has_value());
+    all = all || (lines[4].rfind("|→     -  （上次编辑的关卡）", 0) == 0 &&
+                  lines[5].find("（恢复的关卡 ") != std::string::npos && lines[5].find("  1  ") != std::string::npos &&
+                  lines[6].find("（恢复的关卡 ") != std::string::npos && lines[7].find("one") != std::string::npos);
+  EXPECT_TRUE(all);
+  // Nothing recovered was opened: both files are still there.
+  EXPECT_TRUE(std::filesystem::exists(older_file));
+  EXPECT_TRUE(std::filesystem::exists(newer_file));
+  // Opening the newer one: it goes into this session's file, and its own file goes.
+  run("o" "s" "j" "p", {"2"});
+  EXPECT_FALSE(std::filesystem::exists(newer_file));
+  EXPECT_TRUE(std::filesystem::exists(older_file));
   LevelData now;
   level_capture(now);
+  EXPECT_TRUE(same_records(now, newer));
+}
+
+TEST_F(Additions, ARunFindingRecoveredLevelsSaysSoFirst) {
+  LevelData lost;
+  lost.map_down[1][1] = kBrick;
+  leave_orphan(lost, "7-1-0");
+  // The first frame is drawn before any key comes, as a user sees it.
+  PacedUser user;
+  user.turns = {"p"};
+  user.answer("2");
+  bianji();
+  bool said = false;
+  for (const auto& lines : user.seen)
+    said = said || (lines[43].find("上次编辑未正常结束，关卡最后修改于 ") != std::string::npos &&
+                    lines[43].find("：o 或 quarvelo edit --recover") != std::string::npos);
+  EXPECT_TRUE(said);
+}
+
+// What a session writes and when it goes: its own file while it runs, for every change; gone
+// once its dialog has ended, whatever the answer. A file whose session still holds its lock is
+// never taken for a crash's.
+TEST_F(Additions, EveryChangeGoesToTheSessionsRecoveryFileUntilTheDialogEnds) {
+  LevelData now;
+  std::optional<LevelData> kept;
+  bool others_see_it = true;
+  at_dialog_ = [&] {
+    const auto bytes = file_bytes(recovery_path("map.txt"));
+    LevelReader reader(bytes_source(bytes), nullptr);
+    ReadLevel r;
+    if (reader.next(r)) kept = r.level;
+    level_capture(now);
+    // The session runs: its file is not offered as recovered, even to itself.
+    others_see_it = !recovery_orphans("map.txt").empty();
+  };
+  // Steel placed twice (a change, then one that changes nothing), the cursor moved, an enemy.
+  run("\xE0Mj" "j" "sssd" "\xE0M\xE0M\xE0M\xE0M\xE0M\xE0Mj" "p", {"2"});
+  ASSERT_TRUE(kept.has_value());
   EXPECT_TRUE(same_records(*kept, now));
   EXPECT_EQ(kept->enemy[0].live, 1);
   EXPECT_EQ(kept->map_down[0][0], kSteel);
-  // The path of map.txt is kept beside the record.
-  const auto beside = recovery_path("map.txt").replace_extension(".path");
-  EXPECT_EQ(file_bytes(beside), (std::filesystem::canonical(dir_.path()) / "map.txt").string() + "\n");
-  // The next run finds it as the recovered level.
+  EXPECT_FALSE(others_see_it);
+  // The dialog ended: nothing of the session is left, and the next run finds nothing.
+  EXPECT_FALSE(std::filesystem::exists(recovery_path("map.txt")));
+  EXPECT_TRUE(std::filesystem::is_empty(recovery_path("map.txt").parent_path()));
   run("p");
-  ASSERT_NE(recovered_level(), nullptr);
-  EXPECT_TRUE(same_records(*recovered_level(), now));
+  EXPECT_EQ(recovered_level(), nullptr);
 }
 
 TEST_F(Additions, ChangesAreCountedNotKeys) {

@@ -36,6 +36,12 @@ TEST(GetchKeys, EveryPairIsAnArrowOrNothing) {
       const std::string want = arrow ? pair(0xE0, code) : "";
       EXPECT_EQ(passes(pair(prefix, code)), want) << "prefix " << prefix << ", code " << code;
       EXPECT_EQ(con::getch_arrow(prefix, code), arrow ? code : 0);
+      // A pair that gives nothing is counted as a key dropped, so the program can say so.
+      con::GetchKeys keys;
+      keys.feed(prefix);
+      keys.feed(code);
+      EXPECT_EQ(keys.take_dropped(), arrow ? 0 : 1) << "prefix " << prefix << ", code " << code;
+      EXPECT_EQ(keys.take_dropped(), 0);
     }
   }
 }

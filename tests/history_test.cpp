@@ -86,7 +86,7 @@ bool take_input_with_open(Workbench& bench) {
   if (con::peek_input(in) && in.kind == con::Input::key && in.code == 'o') {
     con::take_input();
     // As the dispatcher does for every input, before the list replaces the level.
-    history_frame_may_change();
+    bench.frame_may_change();
     level_restore(opened_level);
     return true;
   }
@@ -121,13 +121,8 @@ class History : public ::testing::Test {
     editor_hooks.run_start(*editor_hooks.bench);
   }
 
-  // One frame as the editor run has it, without the drawing.
-  void frame() {
-    HideCursor();
-    if (!editor_hooks.take_input(*editor_hooks.bench)) key_bianji();
-    gengxin_bianji();
-    editor_hooks.frame_end(*editor_hooks.bench);
-  }
+  // One frame as the editor run has it.
+  void frame() { editor_frame(); }
 
   // One frame per byte.
   void keys(const std::string& bytes) {

@@ -168,3 +168,80 @@ TEST(KeyDecoder, MouseReports) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ReportCase {
+  const char* name;
+  std::string bytes;
+  std::string keys;
+  std::vector<con::CursorReport> reports;
+};
+
+const ReportCase kReports[] = {
+    {"one report", "\x1b[12;40R", "", {{12, 40}}},
+    {"two in a row", "\x1b[3;1R\x1b[3;13R", "", {{3, 1}, {3, 13}}},
+    {"keys typed before and after keep their order", "j\x1b[2;7Rk\x1b[A", "jk" + kUp, {{2, 7}}},
+    {"an arrow between two reports", "\x1b[5;1R\x1b[C\x1b[5;7R", kRight, {{5, 1}, {5, 7}}},
+    {"large numbers", "\x1b[9999;65535R", "", {{9999, 65535}}},
+    {"one number is no report", "\x1b[5R", "", {}},
+    {"three numbers are no report", "\x1b[1;2;3R", "", {}},
+    {"an empty number is no report", "\x1b[;5R\x1b[5;R", "", {}},
+    {"a zero is no position", "\x1b[0;5R", "", {}},
+    {"a private marker is no report", "\x1b[?5;1R", "", {}},
+    {"SS3 R is F3", "\x1bOR", "", {}},
+    {"another final byte", "\x1b[5;1H", "", {}},
+    {"cut off by a control byte", "\x1b[5;\rx", "\rx", {}},
+    {"mouse and report apart", "\x1b[<0;3;4M\x1b[4;3R", "", {{4, 3}}},
+};
+
+TEST(KeyDecoder, CursorPositionReports) {
+  for (const ReportCase& c : kReports) {
+    for (std::size_t piece : {c.bytes.size(), std::size_t{1}}) {
+      con::KeyDecoder decoder;
+      std::string keys;
+      std::vector<con::CursorReport> reports;
+      std::vector<con::MouseEvent> mouse;
+      for (std::size_t i = 0; i < c.bytes.size(); i += piece)
+        decoder.feed(c.bytes.substr(i, piece), keys, &mouse, &reports);
+      EXPECT_EQ(keys, c.keys) << c.name << " in pieces of " << piece;
+      EXPECT_EQ(reports, c.reports) << c.name << " in pieces of " << piece;
+      EXPECT_FALSE(decoder.pending()) << c.name;
+    }
+  }
+  // Without a place for them, reports are dropped whole, never keys.
+  EXPECT_EQ(decode({"a\x1b[12;40Rb"}), "ab");
+}
+
+}  // namespace
+
+// Keys without a character are dropped whole, and counted, so the program can say they did
+// nothing; arrows, mouse reports and cursor reports are not counted.
+TEST(KeyDecoder, CountsTheKeysItDrops) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    int dropped;
+  } cases[] = {
+      {"Home", "\x1b[H", 1},
+      {"Delete", "\x1b[3~", 1},
+      {"F1 (SS3)", "\x1bOP", 1},
+      {"F5", "\x1b[15~", 1},
+      {"Linux console F1", "\x1b[[A", 1},
+      {"Alt and a letter", "\x1bx", 1},
+      {"an arrow", "\x1b[C", 0},
+      {"a mouse report", "\x1b[<0;1;1M", 0},
+      {"a cursor report", "\x1b[5;9R", 0},
+      {"two of them between letters", "a\x1b[2~b\x1b[6~c", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    con::KeyDecoder d;
+    std::string keys;
+    std::vector<con::MouseEvent> mouse;
+    std::vector<con::CursorReport> reports;
+    d.feed(c.bytes, keys, &mouse, &reports);
+    EXPECT_EQ(d.take_dropped_keys(), c.dropped);
+    EXPECT_EQ(d.take_dropped_keys(), 0);
+  }
+}

@@ -151,6 +151,8 @@ TEST(LevelReader, EachFaultAtItsLineAndColumn) {
   no_blank.terrain = terrain_line().substr(1);
   Record trailing_blank;
   trailing_blank.terrain = terrain_line() + " ";
+  Record utf8_name;
+  utf8_name.name = "\xE4\xB8\xAD";  // 中 in UTF-8: its last byte is no GBK character
   Record long_name;
   long_name.name = std::string(LevelReader::kNameMax + 1, 'n');
 
@@ -182,6 +184,9 @@ TEST(LevelReader, EachFaultAtItsLineAndColumn) {
       {"a base live of 3", base_live.bytes(), false, 16, 5, "live 为 3", 1},
       {"blanks in the name", spaced_name.bytes(), false, 2, 2, "空白", 1},
       {"an empty line between records", good + "\r\n" + good, false, 19, 1, "多余的空行", 2},
+      {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + good, false, 1, 1, "字节顺序标记", 1},
+      {"half a byte-order mark", "\xEF\xBB" + good, true, 1, 1, "空行开始", 0},
+      {"a name in UTF-8, not GBK", utf8_name.bytes(), false, 2, 1, "UTF-8", 1},
   };
   for (const Case& c : cases) {
     const ReadAll all = read_all_levels(c.bytes);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/encoding.h"
+#include "console/key_decoder.h"
 #include "console/presenter.h"
 #include "console/screen.h"
 
@@ -228,11 +229,12 @@ std::u32string expected(const con::Screen& s, int top, int r, int cols, bool amb
 struct Kind {
   bool ambiguous_wide;
   con::Charset charset;
+  bool told = false;  // the presenter was told how the terminal draws the probed glyphs
 };
 
 std::string kind_name(const Kind& k) {
   return std::string(k.ambiguous_wide ? "AmbiguousWide" : "AmbiguousNarrow") +
-         (k.charset == con::Charset::gbk ? "Gbk" : "Utf8");
+         (k.charset == con::Charset::gbk ? "Gbk" : "Utf8") + (k.told ? "Told" : "");
 }
 
 void PrintTo(const Kind& k, std::ostream* os) { *os << kind_name(k); }
@@ -243,6 +245,11 @@ class PresenterOn : public ::testing::TestWithParam<Kind> {
   std::unique_ptr<con::Screen> screen = std::make_unique<con::Screen>();
   con::Presenter presenter{GetParam().charset, kCols, kRows};
   TermModel term{kCols, kRows, GetParam().ambiguous_wide, GetParam().charset};
+
+  void SetUp() override {
+    if (GetParam().told)
+      presenter.set_ambiguous_width(GetParam().ambiguous_wide ? con::AmbiguousWidth::wide : con::AmbiguousWidth::narrow);
+  }
 
   // One present: the presenter's bytes go to the model terminal, the dirty flags are cleared
   // as the console model clears them.
@@ -293,7 +300,10 @@ TEST_P(PresenterOn, MenuThenOneMoveWritesOnlyTheTwoMarkers) {
   EXPECT_LE(term.glyphs_written, 4);
 
   EXPECT_EQ(frame(false), "") << "nothing changed, nothing written";
-  EXPECT_EQ(frame(true), "\x1b[?25l") << "a hide request alone";
+  EXPECT_EQ(frame(true), "") << "the cursor is hidden already";
+  presenter.cursor_may_show();
+  EXPECT_EQ(frame(false), "\x1b[?25l") << "hidden again, unasked";
+  EXPECT_TRUE(term.cursor_hidden);
 }
 
 // Started over a terminal that was not cleared: only the cells the screen writes change, until
@@ -363,7 +373,7 @@ TEST_P(PresenterOn, RandomColoursStayWithTheirGlyphs) {
 
 TEST_P(PresenterOn, AColourChangeRedrawsOnlyItsGlyphs) {
   screen->write("ab ■□ cd");
-  frame();
+  frame(true);  // hidden: no glyphs written again to carry the cursor to the output position
   term.glyphs_written = term.colours_set = 0;
   screen->paint(0, 3, 4, con::Colour::bright_red);  // ■ and □
   frame();
@@ -488,9 +498,64 @@ TEST_P(PresenterOn, LeaveGoesBelowTheLastLine) {
   EXPECT_EQ(term.col, 0);
 }
 
+// The two placements of the probed glyphs, byte for byte: unknown width, a blank at the second
+// column first and a column move after each; known, the glyph alone or the glyph and a blank,
+// carried on without any move. Glyphs outside the probed set keep the first placement.
+TEST(PresenterPlacement, ProbedGlyphsDirectOnceTheWidthIsKnown) {
+  struct Case {
+    con::AmbiguousWidth width;
+    const char* text;
+    std::string bytes;
+  } cases[] = {
+      {con::AmbiguousWidth::unknown, "■→", "  \r■\x1b[4G \b\b→"},
+      {con::AmbiguousWidth::wide, "■→", "■→"},
+      {con::AmbiguousWidth::narrow, "■→", "■ → "},
+      {con::AmbiguousWidth::narrow, "a※b", "a※ b"},
+      {con::AmbiguousWidth::wide, "◎＋", "◎＋"},
+      {con::AmbiguousWidth::narrow, "×", "  \r×"},  // not probed
+      {con::AmbiguousWidth::wide, "×", "  \r×"},
+  };
+  for (const Case& c : cases) {
+    con::Screen screen;
+    con::Presenter presenter(con::Charset::utf8, 180, 50);
+    presenter.set_ambiguous_width(c.width);
+    screen.write(c.text);
+    screen.move(0, 0);
+    EXPECT_EQ(presenter.frame(screen, true), "\x1b[?25l" + c.bytes) << c.text << " width " << int(c.width);
+  }
+  // Told after the first frames: the next glyphs are written directly.
+  con::Screen screen;
+  con::Presenter presenter(con::Charset::gbk, 180, 50);
+  screen.write("■");
+  presenter.frame(screen, true);
+  presenter.set_ambiguous_width(con::AmbiguousWidth::narrow);
+  screen.move(0, 0);
+  screen.write("□□");
+  screen.move(0, 0);
+  EXPECT_EQ(presenter.frame(screen, true), "\r" + *con::utf8_to_gbk("□ □ "));
+}
+
+TEST(PresenterPlacement, WidthFromTheTwoReports) {
+  using W = con::AmbiguousWidth;
+  const struct {
+    con::CursorReport before, after;
+    W width;
+  } cases[] = {
+      {{3, 1}, {3, 7}, W::narrow},   {{3, 1}, {3, 13}, W::wide},    {{60, 190}, {60, 196}, W::narrow},
+      {{3, 1}, {3, 10}, W::unknown},  // some of each
+      {{3, 195}, {3, 200}, W::unknown},  // stopped at the right edge
+      {{3, 1}, {4, 7}, W::unknown},   {{3, 7}, {3, 1}, W::unknown},   {{3, 1}, {3, 1}, W::unknown},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(con::probed_width(c.before, c.after, 6), c.width)
+        << c.before.row << ";" << c.before.col << " to " << c.after.row << ";" << c.after.col;
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, PresenterOn,
                          ::testing::Values(Kind{false, con::Charset::utf8}, Kind{true, con::Charset::utf8},
-                                           Kind{false, con::Charset::gbk}, Kind{true, con::Charset::gbk}),
+                                           Kind{false, con::Charset::gbk}, Kind{true, con::Charset::gbk},
+                                           Kind{false, con::Charset::utf8, true}, Kind{true, con::Charset::utf8, true},
+                                           Kind{false, con::Charset::gbk, true}, Kind{true, con::Charset::gbk, true}),
                          [](const auto& info) { return kind_name(info.param); });
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "level_record.h"
 #include "scratch_dir.h"
 #include "shell/program.h"
+#include "storage/append.h"
 
 namespace {
 
@@ -122,7 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"InputEndsAfterText", {"abc"}, {}, {kChoice, "请选择[abc", "请选择[ ]"}},
         Case{"InputEndsAtTheName", {"1", ""}, {}, {kChoice, "请选择[1]", "请输入地图名："}},
         Case{"OnlyTheFirstWordIsTheName", {"1", "two words"}, {"two"},
-             {kChoice, "请选择[1]", "请输入地图名：two words", "已保存！"}},
+             {kChoice, "请选择[1]", "请输入地图名：two words", "只取第一个词：two", "已保存！"}},
+        Case{"BlanksAfterTheNameAreNoCut", {"1", "  one \t "}, {"one"},
+             {kChoice, "请选择[1]", "请输入地图名：  one", "已保存！"}},
+        Case{"CutOnTheChoiceLine", {"1 foo 2"}, {"foo"},
+             {kChoice, "请选择[1 foo 2", "请输入地图名：", "只取第一个词：foo", "已保存！"}},
         Case{"ChineseNameIsStoredAsGbk", {"1", "关卡一"}, {"\xB9\xD8\xBF\xA8\xD2\xBB"},
              {kChoice, "请选择[1]", "请输入地图名：关卡一", "已保存！"}},
         Case{"ThirtyGbkBytesFit", {"1", k15}, {k15Gbk},
@@ -141,16 +146,27 @@ INSTANTIATE_TEST_SUITE_P(
              {kChoice, "请选择[1]", "请输入地图名：a😀", kNotGbk, "请输入地图名："}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// What is left of a line stays for the next prompt read, in the next dialog too.
-TEST_F(SaveDialog, RestOfALineWaitsForTheNextDialog) {
-  run({"1 first 2 x"});
-  EXPECT_TRUE(same_bytes(file_bytes("map.txt"), records({"first"})));
-  next_run({});  // reads the 2 that was left: no save, no wait for input
-  next_run({"1", "second"});  // "x" is not a number: asked again on a line of its own
-  EXPECT_EQ(dialog_lines(), (std::vector<std::string>{kChoice, "请选择[ ]", "请选择[1]",
+// What is left of a line after a number stays for the next prompt; what is left after a name
+// is dropped with it, so the next dialog waits for its own answer instead of taking "2" from the
+// name line. Lines typed ahead after the Enter still reach the next reads.
+TEST_F(SaveDialog, RestOfANameLineIsDropped) {
+  run({"1 first 2 x", "1", "second"});
+  EXPECT_EQ(dialog_lines(), (std::vector<std::string>{kChoice, "请选择[1 first 2 x",
+                                                      "请输入地图名：", "只取第一个词：first",
+                                                      "已保存！"}));
+  next_run({});  // the lines typed ahead answer this dialog
+  EXPECT_EQ(dialog_lines(), (std::vector<std::string>{kChoice, "请选择[1]",
                                                       "请输入地图名：second", "已保存！"}));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), records({"first", "second"})));
   EXPECT_EQ(console.pauses(), (std::vector<int>{1000, 1000}));
+}
+
+TEST_F(SaveDialog, RestOfAChoiceLineWaitsForTheNextPrompt) {
+  run({"2 x", "1", "n"});  // "x" is not a number: the next dialog asks again on a line of its own
+  next_run({});
+  EXPECT_EQ(dialog_lines(), (std::vector<std::string>{kChoice, "请选择[ ]", "请选择[1]",
+                                                      "请输入地图名：n", "已保存！"}));
+  EXPECT_TRUE(same_bytes(file_bytes("map.txt"), records({"n"})));
 }
 
 // Two saves into a new file: one empty line, then 17 lines per record, no line end at the end.
@@ -200,6 +216,35 @@ TEST_F(SaveDialog, FailedSaveThenLeaving) {
             (std::vector<std::string>{kChoice, "请选择[1]", "请输入地图名：n",
                                       kNotAFile, kChoice, "请选择[2]"}));
   EXPECT_TRUE(std::filesystem::is_empty("map.txt"));
+  EXPECT_TRUE(console.pauses().empty());
+}
+
+// A file whose last record was cut off: the new record gets a line end of its own before it,
+// and the dialog says that the last record was damaged before it confirms the save.
+TEST_F(SaveDialog, AfterACutOffRecordTheNewOneStartsALineOfItsOwn) {
+  const std::string cut = empty_record("old").substr(0, 100);
+  write_file("map.txt", cut);
+  run({"1", "n"});
+  EXPECT_EQ(dialog_lines(),
+            (std::vector<std::string>{kChoice, "请选择[1]", "请输入地图名：n",
+                                      "注意：map.txt 的最后一条记录已损坏，新的记录另起一行保存",
+                                      "已保存！"}));
+  EXPECT_TRUE(same_bytes(file_bytes("map.txt"), cut + "\r\n" + records({"n"})));
+  EXPECT_EQ(console.pauses(), std::vector<int>{1000});
+}
+
+// A record that does not read back as written is taken back: the save fails as any failed
+// save does, and asks again.
+TEST_F(SaveDialog, ARecordThatDoesNotReadBackIsNotReportedSaved) {
+  write_file("map.txt", records({"kept"}));
+  append_set_seam(AppendSeam{.damage_at = 10});
+  run({"1", "n", "2"});
+  append_set_seam(AppendSeam{});
+  EXPECT_EQ(dialog_lines(),
+            (std::vector<std::string>{kChoice, "请选择[1]", "请输入地图名：n",
+                                      "保存失败：写入 map.txt 的记录读回时与写入的不同", kChoice,
+                                      "请选择[2]"}));
+  EXPECT_TRUE(same_bytes(file_bytes("map.txt"), records({"kept"})));
   EXPECT_TRUE(console.pauses().empty());
 }
 

@@ -168,6 +168,20 @@ TEST_F(SmallView, FieldCellsInTheEditorScreensColours) {
   EXPECT_EQ(view->at(line, 4).colour, con::Colour::normal) << "the cursor";
   EXPECT_EQ(view->at(line_of_row(10), 21).colour, colour_of(CellKind::player2));
   EXPECT_EQ(view->at(line, 0).colour, con::Colour::normal) << "the border";
+  // The legend's glyphs in their kinds' colours, above the field at 80 columns and beside it at
+  // 120; the words beside them in the normal colour.
+  const struct {
+    int cols, row, col;
+    char glyph;
+    con::Colour colour;
+  } legend[] = {{80, 1, 0, '#', colour_of(CellKind::steel)},   {80, 2, 0, 'A', colour_of(CellKind::base1)},
+                {80, 1, 1, ' ', con::Colour::normal},          {120, 3, 79, '#', colour_of(CellKind::steel)},
+                {120, 4, 79, '1', colour_of(CellKind::player1)}, {120, 5, 79, 'A', colour_of(CellKind::base1)}};
+  for (const auto& l : legend) {
+    compose(l.cols, 24);
+    EXPECT_EQ(view->at(l.row, l.col).ch, static_cast<char32_t>(l.glyph)) << l.cols << " " << l.row;
+    EXPECT_EQ(view->at(l.row, l.col).colour, l.colour) << l.cols << " " << l.row;
+  }
   colours_reset_for_test();
 }
 

@@ -2,6 +2,8 @@
 // against what the editor commands really do, and whole editor runs with the additions on,
 // where the editor screen's 43 lines stay as without them and the line below holds the status.
 #include "workbench/status.h"
+#include "workbench/help.h"
+#include "workbench/reasons.h"
 
 #include <gtest/gtest.h>
 
@@ -343,7 +345,7 @@ TEST(StatusLineRun, TheHelpShowsOverTheFieldUntilTheNextKeyWhichDoesNothingElse)
   const auto& after_d = user.seen.at(3);
   const auto& after_arrow = user.seen.at(5);
   int lines = 0;
-  const std::string* text = status_help_lines(lines);
+  const std::string* text = help_lines(lines);
   for (int i = 0; i < lines; ++i) {
     // The help stands over field cells 10 and on, from line 3.
     const std::string& line = help.at(3 + i);

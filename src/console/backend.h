@@ -45,6 +45,9 @@ class Backend {
   // has just been presented, the output position is where the echo starts.
   virtual bool read_line(std::string& line) = 0;
 
+  // The next read_line starts with this text typed (UTF-8); "" for none.
+  virtual void preset_line(const std::string& utf8) { (void)utf8; }
+
   // The echo of a line read by read_line is now in `screen` as well; the back end may take
   // it as what the real screen shows there.
   virtual void echoed(const Screen& screen) { (void)screen; }
@@ -62,6 +65,9 @@ class Backend {
     cols = kFullCols;
     rows = kFullRows;
   }
+  // True once for each key without a character that was dropped (it gives no key bytes).
+  virtual bool take_dropped_key() { return false; }
+
   // True once after the window's size changed.
   virtual bool take_resize() { return false; }
   // The size below which the back end shows its notice instead of the screen.

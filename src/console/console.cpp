@@ -150,6 +150,9 @@ bool input_now(Input& in) {
   } else if (backend().take_mouse(in.event)) {
     in.kind = Input::mouse;
     in.code = 0;
+  } else if (backend().take_dropped_key()) {
+    in = Input{};
+    in.kind = Input::dropped;
   } else if (m.wake >= 0 && backend().clock_ms() >= m.wake) {
     in = Input{};
     in.kind = Input::tick;
@@ -252,6 +255,8 @@ void paint(int row, int col, int width, Colour colour) {
 }
 
 bool terminal_has_colours() { return backend().has_colours(); }
+
+void preset_line(std::string_view utf8) { backend().preset_line(std::string(utf8)); }
 
 bool read_line(std::string& line) {
   present();

@@ -78,7 +78,9 @@ void set_mouse(bool on);
 // its code byte as one), a mouse event, a change of the window's size, or the time asked for
 // with wake_at (tick).
 struct Input {
-  enum Kind : unsigned char { key, arrow, mouse, resize, tick };
+  // dropped: a key without a character other than an arrow (Home, Delete, a function key),
+  // which gives the editor commands nothing; tick: the time asked for with wake_at
+  enum Kind : unsigned char { key, arrow, mouse, resize, dropped, tick };
   Kind kind = key;
   // key: the byte; arrow: the code byte ('H' up, 'P' down, 'K' left, 'M' right; any other
   // code byte is an arrow that no one answers)
@@ -119,5 +121,9 @@ inline constexpr int kSmallRows = 24;
 // echoed at the output position. The line comes back as UTF-8 without its line end, and the
 // output position ends at column 0 of the next line. Returns false at end of input.
 bool read_line(std::string& line);
+
+// The next read_line starts with this UTF-8 text already typed, echoed as typed text is and
+// edited as it is (Backspace, Ctrl-U); "" for none. Only the next read_line takes it.
+void preset_line(std::string_view utf8);
 
 }  // namespace con

@@ -103,6 +103,8 @@ class Win32Console : public Backend {
   void pause(int ms) override { Sleep(static_cast<DWORD>(ms)); }
   bool read_line(std::string& line) override;
   void echoed(const Screen& screen) override;
+  void preset_line(const std::string& utf8) override { preset_ = utf8; }
+  bool take_dropped_key() override;
   bool has_colours() const override { return true; }
 
  private:
@@ -118,6 +120,8 @@ class Win32Console : public Backend {
   void move_cursor(int col, int row);
   bool record_key_waits();
 
+  std::string preset_;  // the next line's text, typed in advance
+  int dropped_ = 0;     // keys without a character taken and not told of yet
   HANDLE in_ = INVALID_HANDLE_VALUE;
   HANDLE user_out_ = INVALID_HANDLE_VALUE;  // the buffer the console showed when we started
   HANDLE out_ = INVALID_HANDLE_VALUE;       // the program's own buffer
@@ -142,6 +146,7 @@ BOOL WINAPI on_console_event(DWORD event) {
   // the system's own handler ends the process as it always does.
   (void)event;
   the_console.restore();
+  con::run_ending_hook(false);
   return FALSE;
 }
 
@@ -384,6 +389,14 @@ bool Win32Console::key_waiting() {
   return true;
 }
 
+bool Win32Console::take_dropped_key() {
+  if (!keys_.ready()) key_waiting();
+  dropped_ += keys_.take_dropped();
+  if (dropped_ == 0 || keys_.ready()) return false;
+  --dropped_;
+  return true;
+}
+
 int Win32Console::read_key() {
   while (!key_waiting()) WaitForSingleObject(in_, INFINITE);
   return keys_.next();
@@ -423,6 +436,25 @@ bool Win32Console::read_line(std::string& line) {
   GetConsoleMode(in_, &mode);
   SetConsoleMode(in_, (mode & (ENABLE_INSERT_MODE | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS)) |
                           ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
+  // A preset text is put in the console's input as typed keys (after any typed before), so the
+  // console's own line editing echoes and edits it.
+  if (!preset_.empty()) {
+    const std::wstring typed = utf8_to_utf16(preset_);
+    std::vector<INPUT_RECORD> keys;
+    for (wchar_t ch : typed) {
+      INPUT_RECORD r{};
+      r.EventType = KEY_EVENT;
+      r.Event.KeyEvent.bKeyDown = TRUE;
+      r.Event.KeyEvent.wRepeatCount = 1;
+      r.Event.KeyEvent.uChar.UnicodeChar = ch;
+      keys.push_back(r);
+      r.Event.KeyEvent.bKeyDown = FALSE;
+      keys.push_back(r);
+    }
+    DWORD written = 0;
+    if (!keys.empty()) WriteConsoleInputW(in_, keys.data(), static_cast<DWORD>(keys.size()), &written);
+    preset_.clear();
+  }
   std::wstring text;
   bool ok = true;
   while (text.empty() || text.back() != L'\n') {

@@ -28,6 +28,8 @@ void GetchKeys::feed(int byte) {
     if (arrow != 0) {
       bytes_[count_++] = static_cast<unsigned char>(kArrowPrefix);
       bytes_[count_++] = static_cast<unsigned char>(arrow);
+    } else {
+      ++dropped_;
     }
     return;
   }

@@ -21,11 +21,18 @@ class GetchKeys {
   bool ready() const { return at_ < count_; }
   // The next key byte; only while ready().
   int next() { return bytes_[at_++]; }
+  // How many keys without a character other than the arrows were dropped since the last call.
+  int take_dropped() {
+    const int n = dropped_;
+    dropped_ = 0;
+    return n;
+  }
 
  private:
   int prefix_ = -1;
   unsigned char bytes_[2] = {};
   int count_ = 0, at_ = 0;
+  int dropped_ = 0;
 };
 
 }  // namespace con

@@ -28,10 +28,13 @@ char arrow_code(unsigned char final_byte) {
 
 }  // namespace
 
-void KeyDecoder::feed(std::string_view bytes, std::string& keys, std::vector<MouseEvent>* mouse) {
+void KeyDecoder::feed(std::string_view bytes, std::string& keys, std::vector<MouseEvent>* mouse,
+                      std::vector<CursorReport>* reports) {
   mouse_ = mouse;
+  reports_ = reports;
   for (char c : bytes) feed_byte(static_cast<unsigned char>(c), keys);
   mouse_ = nullptr;
+  reports_ = nullptr;
 }
 
 // Button codes as terminals report them: the low two bits the button (3: released, in the
@@ -67,6 +70,11 @@ void KeyDecoder::finish_csi(unsigned char final_byte, std::string& keys) {
     state_ = State::ground;
     return;
   }
+  if (final_byte == 'R' && state_ == State::csi && params_plain_ && number_count_ == 1 && digits_) {
+    if (reports_ != nullptr && numbers_[0] >= 1 && numbers_[1] >= 1) reports_->push_back({numbers_[0], numbers_[1]});
+    state_ = State::ground;
+    return;
+  }
   const char code = arrow_code(final_byte);
   if (code != 0 && params_plain_) {
     keys += kPrefixByte;
@@ -78,6 +86,7 @@ void KeyDecoder::finish_csi(unsigned char final_byte, std::string& keys) {
     mouse_left_ = 3;
     return;
   }
+  if (code == 0 || !params_plain_) ++dropped_keys_;
   state_ = State::ground;
 }
 
@@ -96,6 +105,7 @@ void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
       extended_mouse_ = false;
       numbers_[0] = numbers_[1] = numbers_[2] = 0;
       number_count_ = 0;
+      digits_ = false;
       if (b == '[') {
         state_ = State::csi;
       } else if (b == 'O') {
@@ -106,6 +116,7 @@ void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
         state_ = State::escape_intermediate;
       } else if (b >= 0x30 && b <= 0x7E) {
         state_ = State::ground;  // a two-byte sequence such as Alt and a letter
+        ++dropped_keys_;
       } else {
         // A control byte after ESC: the ESC was the key, the byte is its own key.
         keys += static_cast<char>(kEsc);
@@ -127,11 +138,13 @@ void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
         return;
       }
       if (state_ == State::csi && b == '<' && params_empty_) extended_mouse_ = true;
-      if (extended_mouse_ && b >= '0' && b <= '9') {
+      if (b >= '0' && b <= '9') {
         if (number_count_ < 3)
           numbers_[number_count_] = std::min(numbers_[number_count_] * 10 + (b - '0'), 100000);
-      } else if (extended_mouse_ && b == ';') {
+        digits_ = true;
+      } else if (b == ';') {
         if (number_count_ < 3) ++number_count_;  // a fourth number makes it no report
+        digits_ = false;
       } else if (extended_mouse_ && b != '<' && (is_param(b) || is_intermediate(b))) {
         extended_mouse_ = false;  // not a mouse report after all: dropped as any sequence
       }
@@ -151,6 +164,7 @@ void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
 
     case State::linux_fkey:
       state_ = State::ground;
+      ++dropped_keys_;
       return;
 
     case State::mouse:

@@ -1,6 +1,7 @@
 // Turns the bytes a terminal sends for key presses into the key bytes the program reads:
-// arrows become the prefix 0xE0 and a code byte, every other escape sequence is dropped whole,
-// everything else passes through byte by byte. Pure: no terminal, no clock.
+// arrows become the prefix 0xE0 and a code byte, mouse and cursor position reports go to the
+// caller on their own, every other escape sequence is dropped whole, everything else passes
+// through byte by byte. Pure: no terminal, no clock.
 #pragma once
 
 #include <string>
@@ -11,13 +12,23 @@
 
 namespace con {
 
+// The terminal's answer to a cursor position request ("ESC [ 6 n"): "ESC [" row ";" column
+// "R", both from 1. Shift, Alt or Ctrl and F3 send the same form ("ESC [ 1 ; 2 R"), which
+// no key loop reads either way: the back end tells them apart by what it asked.
+struct CursorReport {
+  int row = 0;
+  int col = 0;
+  bool operator==(const CursorReport&) const = default;
+};
+
 class KeyDecoder {
  public:
   // Decodes bytes as they were read; the key bytes they complete are appended to `keys`, and
   // the mouse reports they complete to `mouse` (in terminal cells from 0, not yet placed on a
-  // picture) when it is given, else dropped. An unfinished sequence is kept and joined with the
-  // next call.
-  void feed(std::string_view bytes, std::string& keys, std::vector<MouseEvent>* mouse = nullptr);
+  // picture) when it is given, else dropped, and the cursor position reports to `reports` when
+  // it is given, else dropped. An unfinished sequence is kept and joined with the next call.
+  void feed(std::string_view bytes, std::string& keys, std::vector<MouseEvent>* mouse = nullptr,
+            std::vector<CursorReport>* reports = nullptr);
 
   // True while a sequence is unfinished. Terminals send a sequence in one go, so the caller
   // waits a little for the rest and then calls timeout.
@@ -32,6 +43,14 @@ class KeyDecoder {
   // not take the keys typed after it. The next byte starts afresh.
   void timeout(std::string& keys);
 
+  // How many keys without a character (Home, Delete, a function key, Alt and a letter) were
+  // dropped since the last call; they give no key bytes, but the program may tell the user.
+  int take_dropped_keys() {
+    const int n = dropped_keys_;
+    dropped_keys_ = 0;
+    return n;
+  }
+
  private:
   enum class State { ground, escape, escape_intermediate, csi, ss3, linux_fkey, mouse };
 
@@ -40,17 +59,21 @@ class KeyDecoder {
   void report_mouse(int code, int col, int row, bool released);
 
   State state_ = State::ground;
+  int dropped_keys_ = 0;
   // What the parameter and intermediate bytes of the sequence being read were, kept as two
   // facts rather than the bytes, so an endless run of them costs no memory.
   bool params_empty_ = true;
   bool params_plain_ = true;  // digits and semicolons only, as in "1;5"
   int mouse_left_ = 0;  // raw bytes still owed by a classic mouse report
-  // The numbers of an extended mouse report ("ESC [ <" code ";" column ";" row, then M or m),
-  // each held below a bound, so a report that never ends costs no memory either.
+  // The numbers of a report (an extended mouse report, "ESC [ <" code ";" column ";" row, then
+  // M or m; a cursor position report), each held below a bound, so a report that never ends
+  // costs no memory either.
   bool extended_mouse_ = false;
   int numbers_[3] = {};
-  int number_count_ = 0;
+  int number_count_ = 0;  // the semicolons so far, up to 3
+  bool digits_ = false;   // the number being read has a digit
   std::vector<MouseEvent>* mouse_ = nullptr;
+  std::vector<CursorReport>* reports_ = nullptr;
 };
 
 }  // namespace con

@@ -9,4 +9,12 @@ namespace con {
 // error) when there is no console to run on.
 int run_on_platform(int (*program)());
 
+// Work that must not be lost when a signal (Ctrl-C, a kill) or the closing of the terminal
+// ends the program: the back end calls the hook once the console is given back and before the
+// program ends. On POSIX it runs on the program's own thread between two steps of the program
+// (`own_thread` true); on Windows on the console's handler thread while the program may be
+// running (`own_thread` false).
+void set_ending_hook(void (*hook)(bool own_thread));
+void run_ending_hook(bool own_thread);
+
 }  // namespace con

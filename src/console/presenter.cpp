@@ -1,15 +1,19 @@
 // The presenter: diffs the model's screen against what the terminal shows and plans the
 // bytes. Cursor moves are chosen by length among relative moves, backspace, CR/LF (output
 // post-processing is off, so LF only moves down) and absolute moves. A glyph that terminals
-// may draw one or two columns wide is written as: blank at its second column, the glyph at
-// its first, and the cursor column taken as unknown afterwards. Colours are foreground colours
+// may draw one or two columns wide is written, while the terminal's width for it is not known,
+// as: blank at its second column, the glyph at its first, and the cursor column taken as
+// unknown afterwards; once known, as the glyph alone (wide) or the glyph and a blank (narrow). Colours are foreground colours
 // set with SGR right before the glyph that needs them; a blank's colour never shows.
 #include "console/presenter.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include "console/encoding.h"
+#include "console/key_decoder.h"
 
 namespace con {
 namespace {
@@ -37,8 +41,17 @@ std::string cup(int r, int c) {
   return s;
 }
 
-void keep_shorter(std::string& best, std::string candidate) {
-  if (candidate.size() < best.size()) best = std::move(candidate);
+int digits(int n) {
+  int d = 1;
+  for (; n >= 10; n /= 10) ++d;
+  return d;
+}
+
+// The lengths of csi(n, final) and cup(r, c).
+int csi_length(int n) { return 3 + (n != 1 ? digits(n) : 0); }
+int cup_length(int r, int c) {
+  if (r == 0 && c == 0) return 3;
+  return 3 + digits(r + 1) + (c != 0 ? 1 + digits(c + 1) : 0);
 }
 
 // The SGR sequence that makes the terminal write in `colour`: the normal colour by a reset,
@@ -114,7 +127,8 @@ std::string Presenter::notice() const {
 
 std::string Presenter::frame(const Screen& screen, bool hide_cursor) {
   std::string out;
-  if (hide_cursor) {
+  if (hide_cursor) hide_wanted_ = true;
+  if (hide_wanted_ && !cursor_hidden_) {
     out += "\x1b[?25l";
     cursor_hidden_ = true;
   }
@@ -156,7 +170,17 @@ std::string Presenter::frame(const Screen& screen, bool hide_cursor) {
     clear_needed_ = false;
     compare_all_ = true;
   }
+  // The rows to look at, from the end nearer the cursor: a frame then starts where the last
+  // one ended (a status line below the field, say) and makes one long move instead of two.
+  int first_row = vis_rows_, last_row = -1;
   for (int r = 0; r < vis_rows_; ++r) {
+    if (!compare_all_ && !row_unknown_[r] && !screen.row_dirty(top_ + r)) continue;
+    first_row = std::min(first_row, r);
+    last_row = r;
+  }
+  const bool upwards = cur_row_ >= 0 && last_row - cur_row_ < cur_row_ - first_row;
+  for (int i = 0; i <= last_row - first_row; ++i) {
+    const int r = upwards ? last_row - i : first_row + i;
     if (!compare_all_ && !row_unknown_[r] && !screen.row_dirty(top_ + r)) continue;
     if (row_unknown_[r]) {
       move_to(r, 0, out);
@@ -168,7 +192,7 @@ std::string Presenter::frame(const Screen& screen, bool hide_cursor) {
     draw_row(screen, r, out);
   }
   compare_all_ = false;
-  if (!cursor_hidden_) cursor_to_output(screen, out);
+  if (!hide_wanted_) cursor_to_output(screen, out);
   return out;
 }
 
@@ -181,43 +205,72 @@ int Presenter::first_difference(int r, int from) {
   return c;
 }
 
-// The last column where the terminal's row r differs from want_, or -1.
-int Presenter::last_difference(int r) {
-  const Cell* shown = &front(r, 0);
-  int c = vis_cols_ - 1;
-  while (c >= 0 && same_cell(want_[c], shown[c])) --c;
-  return c;
-}
-
 // The row as the terminal should show it: the model's cells, with a wide glyph that would
 // stand across the right edge left out.
 void Presenter::draw_row(const Screen& screen, int r, std::string& out) {
   want_.resize(vis_cols_);
+  start_.resize(vis_cols_);
   const Cell* const cells = &screen.at(top_ + r, 0);
   const Cell* const shown = &front(r, 0);
-  for (int c = 0; c < vis_cols_; ++c) {
+  // The wanted cells differ from the terminal's only where the model's cells do (an unwritten
+  // cell wants what the terminal shows), and most of a changed row is as it was.
+  int lo = 0, hi = vis_cols_ - 1;
+  while (lo <= hi && same_cell(cells[lo], shown[lo])) ++lo;
+  if (lo > hi) return;
+  while (same_cell(cells[hi], shown[hi])) --hi;
+  std::copy(cells, cells + vis_cols_, want_.begin());
+  int first = vis_cols_, last = -1;
+  for (int c = lo; c <= hi; ++c) {
     // Nothing was written there yet: the terminal keeps what it shows.
-    want_[c] = same_cell(cells[c], kUnwritten) ? shown[c] : cells[c];
+    if (same_cell(cells[c], kUnwritten)) want_[c] = shown[c];
+    if (!same_cell(want_[c], shown[c])) {
+      if (first == vis_cols_) first = c;
+      last = c;
+    }
   }
-  if (want_[vis_cols_ - 1].kind == Cell::lead) want_[vis_cols_ - 1] = kBlank;
+  if (want_[vis_cols_ - 1].kind == Cell::lead) {
+    want_[vis_cols_ - 1] = kBlank;
+    if (!same_cell(kBlank, shown[vis_cols_ - 1])) {
+      first = std::min(first, vis_cols_ - 1);
+      last = vis_cols_ - 1;
+    }
+  }
+  // Where each glyph starts, glyph by glyph from the left edge, as the glyphs' columns depend
+  // on all before them. Before the first changed cell the row is the model's, whose glyphs
+  // are whole (a lead is always followed by its tail): the count starts at a glyph before it,
+  // as far back as the writes of three rounds can spoil cells (each pass a glyph and the cell
+  // in front of it).
+  int from = std::max(0, lo - 24);
+  while (from > 0 && want_[from].kind == Cell::tail) --from;
+  for (int c = from, next = from; c < vis_cols_; ++c) {
+    if (c == next) {
+      start_[c] = c;
+      next = c + (want_[c].kind == Cell::lead ? 2 : 1);
+    } else {
+      start_[c] = c - 1;
+    }
+  }
+  if (first == vis_cols_) return;
 
   // Glyphs of sure width first, left to right, so the cursor can be carried from one to the
   // next; then the glyphs of unsure width, after which the cursor column is not known. A write
-  // can spoil a neighbouring glyph (half of a wide glyph overwritten), which the next pass
-  // repairs; two passes settle any row, the third is a safety net. A round runs while the
-  // terminal's row differs from the wanted one, and then writes every cell that differs.
-  // Each pass looks only from the glyph at the first difference to the last one, or as far as
-  // a write of the pass spoiled cells: no glyph outside differs, so none there is written.
-  int first = first_difference(r, 0);
+  // can spoil a neighbouring glyph (half of a wide glyph overwritten: the cell just before it,
+  // or the cell after it, which widens the scan), which the next pass repairs; two passes
+  // settle any row, the third is a safety net. A round runs while the terminal's row differs
+  // from the wanted one, and then writes every cell that differs. Each pass looks only from
+  // the glyph at the first difference to the last one, or as far as a write spoiled cells: no
+  // glyph outside differs, so none there is written.
+  scan_end_ = last + 1;
+  // The first difference again after writes from the glyph at `first` on, which spoil no cell
+  // before the one in front of that glyph.
+  const auto again = [&] {
+    if (first < vis_cols_) first = first_difference(r, std::max(0, start_[first] - 1));
+  };
   for (int round = 0; round < 3 && first < vis_cols_; ++round) {
     for (bool sure_pass : {true, false}) {
-      if (!sure_pass) first = first_difference(r, 0);
+      if (!sure_pass) again();
       if (first == vis_cols_) continue;
-      scan_end_ = last_difference(r) + 1;
-      int c = 0;
-      // Glyph by glyph from the left edge, as the glyphs' columns depend on all before them.
-      while (c + (want_[c].kind == Cell::lead ? 2 : 1) <= first) c += want_[c].kind == Cell::lead ? 2 : 1;
-      for (; c < vis_cols_ && c < scan_end_;) {
+      for (int c = start_[first]; c < vis_cols_ && c < scan_end_;) {
         const int width = want_[c].kind == Cell::lead ? 2 : 1;
         bool differs = false;
         for (int i = 0; i < width; ++i) differs |= !same_cell(want_[c + i], front(r, c + i));
@@ -228,7 +281,7 @@ void Presenter::draw_row(const Screen& screen, int r, std::string& out) {
         c += width;
       }
     }
-    first = first_difference(r, 0);
+    again();
   }
 }
 
@@ -291,46 +344,83 @@ bool Presenter::reemit(int r, int from, int to, std::string& out) {
   return true;
 }
 
+// The candidate moves are weighed by their lengths and only the one chosen is written out:
+// of equal lengths, the first considered.
 void Presenter::move_to(int r, int c, std::string& out) {
   if (cur_row_ == r && cur_col_ == c) return;
-  std::string best = cup(r, c);
-  if (cur_row_ >= 0) {
-    std::string vertical;
-    const int dr = r - cur_row_;
-    if (dr > 0) {
-      vertical = std::string(static_cast<std::size_t>(dr), '\n');
-      keep_shorter(vertical, csi(dr, 'B'));
-    } else if (dr < 0) {
-      vertical = dr == -1 ? "\x1bM" : csi(-dr, 'A');
-    }
-    if (dr != 0) keep_shorter(vertical, csi(r + 1, 'd'));
-
-    std::string across = csi(c + 1, 'G');
-    if (cur_col_ >= 0) {
-      const int dc = c - cur_col_;
-      if (dc == 0) across.clear();
-      if (dc < 0) {
-        keep_shorter(across, csi(-dc, 'D'));
-        if (-dc <= 4) keep_shorter(across, std::string(static_cast<std::size_t>(-dc), '\b'));
-      }
-      if (dc > 0) {
-        keep_shorter(across, csi(dc, 'C'));
-        std::string again;
-        if (reemit(r, cur_col_, c, again)) keep_shorter(across, again);
-      }
-    }
-    if (c == 0) {
-      keep_shorter(across, "\r");
-    } else {
-      std::string home = "\r";
-      home += csi(c, 'C');
-      keep_shorter(across, std::move(home));
-      std::string again = "\r";
-      if (reemit(r, 0, c, again)) keep_shorter(across, again);
-    }
-    keep_shorter(best, vertical + across);
+  const int absolute = cup_length(r, c);
+  if (cur_row_ < 0) {
+    out += cup(r, c);
+    cur_row_ = r;
+    cur_col_ = c;
+    return;
   }
-  out += best;
+  enum class V { none, newlines, down, reverse_index, up, row } vertical = V::none;
+  int vertical_length = 0;
+  const int dr = r - cur_row_;
+  const auto vertical_if_shorter = [&](V v, int length) {
+    if (length < vertical_length) vertical = v, vertical_length = length;
+  };
+  if (dr > 0) {
+    vertical = V::newlines, vertical_length = dr;
+    vertical_if_shorter(V::down, csi_length(dr));
+  } else if (dr < 0) {
+    if (dr == -1) vertical = V::reverse_index, vertical_length = 2;
+    else vertical = V::up, vertical_length = csi_length(-dr);
+  }
+  if (dr != 0) vertical_if_shorter(V::row, csi_length(r + 1));
+
+  enum class A { none, column, left, backspaces, right, again, home, home_right, home_again } across = A::column;
+  int across_length = csi_length(c + 1);
+  const auto across_if_shorter = [&](A a, int length) {
+    if (length < across_length) across = a, across_length = length;
+  };
+  const int dc = c - cur_col_;
+  std::string again, home_again;
+  if (cur_col_ >= 0) {
+    if (dc == 0) across = A::none, across_length = 0;
+    if (dc < 0) {
+      across_if_shorter(A::left, csi_length(-dc));
+      if (-dc <= 4) across_if_shorter(A::backspaces, -dc);
+    }
+    // The glyphs again are at least one byte a column.
+    if (dc > 0) {
+      across_if_shorter(A::right, csi_length(dc));
+      if (across_length > dc && reemit(r, cur_col_, c, again)) across_if_shorter(A::again, static_cast<int>(again.size()));
+    }
+  }
+  if (c == 0) {
+    across_if_shorter(A::home, 1);
+  } else {
+    across_if_shorter(A::home_right, 1 + csi_length(c));
+    home_again = "\r";
+    if (across_length > 1 + c && reemit(r, 0, c, home_again))
+      across_if_shorter(A::home_again, static_cast<int>(home_again.size()));
+  }
+
+  if (vertical_length + across_length < absolute) {
+    switch (vertical) {
+      case V::none: break;
+      case V::newlines: out.append(static_cast<std::size_t>(dr), '\n'); break;
+      case V::down: out += csi(dr, 'B'); break;
+      case V::reverse_index: out += "\x1bM"; break;
+      case V::up: out += csi(-dr, 'A'); break;
+      case V::row: out += csi(r + 1, 'd'); break;
+    }
+    switch (across) {
+      case A::none: break;
+      case A::column: out += csi(c + 1, 'G'); break;
+      case A::left: out += csi(-dc, 'D'); break;
+      case A::backspaces: out.append(static_cast<std::size_t>(-dc), '\b'); break;
+      case A::right: out += csi(dc, 'C'); break;
+      case A::again: out += again; break;
+      case A::home: out += '\r'; break;
+      case A::home_right: out += '\r'; out += csi(c, 'C'); break;
+      case A::home_again: out += home_again; break;
+    }
+  } else {
+    out += cup(r, c);
+  }
   cur_row_ = r;
   cur_col_ = c;
 }
@@ -350,6 +440,7 @@ std::string Presenter::place_cursor(const Screen& screen) {
 }
 
 void Presenter::after_echo(bool newline) {
+  cursor_may_show();
   if (too_small() || cur_row_ < 0) {
     forget();
     return;
@@ -384,10 +475,25 @@ std::string Presenter::leave() {
   return cup(rows_ - 1, 0) + "\n";  // the bottom line is taken: scroll one line up
 }
 
+AmbiguousWidth probed_width(const CursorReport& before, const CursorReport& after, int glyphs) {
+  if (after.row != before.row || glyphs <= 0) return AmbiguousWidth::unknown;
+  const int moved = after.col - before.col;
+  return moved == glyphs       ? AmbiguousWidth::narrow
+         : moved == 2 * glyphs ? AmbiguousWidth::wide
+                               : AmbiguousWidth::unknown;
+}
+
+void Presenter::set_ambiguous_width(AmbiguousWidth width) {
+  ambiguous_ = width;
+  glyphs_.clear();  // the probed glyphs' bytes and sureness change
+}
+
 const Presenter::Glyph& Presenter::glyph(char32_t ch, bool wide) {
   auto found = glyphs_.find(ch);
   if (found != glyphs_.end()) return found->second;
-  Glyph g{std::string(), !wide || glyph_always_wide(ch)};
+  const bool probed = wide && ambiguous_ != AmbiguousWidth::unknown &&
+                      std::char_traits<char32_t>::find(kProbedGlyphs, std::size(kProbedGlyphs) - 1, ch) != nullptr;
+  Glyph g{std::string(), !wide || glyph_always_wide(ch) || probed};
   if (ch < 0x80) {
     g.bytes = static_cast<char>(ch);
   } else if (ch < 0xA0) {
@@ -398,6 +504,8 @@ const Presenter::Glyph& Presenter::glyph(char32_t ch, bool wide) {
       auto gbk = utf8_to_gbk(g.bytes);
       g = gbk ? Glyph{*gbk, g.sure} : Glyph{"??", true};
     }
+    // A narrow terminal's cursor stops after one column: the blank fills the second.
+    if (probed && ambiguous_ == AmbiguousWidth::narrow && g.bytes != "??") g.bytes += ' ';
   }
   return glyphs_.emplace(ch, std::move(g)).first->second;
 }

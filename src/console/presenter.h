@@ -1,7 +1,8 @@
 // Decides the bytes that bring a terminal from what it shows now to what the console model's
 // screen holds: only the cells that differ, with the cheapest cursor moves, and every two-column
 // glyph landing on its two columns whether the terminal draws ambiguous-width glyphs narrow
-// or wide. Colours are diffed like glyphs: a colour is sent only where the next glyph written
+// or wide (written directly once the terminal has said how it draws them, placed so that
+// either width lands right until then). Colours are diffed like glyphs: a colour is sent only where the next glyph written
 // needs another than the terminal's current one, and a screen with no colours gets none.
 // Pure: it returns bytes and never touches a terminal itself.
 #pragma once
@@ -15,6 +16,22 @@
 namespace con {
 
 enum class Charset { utf8, gbk };
+
+// How the terminal draws the ambiguous-width glyphs of kProbedGlyphs: not known, one column
+// or two.
+enum class AmbiguousWidth { unknown, narrow, wide };
+
+// The ambiguous-width glyphs the program's screens use, which the back end asks the terminal
+// about; every other ambiguous glyph (in a typed name, say) keeps the placement that suits both
+// widths.
+inline constexpr char32_t kProbedGlyphs[] = U"■□※◎↑→";
+
+struct CursorReport;
+
+// What the cursor positions before and after writing `glyphs` probed glyphs say of their
+// width: one column each, two each, or not known (another row, a width between, a cursor
+// stopped at the right edge).
+AmbiguousWidth probed_width(const CursorReport& before, const CursorReport& after, int glyphs);
 
 class Presenter {
  public:
@@ -38,15 +55,25 @@ class Presenter {
   void forget();
 
   // The bytes that make the terminal show `screen` (the rows [top, top + rows)); empty when
-  // it already does. hide_cursor: the cursor-hide request goes out with this frame.
+  // it already does. hide_cursor: the cursor is to be hidden from now on; the request goes out
+  // only when the terminal may be showing it.
   std::string frame(const Screen& screen, bool hide_cursor);
+
+  // Something else may have shown the cursor (a shell while the program was stopped): a cursor
+  // that is to be hidden is hidden again by the next frame.
+  void cursor_may_show() { cursor_hidden_ = false; }
+
+  // The terminal has said how wide it draws the glyphs of kProbedGlyphs; from now on they are
+  // written directly (a narrow terminal gets the glyph and a blank).
+  void set_ambiguous_width(AmbiguousWidth width);
+  AmbiguousWidth ambiguous_width() const { return ambiguous_; }
 
   // The bytes that put the terminal cursor at the screen's output position, in the normal
   // colour, for an echoed line input to start there. Call right after frame().
   std::string place_cursor(const Screen& screen);
 
   // The terminal has echoed a line at the output position (newline: it echoed the line end,
-  // too). The rows it touched are repainted by the next frame.
+  // too). The rows it touched are repainted by the next frame, and the cursor hidden again.
   void after_echo(bool newline);
 
   // The bytes that leave the cursor at column 0 of the line below the last non-blank line,
@@ -75,7 +102,6 @@ class Presenter {
   void draw_row(const Screen& screen, int r, std::string& out);
   void write_unit(const std::vector<Cell>& want, int r, int c, std::string& out);
   int first_difference(int r, int from);
-  int last_difference(int r);
   void use_colour(Colour colour, std::string& out);
   void mark_overwritten(int r, int c, int width);
   void move_to(int r, int c, std::string& out);
@@ -95,9 +121,12 @@ class Presenter {
   bool compare_all_ = true;          // the screen's dirty flags do not cover every change
   bool notice_shown_ = false;
   int cur_row_ = 0, cur_col_ = 0;    // the terminal cursor; -1 where it is not known
-  bool cursor_hidden_ = false;
+  bool hide_wanted_ = false;          // the program hides the cursor
+  bool cursor_hidden_ = false;        // the terminal is known to have it hidden
+  AmbiguousWidth ambiguous_ = AmbiguousWidth::unknown;
   Colour colour_ = Colour::normal;   // what the terminal writes glyphs in now
   std::vector<Cell> want_;           // the row being drawn, as the terminal should show it
+  std::vector<int> start_;           // the column where the glyph at each of its columns starts
   int scan_end_ = 0;                 // draw_row: a write spoiled cells up to here
   std::unordered_map<char32_t, Glyph> glyphs_;
 };

@@ -39,7 +39,7 @@ int ScriptedConsole::read_key() {
 }
 
 void ScriptedConsole::wait_idle() {
-  if (key_waiting() || resized_) return;
+  if (key_waiting() || resized_ || !mouse_.empty() || dropped_ > 0) return;
   // The next key typed later comes after as long as it takes.
   if (!keys_.empty()) return advance_to(keys_.front().at);
   // Idle with no key left: a real user would type now, a script has nothing more to say.
@@ -47,7 +47,7 @@ void ScriptedConsole::wait_idle() {
 }
 
 void ScriptedConsole::wait_idle_for(int ms) {
-  if (key_waiting() || resized_) return;
+  if (key_waiting() || resized_ || !mouse_.empty() || dropped_ > 0) return;
   std::int64_t until = now_ms_ + ms;
   if (!keys_.empty() && keys_.front().at < until) until = keys_.front().at;
   advance_to(until);
@@ -63,7 +63,9 @@ bool ScriptedConsole::read_line(std::string& line) {
     if (input_ends_) return false;
     throw ScriptDry("the program waits for an answer line and the script has none left");
   }
-  line = std::move(lines_.front());
+  // A preset text stands before what the script types on the line.
+  line = preset_ + lines_.front();
+  preset_.clear();
   lines_.pop_front();
   return true;
 }

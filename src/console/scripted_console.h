@@ -31,6 +31,15 @@ class ScriptedConsole : public Backend {
   void type_at(std::int64_t at_ms, std::string_view bytes);
   // A wait that would take the virtual clock past this fails the test instead of running on.
   std::int64_t clock_limit_ms = 24 * 3600 * 1000;
+  // A key without a character (Home, Delete): reported once no typed key waits.
+  void press_dropped_key() { ++dropped_; }
+  bool take_dropped_key() override {
+    if (dropped_ == 0 || key_waiting()) return false;
+    --dropped_;
+    return true;
+  }
+  // A mouse event: reported once no typed key waits.
+  void click(const MouseEvent& event) { mouse_.push_back(event); }
   // Answer lines for the prompts, without line ends.
   void answer(std::string line);
   // After the last answer line, the next prompt read sees end of input instead of failing.
@@ -73,6 +82,13 @@ class ScriptedConsole : public Backend {
     c = cols;
     r = rows;
   }
+  bool take_mouse(MouseEvent& event) override {
+    if (mouse_.empty() || key_waiting()) return false;
+    event = mouse_.front();
+    mouse_.pop_front();
+    return true;
+  }
+  void preset_line(const std::string& utf8) override { preset_ = utf8; }
   bool take_resize() override {
     const bool was = resized_;
     resized_ = false;
@@ -97,6 +113,9 @@ class ScriptedConsole : public Backend {
   int presents_ = 0;
   int cursor_hides_ = 0;
   bool resized_ = false;
+  std::string preset_;
+  std::deque<MouseEvent> mouse_;
+  int dropped_ = 0;
   int min_cols_ = kFullCols, min_rows_ = kFullRows;
 };
 

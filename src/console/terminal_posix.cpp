@@ -14,11 +14,13 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +44,10 @@ using Clock = std::chrono::steady_clock;
 // dropped and the keys after it count again.
 constexpr int kEscapeWaitMs = 30;
 constexpr int kSequenceWaitMs = 500;
+
+// How long the terminal has to answer the width question (see PosixTerminal::ask_width): an
+// answer over a slow link may take a few hundred ms; what comes later is not taken as one.
+constexpr int kWidthAnswerMs = 1000;
 
 // Attributes reset, autowrap on, cursor visible, no mouse reports: how a shell expects to find
 // the terminal.
@@ -199,9 +205,25 @@ class PosixTerminal : public Backend {
   PosixTerminal(Charset charset, bool gb18030, int cols, int rows)
       : charset_(charset), gb18030_(gb18030), presenter_(charset, cols, rows) {}
 
+  // Asks the terminal how wide it draws the probed glyphs, without waiting for the answer: the
+  // cursor's position is requested before and after writing them all at the cursor, and the
+  // cells are blanked again (the cursor stands where the shell would write next, so they were
+  // blank). The frames use the placement that suits both widths until the two answers come,
+  // as they do from any terminal that answers before a person can type; a terminal that does
+  // not answer keeps that placement.
+  void ask_width() {
+    std::string glyphs;
+    for (const char32_t* g = kProbedGlyphs; *g != U'\0'; ++g) append_utf8(glyphs, *g);
+    if (charset_ == Charset::gbk) glyphs = utf8_to_gbk(glyphs).value_or("");
+    if (glyphs.empty()) return;
+    probe_glyphs_ = static_cast<int>(std::size(kProbedGlyphs) - 1);
+    write_all("\x1b" "7\x1b[6n" + glyphs + "\x1b[6n\x1b" "8" + std::string(2 * probe_glyphs_, ' ') + "\x1b" "8");
+    probe_ = Probe::asked;
+    probe_until_ = Clock::now() + std::chrono::milliseconds(kWidthAnswerMs);
+  }
+
   void present(const Screen& screen, bool hide_cursor) override {
     model_ = &screen;
-    if (hide_cursor) cursor_hidden_ = true;
     write_all(presenter_.frame(screen, hide_cursor));
   }
 
@@ -209,6 +231,8 @@ class PosixTerminal : public Backend {
     cols = presenter_.cols();
     rows = presenter_.rows();
   }
+
+  void preset_line(const std::string& utf8) override { preset_ = utf8; }
 
   bool take_resize() override {
     react();
@@ -218,6 +242,13 @@ class PosixTerminal : public Backend {
   }
 
   void set_min_size(int cols, int rows) override { presenter_.set_min_size(cols, rows); }
+
+  bool take_dropped_key() override {
+    if (keys_.empty() && mouse_.empty()) decode_keys();
+    if (dropped_keys_ == 0 || !keys_.empty()) return false;
+    --dropped_keys_;
+    return true;
+  }
 
   bool key_waiting() override {
     react();
@@ -274,6 +305,12 @@ class PosixTerminal : public Backend {
       react();
       const int left = ms_until(end);
       if (Clock::now() >= end) return;
+      if (probe_ == Probe::asked && Clock::now() <= probe_until_) {
+        // The terminal's answer is taken in as it comes, for its time to count; keys typed
+        // meanwhile stay queued with it.
+        take_input(std::min(left, ms_until(probe_until_)));
+        continue;
+      }
       pollfd fd{tty.wake_read, POLLIN, 0};
       if (poll(&fd, 1, left) > 0) drain_wake();
     }
@@ -289,6 +326,16 @@ class PosixTerminal : public Backend {
     input_.insert(0, std::string(keys_.begin(), keys_.end()));
     keys_.clear();
     decoder_ = KeyDecoder();
+    // A preset text comes first, as if typed just before, in the terminal's encoding.
+    if (!preset_.empty()) {
+      const std::optional<std::string> typed =
+          charset_ == Charset::utf8 ? std::optional<std::string>(preset_) : utf8_to_gbk(preset_);
+      if (typed) input_.insert(0, *typed);
+      preset_.clear();
+    }
+    // The line takes the typed bytes raw, an answer still among them included (it drops escape
+    // sequences): the width is not learnt then.
+    probe_done(AmbiguousWidth::unknown);
     const int start_col = model_ != nullptr ? model_->col() : 0;
     const LineEditor::Decode decode =
         charset_ == Charset::utf8 ? utf8_char : gb18030_ ? gb18030_to_utf8 : gbk_to_utf8;
@@ -337,14 +384,19 @@ class PosixTerminal : public Backend {
     std::size_t used = 0;
     std::string keys;
     std::vector<MouseEvent> mouse;
+    std::vector<CursorReport> reports;
     while (keys.empty() && mouse.empty() && used < input_.size()) {
-      decoder_.feed(std::string_view(input_).substr(used, 1), keys, &mouse);
+      decoder_.feed(std::string_view(input_).substr(used, 1), keys, &mouse, &reports);
       ++used;
       if (decoder_.pending()) sequence_at_ = Clock::now();
+      for (const CursorReport& r : reports) take_report(r, decoded_ + used);
+      reports.clear();
     }
+    decoded_ += used;
     input_.erase(0, used);
     if (keys.empty() && decoder_.pending() && Clock::now() >= sequence_deadline()) decoder_.timeout(keys);
     keys_.insert(keys_.end(), keys.begin(), keys.end());
+    dropped_keys_ += decoder_.take_dropped_keys();
     for (MouseEvent& e : mouse) {
       e.row += presenter_.top();
       // Reports while the mouse is off (sent before it was turned off) are dropped.
@@ -365,8 +417,36 @@ class PosixTerminal : public Backend {
       char buf[4096];
       const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
       if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) hang_up();
-      if (n > 0) input_.append(buf, static_cast<std::size_t>(n));
+      if (n > 0) {
+        // Bytes read after the answer's time was up came after it, too.
+        if (probe_ == Probe::asked && in_time_ == kNoLimit && Clock::now() > probe_until_) in_time_ = received_;
+        received_ += static_cast<std::uint64_t>(n);
+        input_.append(buf, static_cast<std::size_t>(n));
+      }
     }
+  }
+
+  // A cursor position report, whose last byte is typed byte number `end` (counted from the
+  // start): while the width question waits, the first is where the cursor stood before the
+  // probed glyphs and the second where it stood after them, on the same row. Any other report
+  // (or Shift and F3, which looks like one) is no key and is dropped.
+  void take_report(const CursorReport& r, std::uint64_t end) {
+    if (probe_ != Probe::asked) return;
+    if (end > in_time_) {
+      probe_done(AmbiguousWidth::unknown);
+      return;
+    }
+    if (!probe_before_) {
+      probe_before_ = r;
+      return;
+    }
+    probe_done(probed_width(*probe_before_, r, probe_glyphs_));
+  }
+
+  void probe_done(AmbiguousWidth width) {
+    if (probe_ != Probe::asked) return;
+    probe_ = Probe::done;
+    if (width != AmbiguousWidth::unknown) presenter_.set_ambiguous_width(width);
   }
 
   // Does what the signal handlers recorded.
@@ -391,7 +471,8 @@ class PosixTerminal : public Backend {
       tty.resumed = 0;
       // Whatever ran while we were stopped may have changed the settings and the screen.
       take_raw();
-      write_all(cursor_hidden_ ? "\x1b[0m\x1b[?7l\x1b[?25l" : "\x1b[0m\x1b[?7l");
+      write_all("\x1b[0m\x1b[?7l");
+      presenter_.cursor_may_show();  // the next frame hides it again
       if (mouse_on_) write_all(kMouseOn);
       tty.resized = 1;
     }
@@ -416,11 +497,13 @@ class PosixTerminal : public Backend {
     write_all(presenter_.leave());
     give_back(TCSAFLUSH);
     say_locale_warning_again();
+    con::run_ending_hook(true);
     _exit(128 + sig);
   }
 
   [[noreturn]] void hang_up() {
     give_back(TCSANOW);
+    con::run_ending_hook(true);
     _exit(128 + SIGHUP);
   }
 
@@ -436,7 +519,17 @@ class PosixTerminal : public Backend {
   Clock::time_point sequence_at_{};  // when the last bytes of an unfinished sequence came
   const Screen* model_ = nullptr;  // the console's screen, as last presented
   bool resized_ = false;           // the window's size changed and the program has not heard
-  bool cursor_hidden_ = false;
+  int dropped_keys_ = 0;           // keys without a character decoded and not told of yet
+  std::string preset_;             // the next line's text, typed in advance
+  // The width question: asked at start, done once answered, given up or too late.
+  enum class Probe { none, asked, done } probe_ = Probe::none;
+  int probe_glyphs_ = 0;
+  std::optional<CursorReport> probe_before_;
+  Clock::time_point probe_until_{};
+  static constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
+  std::uint64_t received_ = 0;         // typed bytes read so far
+  std::uint64_t decoded_ = 0;          // of those, the ones decoded
+  std::uint64_t in_time_ = kNoLimit;   // the bytes read before the answer's time was up
 };
 
 PosixTerminal* active = nullptr;
@@ -501,6 +594,7 @@ int run_on_platform(int (*program)()) {
   terminal_size(cols, rows);
   static PosixTerminal* terminal = new PosixTerminal(charset, gb18030, cols, rows);  // outlives exit hooks
   terminal->assume_unknown();
+  if (terminal->has_colours()) terminal->ask_width();  // a terminal that takes escape sequences
   start_over_shown_screen();
   active = terminal;
   set_backend(terminal);

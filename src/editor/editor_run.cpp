@@ -15,6 +15,14 @@ void bianji() {
   bianji_level();
 }
 
+void editor_frame() {
+  HideCursor();
+  if (!(editor_hooks.take_input && editor_hooks.take_input(*editor_hooks.bench))) key_bianji();
+  gengxin_bianji();
+  show_bianji();
+  if (editor_hooks.frame_end) editor_hooks.frame_end(*editor_hooks.bench);
+}
+
 void bianji_level() {
   mod = 0;
   gb_x = 0;
@@ -22,14 +30,9 @@ void bianji_level() {
   if (editor_hooks.run_start) editor_hooks.run_start(*editor_hooks.bench);
   // The frame that reads the finish key still rebuilds and draws, so the last picture shows
   // the final level.
-  while (quit == 0) {
-    HideCursor();
-    if (!(editor_hooks.take_input && editor_hooks.take_input(*editor_hooks.bench))) key_bianji();
-    gengxin_bianji();
-    show_bianji();
-    if (editor_hooks.frame_end) editor_hooks.frame_end(*editor_hooks.bench);
-  }
+  while (quit == 0) editor_frame();
   if (editor_hooks.run_end) editor_hooks.run_end(*editor_hooks.bench);
   save_dialog();
+  if (editor_hooks.dialog_end) editor_hooks.dialog_end(*editor_hooks.bench);
   con::cls();
 }

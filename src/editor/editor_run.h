@@ -9,6 +9,11 @@ void bianji();
 // module to 0, frames until the finish key, the save dialog, the screen clear.
 void bianji_level();
 
+// One frame of an editor run: the frame's input to the additions or else to the editor
+// commands, the rebuild, the drawing, the additions' end of the frame. The run's loop and the
+// tests that drive an editor frame by frame call this one.
+void editor_frame();
+
 class Workbench;
 
 // What additions may do in an editor run, through the one value that holds them. With no
@@ -24,6 +29,8 @@ struct EditorHooks {
   void (*frame_end)(Workbench&) = nullptr;
   // The finish key was read and the last frame drawn; the save dialog comes next.
   void (*run_end)(Workbench&) = nullptr;
+  // The save dialog has ended, whatever its answer; the screen clear comes next.
+  void (*dialog_end)(Workbench&) = nullptr;
 };
 
 // The hooks of every later editor run; all null at start.

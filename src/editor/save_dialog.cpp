@@ -1,6 +1,7 @@
 // The save dialog: the choice prompt, the name prompt and the save into map.txt. The prompts
 // read typed lines the way formatted input reads a console: a number or a word at a time, with
-// the rest of the line kept for the next read, in this dialog or the next one.
+// the rest of the line kept for the next read, in this dialog or the next one; only the line of
+// a name taken is dropped with it.
 #include "editor/save_dialog.h"
 
 #include <algorithm>
@@ -13,12 +14,12 @@
 #include "console/encoding.h"
 #include "storage/append.h"
 #include "storage/level_file.h"
+#include "storage/level_name.h"
 
 namespace {
 
 // map.txt in the working directory, unless a command of the program names another file.
 std::string level_file = "map.txt";
-constexpr std::size_t kNameMax = 30;  // GBK bytes a name may take: 15 Chinese characters
 
 // What was typed and not read yet: the rest of one line, with its line end. It outlives the
 // dialog, as a console's input does.
@@ -85,7 +86,8 @@ bool read_word(std::string& word) {
 
 // Asks the choice prompt until a number comes; false at end of input.
 bool ask_choice(std::int32_t& answer) {
-  say("1.保存  2.不保存\n请选择[ ]\b\b");
+  const std::string more = save_dialog_hooks.more_choices ? save_dialog_hooks.more_choices() : std::string();
+  say("1.保存  2.不保存" + more + "\n请选择[ ]\b\b");
   for (;;) {
     const Read r = read_number(answer);
     if (r == Read::ok) return true;
@@ -104,19 +106,29 @@ enum class Name { ok, end, failed };
 Name ask_name(std::string& name_gbk, std::string& failure) {
   for (;;) {
     say("请输入地图名：");
+    // A name to start from is typed in advance, where the prompt reads a new line for the name.
+    const bool line_read = std::all_of(pending.begin(), pending.end(), is_blank);
+    if (line_read && save_dialog_hooks.initial_name) con::preset_line(save_dialog_hooks.initial_name());
     std::string word;
-    if (!read_word(word)) return Name::end;
+    const bool got = read_word(word);
+    if (line_read && save_dialog_hooks.initial_name) con::preset_line("");
+    if (!got) return Name::end;
     const std::optional<std::string> gbk =
         word.find('\0') == std::string::npos ? con::utf8_to_gbk_checked(word, failure)
                                               : std::nullopt;
     if (!gbk && !failure.empty()) return Name::failed;
-    const char* refusal = nullptr;
-    if (!gbk) {
-      refusal = "名字中有无法保存的字符";
-    } else if (gbk->size() > kNameMax) {
-      refusal = "名字太长（最多 30 字节）";
-    } else {
+    const char* refusal = level_name_refusal(gbk);
+    if (refusal == nullptr) {
       name_gbk = *gbk;
+      // A name is one word: the rest of its line is dropped, so that it cannot answer the next
+      // prompt (a "2" left there would leave the next dialog without saving), and the user is
+      // told that the name was cut.
+      const bool cut = std::any_of(pending.begin(), pending.end(), [](char c) { return !is_blank(c); });
+      pending.clear();
+      if (cut) {
+        start_line();
+        say("只取第一个词：" + word + "\n");
+      }
       return Name::ok;
     }
     pending.clear();
@@ -127,17 +139,41 @@ Name ask_name(std::string& name_gbk, std::string& failure) {
 
 }  // namespace
 
+SaveDialogHooks save_dialog_hooks;
+
 void save_dialog() {
   for (;;) {
     std::int32_t answer = 0;
-    if (!ask_choice(answer) || answer != 1) return;
+    if (!ask_choice(answer)) return;
+    const bool other = answer != 1 && save_dialog_hooks.takes_choice && save_dialog_hooks.takes_choice(answer);
+    if (answer != 1 && !other) return;
     std::string name, reason;
     const Name got = ask_name(name, reason);
     if (got == Name::end) return;
     if (got == Name::ok) {
+      if (save_dialog_hooks.before_save) {
+        const std::string note = save_dialog_hooks.before_save(answer, name);
+        if (!note.empty()) {
+          start_line();
+          say(note + "\n");
+        }
+      }
       std::string record;
-      save_map(record, name);
-      if (append_record(level_file.c_str(), record, reason)) {
+      RecordAppendNotes notes;
+      bool saved = false;
+      if (other) {
+        saved = save_dialog_hooks.save_other(answer, name, reason);
+      } else {
+        save_map(record, name);
+        saved = append_level_record(level_file.c_str(), record, reason, notes);
+      }
+      // Said of a record that is in the file; a failed save leaves the file as it was.
+      if (saved && notes.tail_damaged) {
+        start_line();
+        say("注意：" + level_file + " 的最后一条记录已损坏，新的记录另起一行保存\n");
+      }
+      if (saved) {
+        if (save_dialog_hooks.saved) save_dialog_hooks.saved(answer);
         say("已保存！");
         con::pause_ms(1000);
         return;

@@ -2,6 +2,7 @@
 // appends the level to map.txt.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 void save_dialog();
@@ -10,6 +11,24 @@ void save_dialog();
 // the program names another, as a path in the platform's own form.
 void save_dialog_set_file(std::string path);
 const std::string& save_dialog_file();
+
+// What additions may do in the dialog. Every hook may be null, and with all of them null (as in
+// the classic program) the dialog is exactly its own steps.
+struct SaveDialogHooks {
+  // More for the choice prompt's first line, after "1.保存  2.不保存" ("" for nothing), and
+  // whether an answer other than 1 is one of those more choices: it saves too, by save_other.
+  std::string (*more_choices)() = nullptr;
+  bool (*takes_choice)(std::int32_t answer) = nullptr;
+  // The name the name prompt starts with, typed in advance and editable (UTF-8; "" for none).
+  std::string (*initial_name)() = nullptr;
+  // Said before the level is saved under `name_gbk` for `answer` ("" for nothing).
+  std::string (*before_save)(std::int32_t answer, const std::string& name_gbk) = nullptr;
+  // Saves for a more choice: true, or false with the reason.
+  bool (*save_other)(std::int32_t answer, const std::string& name_gbk, std::string& reason) = nullptr;
+  // The level was saved for `answer`.
+  void (*saved)(std::int32_t answer) = nullptr;
+};
+extern SaveDialogHooks save_dialog_hooks;
 
 // Forgets what was typed at the prompts and not read yet, for tests.
 void save_dialog_reset_for_test();

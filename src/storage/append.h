@@ -15,6 +15,19 @@
 // anything else at `path` is refused without waiting, with the reason "<path> 不是普通文件".
 bool append_record(const char* path, std::string_view bytes, std::string& reason);
 
+// What the append of a level record found at the end of the file.
+struct RecordAppendNotes {
+  bool tail_damaged = false;  // the file's last record was cut off (or ends as no record does)
+};
+
+// Appends one level record as append_record does, with the checks a level file needs, all
+// under the lock: a file that does not end at a record's end gets a line end of its own before
+// the record, so that the record can be found by a reader (notes.tail_damaged tells so); and
+// once on the disk the record is read back from the file: unless it reads back equal to what
+// was written, the file is put back to its old length and the save fails.
+bool append_level_record(const char* path, std::string_view record, std::string& reason,
+                         RecordAppendNotes& notes);
+
 // How the appends of this process misbehave, for tests of a failing or slow disk.
 struct AppendSeam {
   int fail_error = 0;                 // when non-zero: the errno value a write fails with...
@@ -23,6 +36,9 @@ struct AppendSeam {
   int piece_delay_ms = 0;             // ...waiting this long before each piece
   int flush_error = 0;                // when non-zero: the errno value the flush to disk fails
                                       // with, once the whole record is written
+  std::size_t damage_at = SIZE_MAX;   // when set: this byte of what was written is changed in
+                                      // the file before it is read back, as by a disk that
+                                      // does not keep what it was given
 };
 
 // Applies to every later append of this process; AppendSeam{} makes them normal again.

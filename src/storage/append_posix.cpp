@@ -16,6 +16,7 @@
 
 #include "console/encoding.h"
 #include "storage/append.h"
+#include "storage/record_tail.h"
 
 namespace {
 
@@ -25,9 +26,41 @@ AppendSeam seam;
 // or a socket. It has its own reason, since the system's for whatever the open or the write
 // does with such a thing (if it does not simply wait for ever) would not say what is wrong.
 constexpr int kNotRegular = -1;
+// The failure of a record that does not read back from the file as it was written.
+constexpr int kReadBackDiffers = -2;
 
 std::string reason_for(int error, const char* path) {
-  return error == kNotRegular ? std::string(path) + " 不是普通文件" : con::system_reason(error);
+  if (error == kNotRegular) return std::string(path) + " 不是普通文件";
+  if (error == kReadBackDiffers) return "写入 " + std::string(path) + " 的记录读回时与写入的不同";
+  return con::system_reason(error);
+}
+
+// Reads `size` bytes at `offset` into `out`; returns 0 or the errno of the failure.
+int read_at(int fd, off_t offset, std::size_t size, std::string& out) {
+  out.assign(size, '\0');
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pread(fd, out.data() + done, size - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  out.resize(done);
+  return 0;
+}
+
+// Whether the file holds `written` at `offset` and nothing after it.
+int read_back(int fd, off_t offset, std::string_view written) {
+  if (seam.damage_at < written.size()) {
+    const char other = static_cast<char>(written[seam.damage_at] ^ 1);
+    // pwrite on a file opened for appending would append instead.
+    if (fcntl(fd, F_SETFL, 0) < 0) return errno;
+    if (pwrite(fd, &other, 1, offset + static_cast<off_t>(seam.damage_at)) != 1) return errno;
+  }
+  std::string back;
+  if (const int error = read_at(fd, offset, written.size() + 1, back); error != 0) return error;
+  return back == written ? 0 : kReadBackDiffers;
 }
 
 void sleep_ms(int ms) {
@@ -65,12 +98,12 @@ int write_all(int fd, std::string_view bytes) {
 // somewhere else, which could be anywhere the link points. A link to an existing regular file
 // is appended to. `created` tells whether this open made the file. Returns 0, kNotRegular or
 // the errno of the failure.
-int open_for_append(const char* path, int& fd, bool& created) {
+int open_for_append(const char* path, int& fd, bool& created, bool readable) {
   // Only a regular file is opened at all: opening a device may do something of its own.
   struct stat st {};
   if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) return kNotRegular;
   // Non-blocking only for the open, so that a fifo put there since does not make it wait.
-  constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  const int kFlags = (readable ? O_RDWR : O_WRONLY) | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   fd = -1;
   created = false;
   for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
@@ -141,9 +174,9 @@ bool still_named(const char* path, int fd) {
 }
 
 // Opens the file and waits for its lock, until the file locked is the one the name holds.
-int open_locked(const char* path, int& fd, bool& created) {
+int open_locked(const char* path, int& fd, bool& created, bool readable) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    if (const int error = open_for_append(path, fd, created); error != 0) return error;
+    if (const int error = open_for_append(path, fd, created, readable); error != 0) return error;
     int error = 0;
     if (fcntl(fd, F_SETFL, O_APPEND) < 0) error = errno;
     if (error == 0) error = lock_exclusive(fd);
@@ -171,11 +204,10 @@ void remove_created(const char* path, int fd) {
     unlink(path);
 }
 
-}  // namespace
-
-void append_set_seam(const AppendSeam& s) { seam = s; }
-
-bool append_record(const char* path, std::string_view bytes, std::string& reason) {
+// The append of both kinds: `notes` is null for plain bytes, and set for a level record, which
+// gets the look at the file's end and the read back.
+bool append(const char* path, std::string_view record, std::string& reason,
+            RecordAppendNotes* notes) {
   // Every signal from outside waits while the save runs, whichever the program makes end it;
   // only a fault of the program's own (SIGSEGV and the like) acts at once. SIGXFSZ is ignored
   // around the write instead (below): held, it would wait and act afterwards.
@@ -187,7 +219,7 @@ bool append_record(const char* path, std::string_view bytes, std::string& reason
 
   int fd = -1;
   bool created = false;
-  int error = open_locked(path, fd, created);
+  int error = open_locked(path, fd, created, notes != nullptr);
   if (error != 0) {
     sigprocmask(SIG_SETMASK, &before, nullptr);
     reason = reason_for(error, path);
@@ -199,6 +231,21 @@ bool append_record(const char* path, std::string_view bytes, std::string& reason
   if (fstat(fd, &st) < 0) error = errno;
   const bool measured = error == 0;
   const off_t old_length = st.st_size;
+  std::string mended;
+  std::string_view bytes = record;
+  if (error == 0 && notes != nullptr) {
+    const std::size_t window = static_cast<std::size_t>(std::min<off_t>(old_length, kTailWindow));
+    std::string tail;
+    error = read_at(fd, old_length - static_cast<off_t>(window), window, tail);
+    if (error == 0) {
+      const TailMend mend = mend_for_tail(tail, window == static_cast<std::size_t>(old_length));
+      notes->tail_damaged = mend.damaged;
+      if (!mend.line_end.empty()) {
+        mended = std::string(mend.line_end) + std::string(record);
+        bytes = mended;
+      }
+    }
+  }
   if (error == 0) {
     // A write past the file-size limit would otherwise end the program with SIGXFSZ half way
     // through the record; ignored, the write fails with EFBIG and the record is taken back.
@@ -210,6 +257,7 @@ bool append_record(const char* path, std::string_view bytes, std::string& reason
   }
   if (error == 0 && fsync(fd) < 0) error = errno;
   if (error == 0) error = seam.flush_error;
+  if (error == 0 && notes != nullptr) error = read_back(fd, old_length, bytes);
   if (error == 0) {
     // A second descriptor keeps the lock and a way back to the old length should the close
     // report a failure.
@@ -230,4 +278,18 @@ bool append_record(const char* path, std::string_view bytes, std::string& reason
   sigprocmask(SIG_SETMASK, &before, nullptr);
   if (error != 0) reason = reason_for(error, path);
   return error == 0;
+}
+
+}  // namespace
+
+void append_set_seam(const AppendSeam& s) { seam = s; }
+
+bool append_record(const char* path, std::string_view bytes, std::string& reason) {
+  return append(path, bytes, reason, nullptr);
+}
+
+bool append_level_record(const char* path, std::string_view record, std::string& reason,
+                         RecordAppendNotes& notes) {
+  notes = RecordAppendNotes{};
+  return append(path, record, reason, &notes);
 }

@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "storage/append.h"
+#include "storage/record_tail.h"
 
 namespace {
 
@@ -35,8 +37,10 @@ std::string reason_text(DWORD error) {
 struct Failure {
   DWORD error = 0;
   int seam_errno = 0;
-  explicit operator bool() const { return error != 0 || seam_errno != 0; }
-  std::string text() const {
+  bool read_back_differs = false;
+  explicit operator bool() const { return error != 0 || seam_errno != 0 || read_back_differs; }
+  std::string text(const char* path) const {
+    if (read_back_differs) return "写入 " + std::string(path) + " 的记录读回时与写入的不同";
     return seam_errno != 0 ? std::string(std::strerror(seam_errno)) : reason_text(error);
   }
 };
@@ -63,6 +67,43 @@ Failure write_all(HANDLE file, std::string_view bytes) {
     done += wrote;
   }
   return {};
+}
+
+// Reads up to `size` bytes at `offset` into `out`.
+Failure read_at(HANDLE file, std::uint64_t offset, std::size_t size, std::string& out) {
+  out.assign(size, '\0');
+  std::size_t done = 0;
+  while (done < size) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset + done);
+    at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+    if (!ReadFile(file, out.data() + done, want, &got, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return last_error();
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  out.resize(done);
+  return {};
+}
+
+// Whether the file holds `written` at `offset` and nothing after it.
+Failure read_back(HANDLE file, std::uint64_t offset, std::string_view written) {
+  if (seam.damage_at < written.size()) {
+    const char other = static_cast<char>(written[seam.damage_at] ^ 1);
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset + seam.damage_at);
+    at.OffsetHigh = static_cast<DWORD>((offset + seam.damage_at) >> 32);
+    DWORD wrote = 0;
+    if (!WriteFile(file, &other, 1, &wrote, &at)) return last_error();
+  }
+  std::string back;
+  Failure failure = read_at(file, offset, written.size() + 1, back);
+  if (!failure && back != written) failure.read_back_differs = true;
+  return failure;
 }
 
 std::wstring widen(const char* utf8) {
@@ -108,11 +149,10 @@ void remove_created(const std::wstring& name, const BY_HANDLE_FILE_INFORMATION& 
   CloseHandle(file);
 }
 
-}  // namespace
-
-void append_set_seam(const AppendSeam& s) { seam = s; }
-
-bool append_record(const char* path, std::string_view bytes, std::string& reason) {
+// The append of both kinds: `notes` is null for plain bytes, and set for a level record, which
+// gets the look at the file's end and the read back.
+bool append(const char* path, std::string_view record, std::string& reason,
+            RecordAppendNotes* notes) {
   // Only a file on the disk is written: a directory or a device has a reason of its own, since
   // the system's for what opening it does would not say what is wrong.
   const std::string not_regular = std::string(path) + " 不是普通文件";
@@ -142,10 +182,28 @@ bool append_record(const char* path, std::string_view bytes, std::string& reason
   LARGE_INTEGER old_length{};
   if (!failure && !GetFileSizeEx(file, &old_length)) failure = last_error();
   const bool measured = !failure;
+  std::string mended;
+  std::string_view bytes = record;
+  if (!failure && notes != nullptr) {
+    const std::uint64_t length = static_cast<std::uint64_t>(old_length.QuadPart);
+    const std::size_t window = static_cast<std::size_t>(std::min<std::uint64_t>(length, kTailWindow));
+    std::string tail;
+    failure = read_at(file, length - window, window, tail);
+    if (!failure) {
+      const TailMend mend = mend_for_tail(tail, window == length);
+      notes->tail_damaged = mend.damaged;
+      if (!mend.line_end.empty()) {
+        mended = std::string(mend.line_end) + std::string(record);
+        bytes = mended;
+      }
+    }
+  }
   if (!failure && !SetFilePointerEx(file, old_length, nullptr, FILE_BEGIN)) failure = last_error();
   if (!failure) failure = write_all(file, bytes);
   if (!failure && !FlushFileBuffers(file)) failure = last_error();
   if (!failure) failure.seam_errno = seam.flush_error;
+  if (!failure && notes != nullptr)
+    failure = read_back(file, static_cast<std::uint64_t>(old_length.QuadPart), bytes);
   if (failure && measured) {
     if (SetFilePointerEx(file, old_length, nullptr, FILE_BEGIN) && SetEndOfFile(file))
       FlushFileBuffers(file);
@@ -157,6 +215,20 @@ bool append_record(const char* path, std::string_view bytes, std::string& reason
   // The record is on the disk by now; closing cannot take it back.
   CloseHandle(file);
   if (remove) remove_created(name, mine);
-  if (failure) reason = failure.text();
+  if (failure) reason = failure.text(path);
   return !failure;
+}
+
+}  // namespace
+
+void append_set_seam(const AppendSeam& s) { seam = s; }
+
+bool append_record(const char* path, std::string_view bytes, std::string& reason) {
+  return append(path, bytes, reason, nullptr);
+}
+
+bool append_level_record(const char* path, std::string_view record, std::string& reason,
+                         RecordAppendNotes& notes) {
+  notes = RecordAppendNotes{};
+  return append(path, record, reason, &notes);
 }

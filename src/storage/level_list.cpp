@@ -1,9 +1,14 @@
 // Summaries of level records and names made fit to show.
 #include "storage/level_list.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "console/encoding.h"
+
+namespace {
+bool plain(unsigned char b) { return b >= 0x20 && b < 0x7F; }
+}  // namespace
 
 LevelSummary summarize(const ReadLevel& r) {
   const LevelData& lv = r.level;
@@ -13,20 +18,23 @@ LevelSummary summarize(const ReadLevel& r) {
   s.players = (lv.play1.live == 1) + (lv.play2.live == 1);
   for (const tank& e : lv.enemy) s.enemies += e.live == 1;
   for (const base& b : lv.jidi) s.bases += b.live == 1;
-  for (const auto& row : lv.map_down) {
-    for (std::int32_t cell : row) {
-      s.steel += cell == kSteel;
-      s.brick += cell == kBrick;
-      s.river += cell == kRiver;
-      s.forest += cell == kForest;
-    }
+  // Counted in locals over the cells as one array, which the compiler runs in vector steps.
+  int steel = 0, brick = 0, river = 0, forest = 0;
+  const std::int32_t* cells = &lv.map_down[0][0];
+  for (int k = 0; k < kRows * kCols; ++k) {
+    steel += cells[k] == kSteel;
+    brick += cells[k] == kBrick;
+    river += cells[k] == kRiver;
+    forest += cells[k] == kForest;
   }
+  s.steel = steel;
+  s.brick = brick;
+  s.river = river;
+  s.forest = forest;
   return s;
 }
 
 namespace {
-
-bool plain(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 
 void add_hex(std::string& out, unsigned char b) {
   static const char digits[] = "0123456789ABCDEF";
@@ -38,6 +46,9 @@ void add_hex(std::string& out, unsigned char b) {
 }  // namespace
 
 std::string name_text(std::string_view gbk) {
+  // Printable ASCII is itself in GBK: no conversion needed.
+  if (std::all_of(gbk.begin(), gbk.end(), [](char c) { return plain(static_cast<unsigned char>(c)); }))
+    return std::string(gbk);
   // Most names convert whole; the byte-by-byte way is for the others.
   if (std::optional<std::string> whole = con::gbk_to_utf8(gbk)) {
     bool clean = true;
@@ -69,7 +80,7 @@ std::string name_text(std::string_view gbk) {
   return out;
 }
 
-bool fetch_level(LevelReader::Source source, int number, ReadLevel& out) {
+bool fetch_level(LevelReader::Source source, std::int64_t number, ReadLevel& out) {
   LevelReader reader(std::move(source), nullptr);
   while (reader.next(out)) {
     if (out.number == number) return true;

@@ -8,7 +8,7 @@
 #include "storage/level_reader.h"
 
 struct LevelSummary {
-  int number = 0;
+  std::int64_t number = 0;
   std::string name;  // as stored: GBK bytes
   int players = 0, enemies = 0, bases = 0;  // live ones
   int steel = 0, brick = 0, river = 0, forest = 0;  // terrain cells of each kind
@@ -22,4 +22,4 @@ std::string name_text(std::string_view gbk);
 
 // The record with that number (1 the first) from `source`: true with it in `out`; false when
 // the file has no readable record of that number. Diagnostics go nowhere.
-bool fetch_level(LevelReader::Source source, int number, ReadLevel& out);
+bool fetch_level(LevelReader::Source source, std::int64_t number, ReadLevel& out);

@@ -1,24 +1,21 @@
-// The level record reader, a state machine over the bytes as they come: a record is the 17
-// lines after the file's first, empty line, so a fault inside a record costs that record alone
-// and the reader goes on with the next. The terrain line, nearly all of a file, is taken four
-// one-digit values at a time where it has the editor's own codes.
+// The level record reader's syntax, a state machine over the bytes as they come: a record is
+// the 17 lines after the file's first, empty line. After a fault the reader looks at the shape
+// of each line until the next record's head, so a fault inside a record costs that record alone
+// however many lines it lost or gained. The quick ways through the common lines are in
+// level_reader_fast.cpp, the checks of a whole record in level_checks.cpp.
 #include "storage/level_reader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <utility>
 
+#include "storage/level_checks.h"
 #include "storage/level_format.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define QUARVELO_READER_SSE2 1
-#endif
 
 namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 
 // White space inside a line; a LF always ends the line.
 bool is_blank(unsigned char b) { return b == ' ' || b == '\t' || b == '\v' || b == '\f' || b == '\r'; }
@@ -52,8 +49,13 @@ std::string diagnostic_text(std::string_view file, const Diagnostic& d) {
 LevelReader::LevelReader(Source source, Sink sink)
     : source_(std::move(source)), sink_(std::move(sink)), buffer_(kBufferSize) {}
 
+const std::string* LevelReader::record_name() const {
+  return name_whole_ && out_ != nullptr ? &out_->level.name : nullptr;
+}
+
 std::size_t LevelReader::held_bytes() const {
-  std::size_t held = buffer_.size() + pending_.capacity() * sizeof(Diagnostic);
+  std::size_t held = buffer_.size() + pending_.capacity() * sizeof(Diagnostic) + skip_text_.capacity() +
+                     candidate_name_.capacity() + resync_tank_.capacity();
   for (const Diagnostic& d : pending_) held += d.message.capacity();
   return held;
 }
@@ -65,6 +67,7 @@ int LevelReader::expected_values() const {
 
 bool LevelReader::next(ReadLevel& out) {
   ready_ = false;
+  out_ = &out;
   while (!ready_) {
     if (phase_ == Phase::done) return false;
     if (pos_ == len_) {
@@ -104,82 +107,6 @@ bool LevelReader::next(ReadLevel& out) {
   return true;
 }
 
-// Values " d d d d ..." of one digit each, every one a code the editor writes, followed by the
-// blank, CR or LF that ends the last of them: stored eight (or four) at a time. Anything else is
-// left to the byte-by-byte path, which also finds every fault.
-void LevelReader::fast_terrain(const unsigned char*& p, const unsigned char* end, ReadLevel& out) {
-  if constexpr (std::endian::native != std::endian::little) return;
-  std::int32_t* cells = &out.level.map_down[0][0];
-  auto ends_value = [](unsigned char b) { return b == ' ' || b == '\r' || b == '\n'; };
-#ifdef QUARVELO_READER_SSE2
-  // Each 16-bit lane is a blank and a digit; as a number, 0x3020 apart from the digit's value
-  // times 256.
-  const __m128i pattern = _mm_set1_epi16(0x3020);
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i six = _mm_set1_epi16(6);
-  const __m128i three = _mm_set1_epi16(3);
-  while (end - p >= 17 && count_ + 8 <= kTerrainValues) {
-    const __m128i t = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), pattern);
-    const __m128i d = _mm_srli_epi16(t, 8);
-    const __m128i blanks = _mm_cmpeq_epi16(_mm_slli_epi16(t, 8), zero);
-    const __m128i codes = _mm_andnot_si128(_mm_cmpeq_epi16(d, three), _mm_cmplt_epi16(d, six));
-    if (_mm_movemask_epi8(_mm_and_si128(blanks, codes)) != 0xFFFF || !ends_value(p[16])) break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + count_), _mm_unpacklo_epi16(d, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + count_ + 4), _mm_unpackhi_epi16(d, zero));
-    count_ += 8;
-    p += 16;
-    col_ += 16;
-  }
-#endif
-  while (end - p >= 9 && count_ + 4 <= kTerrainValues) {
-    std::uint64_t x;
-    std::memcpy(&x, p, 8);
-    const std::uint64_t t = x ^ 0x3020302030203020ull;  // blanks to 0, digits to their values
-    if (t & 0x00FF00FF00FF00FFull) break;                 // a byte where a blank belongs
-    const std::uint64_t d = t >> 8;                       // the four values, one per 16 bits
-    if ((d + 0x007A007A007A007Aull) & 0xFF80FF80FF80FF80ull) break;  // not 0 to 5
-    const std::uint64_t three = d ^ 0x0003000300030003ull;
-    if ((three - 0x0001000100010001ull) & ~three & 0x8000800080008000ull) break;  // a 3
-    if (!ends_value(p[8])) break;
-    cells[count_] = static_cast<std::int32_t>(d & 0xFF);
-    cells[count_ + 1] = static_cast<std::int32_t>((d >> 16) & 0xFF);
-    cells[count_ + 2] = static_cast<std::int32_t>((d >> 32) & 0xFF);
-    cells[count_ + 3] = static_cast<std::int32_t>((d >> 48) & 0xFF);
-    count_ += 4;
-    p += 8;
-    col_ += 8;
-  }
-}
-
-// A whole tank or base line as the writer writes it, when all of it and its CR LF are in the
-// buffer: values of up to nine digits, each after one blank. Anything else (a sign, a longer
-// value, another separator, a line cut by the buffer's end) is left to the byte-by-byte path,
-// from the start of the line.
-bool LevelReader::fast_line(const unsigned char*& p, const unsigned char* end, ReadLevel& out) {
-  const int want = expected_values();
-  const unsigned char* q = p;
-  for (int k = 0;;) {
-    const unsigned char* first = q;
-    std::int32_t v = 0;
-    while (q < end && is_digit(*q) && q - first < 9) v = v * 10 + (*q++ - '0');
-    if (q == first || q + 1 >= end || is_digit(*q)) return false;
-    values_[k] = v;
-    value_cols_[k] = col_ + (first - p);
-    ++k;
-    if (*q == ' ' && k < want) {
-      ++q;
-      continue;
-    }
-    if (*q != '\r' || q[1] != '\n' || k != want) return false;
-    count_ = want;
-    sub_ = Sub::after_value;
-    const std::int64_t cr_col = col_ + (q - p);
-    p = q + 2;
-    line_end(cr_col, true, out);
-    return true;
-  }
-}
-
 void LevelReader::feed_byte(unsigned char b, ReadLevel& out) {
   if (b == '\r') {
     // It ends the line if a LF follows; otherwise it is white space like any other.
@@ -206,6 +133,11 @@ void LevelReader::feed_byte(unsigned char b, ReadLevel& out) {
 void LevelReader::ordinary(unsigned char b, std::int64_t col, ReadLevel& out) {
   switch (phase_) {
     case Phase::file_start:
+      // A byte-order mark, which some editors put before UTF-8 text, stands for nothing.
+      if (line_ == 1 && bom_ < 3 && col == bom_ + 1 && b == kByteOrderMark[bom_]) {
+        if (++bom_ == 3) warn(1, 1, "文件开头有 UTF-8 字节顺序标记（已跳过）");
+        return;
+      }
       // The first line should be empty; taken as the first record's name line instead.
       start_record(out);
       fail(line_, 1, "文件应以一个空行开始");
@@ -229,6 +161,8 @@ void LevelReader::ordinary(unsigned char b, std::int64_t col, ReadLevel& out) {
       value_byte(b, col, out);
       return;
     case Phase::skip:
+      skip_byte(b);
+      return;
     case Phase::done:
       return;
   }
@@ -325,6 +259,13 @@ void LevelReader::line_end(std::int64_t col, bool crlf, ReadLevel& out) {
   }
   switch (phase_) {
     case Phase::file_start:
+      if (bom_ > 0 && bom_ < 3) {
+        // Only the start of a byte-order mark.
+        start_record(out);
+        fail(1, 1, "文件应以一个空行开始");
+        skip_line_end(col, crlf);
+        break;
+      }
       phase_ = Phase::record_start;
       break;
     case Phase::record_start:
@@ -336,43 +277,124 @@ void LevelReader::line_end(std::int64_t col, bool crlf, ReadLevel& out) {
       break;
     case Phase::name:
       if (name_blank_col_ != 0) pending_.push_back({false, line_, name_blank_col_, "关卡名中有空白字符"});
+      if (utf8_not_gbk(out.level.name))
+        pending_.push_back({false, line_, 1, "关卡名是 UTF-8 而不是 GBK 编码（list 和编辑器会显示乱码）"});
+      name_whole_ = true;
       rec_line_ = kFirstTankLine;
       start_line();
       phase_ = Phase::values;
       break;
     case Phase::values:
       finish_line(col, out);
-      if (phase_ == Phase::skip) skip_line_end(col);  // the fault was at this line end
+      if (phase_ == Phase::skip) skip_line_end(col, crlf);  // the fault was at this line end
       break;
     case Phase::skip:
-      skip_line_end(col);
+      skip_line_end(col, crlf);
       break;
     case Phase::done:
       break;
   }
   ++line_;
   col_ = 1;
+  if (resync_) resync(out);
 }
 
-// In an unreadable record, the line ends count on to its end.
-void LevelReader::skip_line_end(std::int64_t col) {
-  if (rec_line_ == kTerrainLine) {
-    phase_ = Phase::record_start;
-    terrain_end_line_ = line_;
-    terrain_end_col_ = col;
-  } else {
-    ++rec_line_;
+// After an error: the record is unreadable to its end, wherever that is. Each line from here on
+// is looked at for its shape only.
+void LevelReader::begin_skip() {
+  const bool in_values = phase_ == Phase::values;
+  phase_ = Phase::skip;
+  skip_ = SkipLine{};
+  skip_.partial = true;
+  skip_.words = in_values ? count_ : 0;
+  skip_text_.clear();
+  prev_shape_ = Shape::other;
+  candidate_ = false;
+}
+
+void LevelReader::skip_byte(unsigned char b) {
+  ++skip_.bytes;
+  if (skip_.bytes <= kNameMax) skip_text_ += static_cast<char>(b);
+  if (is_blank(b)) {
+    skip_.in_word = false;
+    skip_.blanks = true;
+    skip_.numeric = skip_.numeric && b == ' ';
+    return;
   }
+  if (!skip_.in_word) ++skip_.words;
+  skip_.in_word = true;
+  skip_.numeric = skip_.numeric && (is_digit(b) || b == '-' || b == '+');
+}
+
+// The shape of the line that ends here decides whether the next record starts: a name line is
+// one word after an empty line (the file's first) or after a terrain line, and it counts only
+// when a tank line follows it. A line of many values is a terrain line even when some of them
+// are missing, so a record whose terrain line is damaged still ends there.
+void LevelReader::skip_line_end(std::int64_t col, bool crlf) {
+  Shape shape = Shape::other;
+  if (skip_.words >= kCols) {
+    shape = Shape::terrain;
+  } else if (skip_.partial) {
+    // A line that the fault was found at the end of: empty when it ends where it starts.
+    shape = col == 1 ? Shape::empty : Shape::other;
+  } else if (skip_.bytes == 0) {
+    shape = Shape::empty;
+  } else if (skip_.words == 1 && !skip_.blanks && skip_.bytes <= kNameMax) {
+    shape = Shape::word;
+  } else if (skip_.words == kTankValues && skip_.numeric && skip_.bytes <= kTankLineMax) {
+    shape = Shape::tank;
+  }
+  if (candidate_ && shape == Shape::tank) {
+    resync_ = true;
+    resync_tank_ = skip_text_;
+    resync_tank_ += crlf ? "\r\n" : "\n";
+  } else if ((prev_shape_ == Shape::empty || prev_shape_ == Shape::terrain) && shape == Shape::word) {
+    candidate_ = true;
+    candidate_name_ = skip_text_;
+    candidate_line_ = line_;
+    candidate_end_col_ = col;
+    candidate_crlf_ = crlf;
+  } else {
+    candidate_ = false;
+  }
+  prev_shape_ = shape;
+  skip_ = SkipLine{};
+  skip_text_.clear();
+}
+
+// The name line and the tank line just looked at are the head of the next record: it is read
+// from its name line as any record is.
+void LevelReader::resync(ReadLevel& out) {
+  resync_ = false;
+  candidate_ = false;
+  const std::string tank_line = std::move(resync_tank_);
+  resync_tank_.clear();
+  line_ = candidate_line_;
+  start_record(out);
+  out.level.name = candidate_name_;
+  col_ = static_cast<std::int64_t>(candidate_name_.size()) + 1;
+  line_end(candidate_end_col_, candidate_crlf_, out);
+  for (char c : tank_line) feed_byte(static_cast<unsigned char>(c), out);
 }
 
 void LevelReader::end_of_bytes(ReadLevel& out) {
   if (pending_cr_) {
-    // A CR at the very end: the line end it began lost its LF.
+    // A CR at the very end: the line end it began lost its LF. It ends the last line without
+    // starting another, so what is missing is placed just after it.
     pending_cr_ = false;
+    const std::int64_t last_line = line_;
     line_end(cr_col_, true, out);
+    line_ = last_line;
+    col_ = cr_col_ + 1;
   }
   switch (phase_) {
     case Phase::file_start:
+      if (bom_ > 0 && bom_ < 3) {
+        // Only the start of a byte-order mark.
+        start_record(out);
+        fail(1, 1, "文件应以一个空行开始");
+      }
+      break;
     case Phase::skip:
     case Phase::done:
       break;
@@ -406,6 +428,7 @@ void LevelReader::start_record(ReadLevel& out) {
   out.number = records_;
   out.line = line_;
   out.level.name.clear();
+  name_whole_ = false;
   phase_ = Phase::name;
   rec_line_ = 0;
   name_blank_col_ = 0;
@@ -436,11 +459,11 @@ void LevelReader::finish_line(std::int64_t col, ReadLevel& out) {
     const int i = rec_line_ - kFirstTankLine;
     tank& t = i == 0 ? out.level.play1 : i == 1 ? out.level.play2 : out.level.enemy[i - 2];
     for (int k = 0; k < kTankValues; ++k) t.*kTankLineOrder[k] = values_[k];
-    std::copy(value_cols_, value_cols_ + kTankValues, cols_[rec_line_ - kFirstTankLine]);
+    std::copy(value_cols_, value_cols_ + kTankValues, places_.cols[rec_line_ - kFirstTankLine]);
   } else if (rec_line_ < kTerrainLine) {
     base& b = out.level.jidi[rec_line_ - kFirstBaseLine];
     for (int k = 0; k < kBaseValues; ++k) b.*kBaseLineOrder[k] = values_[k];
-    std::copy(value_cols_, value_cols_ + kBaseValues, cols_[rec_line_ - kFirstTankLine]);
+    std::copy(value_cols_, value_cols_ + kBaseValues, places_.cols[rec_line_ - kFirstTankLine]);
   } else {
     terrain_end_line_ = line_;
     terrain_end_col_ = col;
@@ -454,40 +477,11 @@ void LevelReader::finish_line(std::int64_t col, ReadLevel& out) {
 // The record is whole: the warnings about what the editor never writes, in the order of their
 // places in the file.
 void LevelReader::finish_record(ReadLevel& out) {
-  const LevelData& lv = out.level;
-  auto at = [&](int record_line, int k) {
-    return std::pair{out.line + record_line, cols_[record_line - kFirstTankLine][k]};
-  };
-  auto add = [&](std::pair<std::int64_t, std::int64_t> place, std::string message) {
-    pending_.push_back({false, place.first, place.second, std::move(message)});
-  };
-  const tank* tanks[kTankLines] = {&lv.play1, &lv.play2};
-  for (int i = 0; i < kEnemies; ++i) tanks[2 + i] = &lv.enemy[i];
-  for (int i = 0; i < kTankLines; ++i) {
-    const tank& t = *tanks[i];
-    const int record_line = kFirstTankLine + i;
-    if (t.live != 0 && t.live != 1) {
-      add(at(record_line, kTankLineLive), "live 为 " + n(t.live) + "，应为 0 或 1");
-    } else if (t.live == 1 && (t.x < 2 || t.x > kRows - 2 || t.y < 1 || t.y > kCols - 2)) {
-      add(at(record_line, kTankLineX), "坦克中心（行 " + n(t.x) + "，列 " + n(t.y) +
-                                           "）不在可放置的范围内（行 2 到 38，列 1 到 73）");
-    }
-  }
-  if (lv.play1.live == 1 && lv.play2.live == 1) {
-    const std::int64_t dx = std::int64_t{lv.play1.x} - lv.play2.x;
-    const std::int64_t dy = std::int64_t{lv.play1.y} - lv.play2.y;
-    if (dx >= -4 && dx <= 4 && dy >= -4 && dy <= 4 && dx * dx + dy * dy <= 16)
-      add(at(kFirstTankLine + 1, kTankLineX),
-          "两个玩家坦克相距太近（距离的平方为 " + n(dx * dx + dy * dy) + "，应大于 16）");
-  }
-  for (int i = 0; i < kBases; ++i) {
-    const base& b = lv.jidi[i];
-    if (b.live != 0 && b.live != 1)
-      add(at(kFirstBaseLine + i, kBaseLineLive), "live 为 " + n(b.live) + "，应为 0 或 1");
-  }
+  places_.name_line = out.line;
+  record_warnings(out.level, places_, pending_);
   if (terrain_warnings_ > kTerrainWarningsShown)
-    add({more_line_, more_col_}, "这个关卡的地形中还有 " + n(terrain_warnings_ - kTerrainWarningsShown) +
-                                     " 个这样的代码");
+    pending_.push_back({false, more_line_, more_col_,
+                        "这个关卡的地形中还有 " + n(terrain_warnings_ - kTerrainWarningsShown) + " 个这样的代码"});
   std::stable_sort(pending_.begin(), pending_.end(), [](const Diagnostic& a, const Diagnostic& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
@@ -506,7 +500,7 @@ void LevelReader::fail(std::int64_t line, std::int64_t col, std::string message)
   if (sink_) sink_(Diagnostic{true, line, col, std::move(message)});
   pending_.clear();
   terrain_warnings_ = 0;
-  phase_ = Phase::skip;
+  begin_skip();
 }
 
 void LevelReader::warn(std::int64_t line, std::int64_t col, std::string message) {

@@ -2,6 +2,10 @@
 // writer wrote it, with diagnostics in the form compilers use for what it cannot read (errors)
 // and for what the editor never writes (warnings). It streams: it holds one buffer of bytes and
 // one record whatever the size of the file, so a file of any length reads in time linear in it.
+// An error costs its own record only: the reader finds the next record by the shape of the
+// lines (a terrain line ends a record; a record starts with an empty line or a terrain line,
+// then a one-word name line, then a tank line of 8 values), so every record keeps the number
+// it was written with.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/level_checks.h"
 #include "storage/level_data.h"
 #include "storage/level_format.h"
 
@@ -27,7 +32,7 @@ struct Diagnostic {
 std::string diagnostic_text(std::string_view file, const Diagnostic& d);
 
 struct ReadLevel {
-  int number = 0;         // 1 for the file's first record; unreadable records are counted too
+  std::int64_t number = 0;  // 1 for the file's first record; unreadable records are counted too
   std::int64_t line = 0;  // the line of its name
   LevelData level;
 };
@@ -51,22 +56,32 @@ class LevelReader {
   bool next(ReadLevel& out);
 
   bool read_failed() const { return read_failed_; }
-  int records() const { return records_; }  // met so far, readable or not
-  int errors() const { return errors_; }
-  int warnings() const { return warnings_; }
+  std::int64_t records() const { return records_; }  // met so far, readable or not
+  std::int64_t errors() const { return errors_; }
+  std::int64_t warnings() const { return warnings_; }
+  // While the sink takes a record's error: the record's name when its name line was read whole,
+  // or null.
+  const std::string* record_name() const;
   // What the reader holds in memory now, beside the record it fills: for the bound on it.
   std::size_t held_bytes() const;
 
  private:
   enum class Phase { file_start, record_start, name, values, skip, done };
   enum class Sub { value_start, in_value, after_value };
+  // The shape of a line read while looking for the next record.
+  enum class Shape { empty, word, tank, terrain, other };
+  // The longest line that can still be a tank line (8 values of 11 bytes, 7 blanks).
+  static constexpr std::size_t kTankLineMax = 8 * 11 + 7;
 
   void feed_byte(unsigned char b, ReadLevel& out);
   void ordinary(unsigned char b, std::int64_t col, ReadLevel& out);
   void value_byte(unsigned char b, std::int64_t col, ReadLevel& out);
   void end_value(ReadLevel& out);
   void line_end(std::int64_t col, bool crlf, ReadLevel& out);
-  void skip_line_end(std::int64_t col);
+  void begin_skip();
+  void skip_byte(unsigned char b);
+  void skip_line_end(std::int64_t col, bool crlf);
+  void resync(ReadLevel& out);
   void end_of_bytes(ReadLevel& out);
   void start_record(ReadLevel& out);
   void start_line();
@@ -85,8 +100,11 @@ class LevelReader {
   bool read_failed_ = false;
   bool ready_ = false;  // a record was completed by the last bytes fed
 
-  int records_ = 0, errors_ = 0, warnings_ = 0;
+  std::int64_t records_ = 0, errors_ = 0, warnings_ = 0;
   bool warned_lf_ = false;
+  int bom_ = 0;  // bytes of a UTF-8 byte-order mark met at the start
+  const ReadLevel* out_ = nullptr;  // the record being filled
+  bool name_whole_ = false;  // its name line was read to its end
 
   Phase phase_ = Phase::file_start;
   std::int64_t line_ = 1, col_ = 1;  // where the next byte is
@@ -107,18 +125,36 @@ class LevelReader {
   std::int64_t magnitude_ = 0;
   std::int32_t values_[8] = {};
   std::int64_t value_cols_[8] = {};
-  std::int64_t cols_[kTankLines + kBases][8] = {};  // where each value of the record's lines is
+  RecordPlaces places_;  // where each value of the record's lines is
   std::vector<Diagnostic> pending_;  // the record's warnings, given once it is whole
   int terrain_warnings_ = 0;
   std::int64_t more_line_ = 0, more_col_ = 0;  // the first terrain warning not given alone
+
+  // Looking for the next record after an error: the line being read and the lines before it.
+  struct SkipLine {
+    bool partial = false;  // the fault was in this line: only its count of words tells
+    std::size_t bytes = 0;
+    std::int64_t words = 0;
+    bool in_word = false, blanks = false, numeric = true;
+  } skip_;
+  Shape prev_shape_ = Shape::other;
+  std::string skip_text_;  // the line's first bytes: a name or a tank line to read again
+  bool candidate_ = false;  // the last line could be a record's name
+  std::string candidate_name_;
+  std::int64_t candidate_line_ = 0, candidate_end_col_ = 0;
+  bool candidate_crlf_ = false;
+  bool resync_ = false;  // a record was found; read it from its name line
+  std::string resync_tank_;
 };
 
 // A source over bytes held in memory, handed out in pieces of at most `piece` bytes.
 LevelReader::Source bytes_source(std::string_view bytes, std::size_t piece = 1 << 16);
 
 // Opens a level file for reading, in binary; `path` is in the platform's own form (the
-// locale's bytes on POSIX, UTF-8 on Windows). Null, with errno set, when it cannot be opened.
-std::FILE* open_read(const std::string& path);
+// locale's bytes on POSIX, UTF-8 on Windows). Null, with errno set, when it cannot be opened;
+// null with `*not_regular` set when something other than a regular file (a directory, a fifo,
+// a device) has that name. The open never waits.
+std::FILE* open_read(const std::string& path, bool* not_regular = nullptr);
 
 // A source over an open file.
 LevelReader::Source file_source(std::FILE* file);
@@ -127,6 +163,6 @@ LevelReader::Source file_source(std::FILE* file);
 struct ReadAll {
   std::vector<ReadLevel> levels;
   std::vector<Diagnostic> diagnostics;
-  int records = 0;
+  std::int64_t records = 0;
 };
 ReadAll read_all_levels(std::string_view bytes);

@@ -5,6 +5,8 @@
 // the screen row or the tanks changed since they were last painted.
 #include "workbench/colours.h"
 
+#include "workbench/frame_change.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +44,7 @@ struct State {
   // The tank records the owners were worked out from, and whether they were.
   bool owners_known = false;
   bool owners_changed = false;  // worked out again since the last frame was painted
+  bool change_given = false;    // the workbench told this frame's change
   tank players[2]{};
   tank enemies[kEnemies]{};
   std::uint8_t owners[kRows][kCols]{};
@@ -176,7 +179,10 @@ void colours_run_start() {
 
 void colours_frame_end() {
   if (!state.on) return;
-  refresh_owners();
+  // The owners are those of the frame's change (colours_frame_change); only a frame painted
+  // without one (a test's) works them out here.
+  if (!state.change_given) refresh_owners();
+  state.change_given = false;
   // A tank over another may change a cell's owner and not its glyph: every row is painted.
   const bool tanks_moved = state.owners_changed;
   state.owners_changed = false;
@@ -195,6 +201,17 @@ void colours_repaint_all() {
 }
 
 bool colours_on() { return state.on; }
+
+void colours_frame_change(const FrameChange& change) {
+  state.change_given = true;
+  if (!change.tanks && state.owners_known) return;
+  work_out_owners(state.owners);
+  state.owners_known = true;
+  state.owners_changed = true;
+  state.players[0] = play1;
+  state.players[1] = play2;
+  std::copy(std::begin(enemy), std::end(enemy), std::begin(state.enemies));
+}
 
 con::Colour colour_of(CellKind kind) { return look(kind).colour; }
 

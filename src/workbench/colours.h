@@ -18,6 +18,10 @@ bool colours_wanted();
 // The editor-run steps: colours_run_start decides for the run; colours_frame_end paints the
 // frame just drawn.
 void colours_run_start();
+struct FrameChange;
+// The frame's change, before anything draws: the owners of tank cells are worked out again
+// when a tank record changed.
+void colours_frame_change(const FrameChange& change);
 void colours_frame_end();
 
 // Every field row is painted again at the next frame's end, whatever it shows: after something

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "workbench/status.h"
+#include "workbench/text_line.h"
 #include "workbench/workbench.h"
 
 namespace {
@@ -28,7 +28,7 @@ class HelpMode : public Mode {
 
   void draw(Workbench&, const Canvas& c) override {
     int count = 0;
-    const std::string* lines = status_help_lines(count);
+    const std::string* lines = help_lines(count);
     const int width = con::text_width(lines[0]);
     int top = 3;
     int left = 21;
@@ -44,5 +44,58 @@ class HelpMode : public Mode {
 };
 
 }  // namespace
+
+const std::string* help_lines(int& count) {
+  struct Entry {
+    const char* keys;
+    const char* what;
+  };
+  static constexpr Entry kEntries[] = {
+      {"w a s d", "移动光标（大写亦可）"},
+      {"右/左方向键", "切换模块；左方向键同时删除光标处，同 k"},
+      {"j", "放置当前模块"},
+      {"k", "删除中心在光标处的坦克，及光标处的基地和地形"},
+      {"p", "完成编辑，然后选择是否保存"},
+      {"u", "撤销"},
+      {"Ctrl-R", "重做"},
+      {"o", "打开已保存的关卡"},
+      {"b", "画笔开关：开着时光标每移一格，就铺上当前地形"},
+      {"v", "标记矩形的一角；光标移到对角后按 j 填满矩形"},
+      {"v 或 Esc", "取消标记"},
+      {"f", "把光标处相连的同种地形换成当前地形"},
+      {"t", "试玩本关（Esc 或 q 结束，关卡不变）"},
+      {"?", "显示本帮助"},
+  };
+  constexpr int kKeyColumns = 12;
+  constexpr int kInner = 64;  // columns between "| " and " |"
+  constexpr int kEntryCount = static_cast<int>(sizeof kEntries / sizeof kEntries[0]);
+  static std::string lines[kEntryCount + 6];
+  static int lines_count = 0;
+  if (lines_count == 0) {
+    auto boxed = [&](std::string_view inner) {
+      Text t;
+      t.add("| ");
+      t.add(inner);
+      t.pad_to(2 + kInner);
+      t.add(" |");
+      lines[lines_count++] = std::string(t.view());
+    };
+    const std::string rule = "+" + std::string(kInner + 2, '-') + "+";
+    lines[lines_count++] = rule;
+    boxed("编辑器的按键（按任意键关闭本帮助）");
+    lines[lines_count++] = rule;
+    for (const Entry& e : kEntries) {
+      Text t;
+      t.add(e.keys);
+      t.pad_to(kKeyColumns);
+      t.add(e.what);
+      boxed(t.view());
+    }
+    boxed("画笔、矩形和填充只用于地形：空、钢、砖、河、林");
+    lines[lines_count++] = rule;
+  }
+  count = lines_count;
+  return lines;
+}
 
 std::unique_ptr<Mode> help_mode() { return std::make_unique<HelpMode>(); }

@@ -5,4 +5,9 @@
 
 #include "workbench/mode.h"
 
+#include <string>
+
 std::unique_ptr<Mode> help_mode();
+
+// The lines of the key help, each of the same width in columns.
+const std::string* help_lines(int& count);

@@ -11,6 +11,8 @@
 // changed nothing costs only the comparison.
 #include "workbench/history.h"
 
+#include "workbench/frame_change.h"
+
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -229,12 +231,12 @@ bool history_take_key(int key) {
   return false;
 }
 
-void history_frame_end() {
+void history_frame_end(const FrameChange& change) {
   History& h = history();
   h.changed_level = h.restored;
   // After an undo or a redo this finds nothing: the state given back is one that a rebuild
   // already left as it was, and a rebuild of it changes nothing.
-  if (h.watch && !h.stroke) record(h);
+  if (h.watch && !h.stroke && change.level) record(h);
   h.watch = h.restored = false;
 }
 

@@ -40,9 +40,10 @@ void history_stroke(bool on);
 // byte of an arrow key.
 bool history_take_key(int key);
 
-// After the frame's rebuild: records the frame's change, if the level state differs from the
-// state before the frame.
-void history_frame_end();
+struct FrameChange;
+// After the frame's rebuild: records the frame's change, if `change` says the level state
+// differs from the state before the frame (the one answer the workbench works out per frame).
+void history_frame_end(const FrameChange& change);
 
 // Gives back the state before the last change and puts the cursor where that change was made;
 // false, with nothing changed, when there is nothing to undo.

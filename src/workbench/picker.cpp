@@ -1,20 +1,27 @@
 // The level list, a mode over the field: it takes every input while it is open and draws the
 // list over the field rows of the editor screen (title, rules and side panel stay as the editor
-// draws them), or over the whole window in the small picture, as many entries as fit.
+// draws them), or over the whole window in the small picture, as many entries as fit. Its
+// actions on a record (remove, rename, move) rewrite the level file whole (storage/rewrite.h),
+// and each is one change that u takes back while the list is open.
 #include "workbench/picker.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "console/encoding.h"
 #include "console/screen.h"
 #include "editor/level.h"
 #include "workbench/safekeeping.h"
 #include "workbench/workbench.h"
+#include "storage/level_checks.h"
 #include "storage/level_list.h"
+#include "storage/level_name.h"
 #include "storage/level_reader.h"
+#include "storage/rewrite.h"
 
 namespace {
 
@@ -26,8 +33,18 @@ struct Entry {
   std::string number;  // the record's number, or a mark for a level held in memory
   std::string name;    // as text to show
   LevelSummary counts;
-  int record = 0;  // the record's number in the file; 0 for a level held in memory
+  std::int64_t record = 0;  // the record's number in the file; 0 for a level held in memory
   const LevelData* held = nullptr;
+  std::string stored_name;  // the name's bytes as the file holds them
+};
+
+// A change the list made to the file, and how to take it back.
+struct ListChange {
+  enum Kind { removed, renamed, moved } kind;
+  std::int64_t record = 0;  // removed: where it was; renamed: which; moved: where it went
+  std::int64_t from = 0;    // moved: where it came from
+  std::string bytes;        // removed: the record; renamed: the old name (GBK)
+  std::string name;         // the record's name (GBK) after the change
 };
 
 // The text cut or padded to exactly `width` columns; a cut text ends in "..".
@@ -56,31 +73,54 @@ class ListMode : public Mode {
  public:
   explicit ListMode(const std::string& path) : path_(path) { gather(); }
 
-  bool key(Workbench&, const con::Input& in) override {
+  bool key(Workbench& bench, const con::Input& in) override {
     const int k = in.code;
     const bool arrow = in.kind == con::Input::arrow;
+    const bool was_asking = asking_;
+    said_.clear();
+    if (was_asking) {
+      // The question of d: y removes, any other key keeps the record.
+      asking_ = false;
+      if (!arrow && (k == 'y' || k == 'Y'))
+        remove_selected();
+      else
+        say("没有删除");
+      return true;
+    }
     if (arrow ? k == 'H' : k == 'w' || k == 'W') {
       move(-1);
     } else if (arrow ? k == 'P' : k == 's' || k == 'S') {
       move(1);
     } else if (!arrow && (k == 'q' || k == 'Q' || k == kEscape)) {
       close_me();
-    } else if (!arrow && (k == 'j' || k == 'J' || k == con::kEnter) && !entries_.empty()) {
-      if (open(entries_[static_cast<std::size_t>(selected_)])) close_me();
+    } else if (!arrow && (k == 'j' || k == con::kEnter) && !entries_.empty()) {
+      if (open(bench, entries_[static_cast<std::size_t>(selected_)])) close_me();
+    } else if (!arrow && k == 'd') {
+      if (const Entry* e = selected_record()) {
+        asking_ = true;
+        say("删除第 " + e->number + " 个关卡 " + e->name + "？按 y 删除，其他键不删");
+      }
+    } else if (!arrow && k == 'r') {
+      rename_selected();
+    } else if (!arrow && (k == 'J' || k == 'K')) {
+      move_selected(k == 'J' ? 1 : -1);
+    } else if (!arrow && k == 'u') {
+      undo();
     }
     return true;
   }
 
   // A click on an entry marks it, a second click on the marked one opens it; the wheel moves the
   // mark. Every mouse event is the list's while it is open.
-  bool mouse(Workbench&, const con::MouseEvent& e) override {
+  bool mouse(Workbench& bench, const con::MouseEvent& e) override {
+    if (asking_) return true;  // the question of d waits for a key
     if (e.kind == con::MouseEvent::wheel_up) move(-1);
     if (e.kind == con::MouseEvent::wheel_down) move(1);
     if (e.kind == con::MouseEvent::press && e.button == 0) {
       const int i = top_ + e.row - first_entry_line_;
       if (e.row >= first_entry_line_ && e.row < first_entry_line_ + shown_ && i < static_cast<int>(entries_.size())) {
         if (i == selected_) {
-          if (open(entries_[static_cast<std::size_t>(i)])) close_me();
+          if (open(bench, entries_[static_cast<std::size_t>(i)])) close_me();
         } else {
           selected_ = i;
         }
@@ -105,28 +145,124 @@ class ListMode : public Mode {
     selected_ = std::clamp(selected_ + by, 0, std::max(0, count - 1));
   }
 
+  void say(const std::string& text) { said_ = text; }
+
+  // The record under the arrow, or null (with the reason said) for a level held in memory.
+  const Entry* selected_record() {
+    if (entries_.empty()) return nullptr;
+    const Entry& e = entries_[static_cast<std::size_t>(selected_)];
+    if (e.record == 0) {
+      say("这一项不是文件中的关卡");
+      return nullptr;
+    }
+    return &e;
+  }
+
+  // Reads the file again after a change, with the arrow on record `record` (0: where it was).
+  void regather(std::int64_t record) {
+    const int was = selected_;
+    entries_.clear();
+    gather();
+    selected_ = std::clamp(was, 0, std::max(0, static_cast<int>(entries_.size()) - 1));
+    for (int i = 0; i < static_cast<int>(entries_.size()); ++i)
+      if (record != 0 && entries_[static_cast<std::size_t>(i)].record == record) selected_ = i;
+  }
+
+  void remove_selected() {
+    const Entry* e = selected_record();
+    if (e == nullptr) return;
+    const std::int64_t record = e->record;
+    const std::string shown = e->number + " 个关卡 " + e->name;
+    const std::string stored = e->stored_name;
+    RewriteResult r = rewrite_remove(path_, record, stored);
+    if (!r) return say("删除失败：" + r.reason);
+    changes_.push_back({ListChange::removed, record, 0, std::move(r.record), stored});
+    regather(0);
+    say("已删除第 " + shown + "（u 撤销）");
+  }
+
+  void rename_selected() {
+    const Entry* e = selected_record();
+    if (e == nullptr) return;
+    const std::int64_t record = e->record;
+    const std::string old_name = e->stored_name;
+    // The new name is read at the foot of the list, as the save dialog reads one.
+    con::move_to(foot_left_ + 1, foot_row_);
+    con::print(fit(" 新名字（回车确定，空行取消）：", foot_width_));
+    con::move_to(foot_left_ + 1 + con::text_width(" 新名字（回车确定，空行取消）："), foot_row_);
+    std::string line;
+    if (!con::read_line(line) || line.empty()) return say("没有改名");
+    const std::optional<std::string> gbk = con::utf8_to_gbk(line);
+    if (const char* refusal = level_name_refusal(gbk)) return say(std::string("没有改名：") + refusal);
+    RewriteResult r = rewrite_rename(path_, record, *gbk, old_name);
+    if (!r) return say("改名失败：" + r.reason);
+    changes_.push_back({ListChange::renamed, record, 0, old_name, *gbk});
+    regather(record);
+    say("已改名为 " + line + "（u 撤销）");
+  }
+
+  void move_selected(int by) {
+    const Entry* e = selected_record();
+    if (e == nullptr) return;
+    const std::int64_t from = e->record;
+    const std::int64_t to = from + by;
+    if (to < 1 || to > last_record_) return say(by > 0 ? "已经是最后一个" : "已经是第一个");
+    const std::string stored = e->stored_name;
+    RewriteResult r = rewrite_move(path_, from, to, stored);
+    if (!r) return say("移动失败：" + r.reason);
+    changes_.push_back({ListChange::moved, to, from, {}, stored});
+    regather(to);
+    say("已移到第 " + std::to_string(to) + " 个（u 撤销）");
+  }
+
+  void undo() {
+    if (changes_.empty()) return say("列表中没有可撤销的修改");
+    const ListChange c = changes_.back();
+    RewriteResult r;
+    std::int64_t mark = 0;
+    switch (c.kind) {
+      case ListChange::removed: r = rewrite_insert(path_, c.record, c.bytes); mark = c.record; break;
+      case ListChange::renamed: r = rewrite_rename(path_, c.record, c.bytes, c.name); mark = c.record; break;
+      case ListChange::moved: r = rewrite_move(path_, c.record, c.from, c.name); mark = c.from; break;
+    }
+    if (!r) return say("撤销失败：" + r.reason);
+    changes_.pop_back();
+    regather(mark);
+    say("已撤销");
+  }
+
   void gather() {
-    auto held = [&](const LevelData* level, const char* label) {
+    auto held = [&](const LevelData* level, const std::string& label) {
       if (level == nullptr) return;
       ReadLevel r;
       r.level = *level;
-      entries_.push_back({"-", label, summarize(r), 0, level});
+      entries_.push_back({"-", label, summarize(r), 0, level, {}});
     };
     held(previous_run_level(), "（上次编辑的关卡）");
-    held(recovered_level(), "（恢复的关卡）");
+    // The levels of sessions that did not end, each with the time of its last change when
+    // there are several.
+    const std::vector<RecoveredLevel>& recovered = recovered_levels();
+    for (const RecoveredLevel& r : recovered) {
+      held(&r.level, recovered.size() == 1 ? std::string("（恢复的关卡）")
+                                           : "（恢复的关卡 " + recovery_time_text(r.changed) + "）");
+    }
     const std::string& path = path_;
-    std::FILE* in = open_read(path);
+    bool not_regular = false;
+    std::FILE* in = open_read(path, &not_regular);
     if (in == nullptr) {
-      foot_ = "没有关卡文件 " + path;
+      foot_ = (not_regular ? "不是普通文件：" : "没有关卡文件 ") + path;
       return;
     }
     int unreadable = 0;
     LevelReader reader(file_source(in), [&](const Diagnostic& d) { unreadable += d.error; });
     ReadLevel r;
     int records = 0;
+    last_record_ = 0;
     while (reader.next(r)) {
-      entries_.push_back({std::to_string(r.number), name_text(r.level.name), summarize(r), r.number, nullptr});
+      entries_.push_back({std::to_string(r.number), name_text(r.level.name), summarize(r), r.number, nullptr,
+                          r.level.name});
       ++records;
+      last_record_ = std::max<std::int64_t>(last_record_, r.number);
     }
     std::fclose(in);
     foot_ = path + "：" + std::to_string(records) + " 个关卡";
@@ -134,9 +270,13 @@ class ListMode : public Mode {
     if (reader.read_failed()) foot_ += "，读取中断";
   }
 
-  bool open(const Entry& e) {
+  // A level opens only when it keeps the placing rules, whatever file it came from.
+  bool open(Workbench& bench, const Entry& e) {
     if (e.held != nullptr) {
+      if (refused(e, *e.held)) return false;
       level_restore(*e.held);
+      safekeeping_level_opened(e.held);
+      bench.set_origin(std::nullopt);
       return true;
     }
     std::FILE* in = open_read(path_);
@@ -144,11 +284,19 @@ class ListMode : public Mode {
     const bool found = in != nullptr && fetch_level(file_source(in), e.record, r);
     if (in != nullptr) std::fclose(in);
     if (!found) {
-      foot_ = "无法打开第 " + e.number + " 个关卡：文件已经改变";
+      say("无法打开第 " + e.number + " 个关卡：文件已经改变");
       return false;
     }
+    if (refused(e, r.level)) return false;
     level_restore(r.level);
+    bench.set_origin(LevelOrigin{path_, r.number, r.level.name});
     return true;
+  }
+
+  bool refused(const Entry& e, const LevelData& level) {
+    const std::optional<std::string> why = placing_fault(level);
+    if (why) say("无法打开 " + e.number + " " + e.name + "：" + *why);
+    return why.has_value();
   }
 
   std::string entry_row(const Entry& e, bool marked, int name_width) const {
@@ -171,13 +319,16 @@ class ListMode : public Mode {
     for (int r = 0; r < rows; ++r) {
       std::string row;
       if (r == 0) {
-        row = " 打开关卡：w/s 或 上/下 选择，j 或 回车 打开，q 或 Esc 关闭";
+        row = " 打开关卡：w/s 选择 j 打开 d 删除 r 改名 J/K 下移/上移 u 撤销 q 关闭";
       } else if (r == 1) {
         row = "    编号  " + fit("名称", name_width) + "  玩家  敌人  基地    钢    砖    河    林";
       } else if (r == rows - 1) {
         const int count = static_cast<int>(entries_.size());
-        row = " " + foot_;
-        if (count > shown_)
+        row = " " + (said_.empty() ? foot_ : said_);
+        foot_row_ = top + r;
+        foot_left_ = left;
+        foot_width_ = width;
+        if (count > shown_ && said_.empty())
           row += "  （" + std::to_string(selected_ + 1) + "/" + std::to_string(count) + "）";
       } else {
         const int i = top_ + r - 2;
@@ -197,6 +348,11 @@ class ListMode : public Mode {
   std::string path_;
   std::vector<Entry> entries_;
   std::string foot_;
+  std::string said_;  // what the last action did, shown in the foot instead of the count
+  bool asking_ = false;  // d asked whether to remove
+  std::vector<ListChange> changes_;
+  std::int64_t last_record_ = 0;
+  int foot_row_ = 0, foot_left_ = 0, foot_width_ = 1;
   int selected_ = 0;
   int top_ = 0;
   int shown_ = 1;             // entry rows the last drawing had

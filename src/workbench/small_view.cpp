@@ -120,8 +120,26 @@ void small_view_draw(Canvas& canvas, int reserve_below) {
   canvas.cell_width = 1;
   if (reserve_below == 0) status_draw(status_row, std::min(width, kStatusWidth));
 
-  // Each field cell in the colour of its kind, a stretch of one colour at once.
   if (!colours_on()) return;
+  // The legend's glyphs in their kinds' colours, as on the editor screen: on the header's lines,
+  // or beside the field on the panel's.
+  auto paint_legend = [](int row, int from) {
+    const con::Screen& screen = con::screen();
+    for (int col = from; col + 1 < con::Screen::kCols; ++col) {
+      const con::Cell& cell = screen.at(row, col);
+      if (cell.kind != con::Cell::narrow || screen.at(row, col + 1).ch != U' ') continue;
+      if (col > from && screen.at(row, col - 1).ch != U' ') continue;
+      for (const KindLook& look : kKindLooks)
+        if (cell.ch == static_cast<char32_t>(look.small)) con::paint(row, col, 1, look.colour);
+    }
+  };
+  if (beside) {
+    for (int r = 3; r <= 5; ++r) paint_legend(r, kFieldWidth + 2);
+  } else {
+    paint_legend(1, 0);
+    paint_legend(2, 0);
+  }
+  // Each field cell in the colour of its kind, a stretch of one colour at once.
   for (int x = top; x < top + shown; ++x) {
     const int line = canvas.field_line + x - top;
     con::Colour colours[kCols];

@@ -19,10 +19,6 @@ void status_start();
 // that a base the input's placement covers can be told of.
 void status_begin_key();
 
-// Why key_bianji will do nothing with this key, worked out from the level state before it acts;
-// empty when the key will change something. arrow: the key is an arrow's code byte.
-std::string status_refusal(int key, bool arrow);
-
 // The key goes to key_bianji now: records status_refusal for it as the message, or for an erase
 // by K or the left arrow, what it erases.
 void status_explain(int key, bool arrow);
@@ -30,6 +26,9 @@ void status_explain(int key, bool arrow);
 // Sets the message of the last key: the tools, undo and redo say here what they did or why not.
 void status_say(std::string_view text);
 std::string_view status_message();
+
+// Which level is open ("beta #2"), shown after the position; "" for none.
+void status_set_label(std::string_view label);
 
 // After the frame's rebuild: a note for a base that the last placement took off the level.
 void status_note_covered_base();
@@ -44,6 +43,3 @@ void status_blank();
 
 // The status line as it would be drawn now: exactly `width` columns.
 std::string status_text(int width = kStatusWidth);
-
-// The lines of the key help, each of the same width in columns.
-const std::string* status_help_lines(int& count);

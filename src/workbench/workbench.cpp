@@ -11,6 +11,7 @@
 #include "editor/editor_run.h"
 #include "editor/layout.h"
 #include "editor/level.h"
+#include "storage/level_list.h"
 #include "workbench/help.h"
 #include "workbench/history.h"
 #include "workbench/mark.h"
@@ -18,6 +19,7 @@
 #include "workbench/picker.h"
 #include "workbench/play.h"
 #include "workbench/safekeeping.h"
+#include "workbench/save_choices.h"
 #include "workbench/small_view.h"
 #include "workbench/status.h"
 #include "workbench/tools.h"
@@ -57,6 +59,7 @@ Workbench::Workbench(WorkbenchOptions options) : options_(std::move(options)) {
 
 Workbench::~Workbench() {
   if (editor_hooks.bench == this) editor_hooks = EditorHooks{};
+  save_choices_uninstall(*this);
   if (current == this) current = nullptr;
 }
 
@@ -66,12 +69,19 @@ void Workbench::install() {
   editor_hooks.take_input = [](Workbench& b) { return b.take_input(); };
   editor_hooks.frame_end = [](Workbench& b) { b.frame_end(); };
   editor_hooks.run_end = [](Workbench& b) { b.run_end(); };
+  editor_hooks.dialog_end = [](Workbench&) { safekeeping_dialog_end(); };
   con::set_min_window(con::kSmallCols, con::kSmallRows);
+  save_choices_install(*this);
 }
 
 void Workbench::open(std::unique_ptr<Mode> mode) { modes_.push_back(std::move(mode)); }
 
 void Workbench::say(std::string_view text) { status_say(text); }
+
+void Workbench::set_origin(std::optional<LevelOrigin> origin) {
+  origin_ = std::move(origin);
+  status_set_label(origin_ ? name_text(origin_->name) + " #" + std::to_string(origin_->record) : std::string());
+}
 
 void Workbench::run_start() {
   current = this;
@@ -83,12 +93,23 @@ void Workbench::run_start() {
   gengxin_bianji();
   history_run_start();
   safekeeping_run_start();
+  watch_.start();
+  input_seen_ = false;
   status_start();
+  if (const std::string notice = safekeeping_notice(); !notice.empty()) status_say(notice);
+  set_origin(first_run_ ? options_.origin : std::nullopt);
+  first_run_ = false;
   tools_set_messages(ToolsMessages{say_current, explain_current});
   tools_start();
   mouse_start();
   colours_run_start();
   choose_canvas();
+}
+
+void Workbench::frame_may_change() {
+  input_seen_ = true;
+  history_frame_may_change();
+  safekeeping_frame_may_change();
 }
 
 void Workbench::choose_canvas() {
@@ -129,8 +150,7 @@ bool Workbench::take_input() {
   if (arrow_code_follows_) {
     // The second frame of an arrow the editor commands read byte by byte.
     arrow_code_follows_ = false;
-    history_frame_may_change();
-    safekeeping_frame_may_change();
+    frame_may_change();
     return false;
   }
   Mode* const owner = top() != nullptr && top()->owns_frames() ? top() : nullptr;
@@ -158,10 +178,8 @@ bool Workbench::take_input() {
     con::take_input();
     return true;
   }
-  // Whoever handles the input, the history and the safekeeping compare the level at the
-  // frame's end.
-  history_frame_may_change();
-  safekeeping_frame_may_change();
+  // Whoever handles the input, the frame's end compares the level for everyone.
+  frame_may_change();
   if (too_small_) {
     // The window shows only the notice: nothing may change unseen. Ctrl-C still ends the
     // program, as a signal.
@@ -199,6 +217,12 @@ void Workbench::close_finished_modes() {
 
 bool Workbench::editing_key(const con::Input& in) {
   if (in.kind == con::Input::mouse) return mouse_take(in.event, canvas_);
+  if (in.kind == con::Input::dropped) {
+    // Home, Delete, a function key: the editor commands never see it; the user hears why.
+    status_begin_key();
+    say("此键没有作用");
+    return true;
+  }
   const bool arrow = in.kind == con::Input::arrow;
   // Every input that reaches the editing mode starts with an empty message, which whoever
   // takes it fills with what it did, or why it did nothing.
@@ -234,8 +258,11 @@ bool Workbench::editing_key(const con::Input& in) {
 }
 
 void Workbench::frame_end() {
-  history_frame_end();
-  safekeeping_frame_end();
+  const FrameChange change = input_seen_ ? watch_.take() : FrameChange{};
+  input_seen_ = false;
+  history_frame_end(change);
+  safekeeping_frame_end(change);
+  colours_frame_change(change);
   choose_canvas();
   // The save dialog comes next and starts below the screen; nothing more is drawn.
   if (quit != 0) return;

@@ -8,19 +8,32 @@
 // modes); one that none takes reaches the editor commands as the bytes arrived.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/console.h"
 #include "workbench/colours.h"
+#include "workbench/frame_change.h"
 #include "workbench/mode.h"
+
+// The record of a level file that the level being edited came from.
+struct LevelOrigin {
+  std::string file;
+  std::int64_t record = 0;
+  std::string name;  // GBK, as stored
+};
 
 struct WorkbenchOptions {
   std::string level_file = "map.txt";  // the level file the list reads and recovery follows
   bool mouse = true;
   ColourMode colours = ColourMode::automatic;
+  // The record the first editor run opens with (edit FILE LEVEL); later runs start on a new
+  // level of their own.
+  std::optional<LevelOrigin> origin;
 };
 
 class Workbench {
@@ -45,8 +58,17 @@ class Workbench {
   // The message of the last input, on the status line.
   void say(std::string_view text);
 
+  // Where the level being edited came from, shown on the status line ("beta #2"); none for a
+  // level of its own.
+  void set_origin(std::optional<LevelOrigin> origin);
+  const std::optional<LevelOrigin>& origin() const { return origin_; }
+
   // The picture the last frame showed: where the field was and the room over it.
   const Canvas& canvas() const { return canvas_; }
+
+  // This frame may change the level (it read an input): its end compares the level for the
+  // history, the recovery file and the colours.
+  void frame_may_change();
 
   // The steps of an editor run (editor_run.h).
   void run_start();
@@ -61,6 +83,10 @@ class Workbench {
   void choose_canvas();
 
   WorkbenchOptions options_;
+  LevelWatch watch_;         // the level as the last frame left it
+  bool input_seen_ = false;  // the frame read an input: its end compares
+  std::optional<LevelOrigin> origin_;
+  bool first_run_ = true;
   std::vector<std::unique_ptr<Mode>> modes_;
   Canvas canvas_;
   // An arrow went to the editor commands, which read its prefix in this frame: its code byte

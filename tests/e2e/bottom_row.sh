@@ -5,11 +5,7 @@
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 
-e2e_start "$1" 176 44
-sleep 5
-e2e_wait_for "退出游戏" 30
-e2e_keys s j
-e2e_wait_for "当前模块：" 5
+e2e_edit "$1" 176 44
 e2e_keys p
 e2e_wait_for "请选择[" 5
 [ "$(e2e_row 43)" = "请选择[ ]" ] || e2e_fail "the prompt is not on the bottom row: '$(e2e_row 43)'"

@@ -9,19 +9,16 @@ set -euo pipefail
 
 # From the top-left corner: steel, brick, river and forest side by side on row 0; player 1,
 # player 2 and an enemy on row 5; the three bases on row 15; the cursor left off them all.
-keys=(s j
-  Right j d Right j d Right j d Right j
+keys=(Right j d Right j d Right j d Right j
   s s s s s d d d d d d Right j
   d d d d d d d d d d Right j
   d d d d d d d d d d Right j
   s s s s s s s s s s Right j d d Right j d d Right j d d)
 run() {
-  e2e_start "$1" 176 44
-  e2e_wait_for "退出游戏" 30
+  e2e_edit "$1" 176 44
   for key in "${keys[@]}"; do e2e_keys "$key"; done
-  for _ in $(seq 200); do [ "$(e2e_cols 17 71 2)" = "＋" ] && break; sleep 0.05; done
+  e2e_idle
   [ "$(e2e_cols 17 71 2)" = "＋" ] || e2e_fail "the cursor did not get to its place"
-  sleep 0.2
   e2e_screen | sed -n '1,43p' >"$E2E_DIR/$2"
   _e2e_tmux capture-pane -p -e -t e2e | sed -n '1,43p' >"$E2E_DIR/$2.sgr"
   e2e_keys C-c
@@ -57,9 +54,8 @@ python3 - "$(realpath "$1")" <<'PY'
 import fcntl, os, pty, re, select, struct, sys, termios, time
 
 binary = sys.argv[1]
-# The editor, steel placed at the corner and the cursor stepped off it; then Ctrl-C.
-steps = [(b"s", "退出游戏"), (b"j", None), (b"\x1b[C", "当前模块"), (b"j", None), (b"d", None),
-         (b"\x03", None)]
+# The editor at once, steel placed at the corner and the cursor stepped off it; then Ctrl-C.
+steps = [(b"\x1b[C", "当前模块"), (b"j", None), (b"d", None), (b"\x03", None)]
 cases = {  # name: (changes to the environment, colours expected)
     "xterm": ({"TERM": "xterm"}, True),
     "NO_COLOR empty": ({"TERM": "xterm", "NO_COLOR": ""}, True),
@@ -74,7 +70,7 @@ for name, (change, _) in cases.items():
         env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "NO_COLOR"}
         env["LANG"] = "C.UTF-8"
         env.update(change)
-        os.execve(binary, [binary], env)
+        os.execve(binary, [binary, "edit"], env)
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 60, 200, 0, 0))
     runs[name] = {"pid": pid, "fd": fd, "out": b"", "steps": list(steps), "next_at": None}
 

@@ -97,7 +97,8 @@ expect_status 1 "check cut.txt"
 run list cut.txt
 expect_status 1 "list cut.txt"
 [ "$(printf '%s\n' "$out" | sed -n 2p | awk '{print $1, $2}')" = "1 关卡一" ] || fail "list cut.txt: $out"
-[ "$(printf '%s\n' "$out" | sed -n 3p)" = "   2  （无法读取）" ] || fail "list cut.txt row 2: $out"
+# The unreadable record still shows its name, which was whole.
+[ "$(printf '%s\n' "$out" | sed -n 3p)" = "   2  second（无法读取）" ] || fail "list cut.txt row 2: $out"
 
 # A line with too few values in the first record: only that record is lost.
 run check bad.txt
@@ -241,7 +242,7 @@ for mode in always never; do
   e2e_wait_for "当前模块："
   e2e_keys Right j d
   e2e_wait_for "当前模块：钢"
-  sleep 0.3
+  e2e_until "the steel placed and the cursor past it" eval '[[ $(e2e_model_row 2) == "|■＋"* ]]'
   line=$(_e2e_tmux capture-pane -e -p -t e2e | sed -n 3p)
   if [ "$mode" = always ]; then
     [[ $line == *$'\e[90m'* ]] || e2e_fail "no colour with --color=always: $line"

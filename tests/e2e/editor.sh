@@ -89,7 +89,7 @@ e2e_keys 2 Enter
 
 want_menu=$(printf '      --Quarvelo--\n\n\n      --请选择----\n       开始游戏\n     →编辑关卡\n       退出游戏')
 for _ in $(seq 100); do
-  got=$(for r in 0 1 2 3 4 5 6; do e2e_model_row "$r"; done)
+  got=$(e2e_model_rows 0 6)
   [ "$got" = "$want_menu" ] && break
   sleep 0.05
 done

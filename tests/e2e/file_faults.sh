@@ -8,12 +8,6 @@ set -euo pipefail
 bin=$(realpath "$1")
 . "$(dirname "$0")/lib.sh"
 
-expect_row() {
-  local got
-  got=$(e2e_row "$1")
-  [ "$got" = "$2" ] || e2e_fail "line $1 is '$got', expected '$2'"
-}
-
 mkfifo "$E2E_WORK/title.txt"
 mkfifo "$E2E_WORK/map.txt"
 exec 3<>"$E2E_WORK/map.txt"  # a reader (and writer) that never reads
@@ -21,7 +15,7 @@ exec 3<>"$E2E_WORK/map.txt"  # a reader (and writer) that never reads
 e2e_start "$bin" 180 52
 e2e_wait_for "编辑关卡" 15  # the banner takes about six seconds
 e2e_keys s
-sleep 0.2
+e2e_wait_model_row 5 "     →编辑关卡"
 e2e_keys j
 e2e_wait_for "当前模块："
 e2e_keys p
@@ -32,10 +26,10 @@ e2e_wait_for "请输入地图名："
 e2e_type n2
 e2e_keys Enter
 e2e_wait_for "保存失败："
-expect_row 45 "请输入地图名：n2"
-expect_row 46 "保存失败：map.txt 不是普通文件"
-expect_row 47 "1.保存  2.不保存"
-expect_row 48 "请选择[ ]"
+e2e_expect_row 45 "请输入地图名：n2"
+e2e_expect_row 46 "保存失败：map.txt 不是普通文件"
+e2e_expect_row 47 "1.保存  2.不保存"
+e2e_expect_row 48 "请选择[ ]"
 exec 3<&-
 [ -p "$E2E_WORK/map.txt" ] || e2e_fail "map.txt is no longer the fifo"
 
@@ -47,7 +41,7 @@ e2e_wait_for "退出游戏"
 e2e_empty_record ok >"$E2E_DIR/expected"
 cmp -s "$E2E_WORK/map.txt" "$E2E_DIR/expected" || e2e_fail "map.txt after the second save"
 e2e_keys s
-sleep 0.2
+e2e_wait_model_row 6 "     →退出游戏"
 e2e_keys j
 status=$(e2e_wait_exit)
 [ "$status" = 0 ] || e2e_fail "exit status $status"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A save past the file-size limit (ulimit -f): the write fails as any failed write does, instead
 # of the limit's signal ending the program in the middle of it. map.txt keeps its old bytes,
-# the dialog says why and asks again, and the program goes on and quits normally.
+# the dialog says why and asks again, and the program goes on and ends normally.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -11,15 +11,11 @@ cp "$E2E_WORK/map.txt" "$E2E_DIR/expected"
 cat >"$E2E_DIR/limited" <<EOF
 #!/usr/bin/env bash
 ulimit -f 8
-exec '$(realpath "$1")'
+exec '$(realpath "$1")' "\$@"
 EOF
 chmod +x "$E2E_DIR/limited"
 
-e2e_start "$E2E_DIR/limited" 200 60
-sleep 5
-e2e_wait_for "退出游戏" 30
-e2e_keys s j
-e2e_wait_for "当前模块：" 5
+e2e_edit "$E2E_DIR/limited" 200 60
 e2e_keys p 1 Enter
 e2e_wait_for "请输入地图名：" 5
 e2e_type big
@@ -29,8 +25,6 @@ e2e_wait_for "保存失败：" 5
 e2e_wait_for "请选择[" 5
 cmp -s "$E2E_WORK/map.txt" "$E2E_DIR/expected" || e2e_fail "map.txt holds $(stat -c %s "$E2E_WORK/map.txt") bytes, not its old 3000"
 e2e_keys 2 Enter
-e2e_wait_for "→ 编辑关卡" 5
-e2e_keys s j
 status=$(e2e_wait_exit)
 [ "$status" = 0 ] || e2e_fail "exit status $status"
 [ "$(e2e_stty_after)" = "$(e2e_stty_before)" ] || e2e_fail "terminal settings changed"

@@ -22,14 +22,17 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 python3 - "$bin" <<'PY'
-import fcntl, os, pty, select, struct, sys, termios, time
+import concurrent.futures, fcntl, os, pty, select, struct, sys, termios, time
 
 binary = sys.argv[1]
 
 def run(lang, keys_after_menu, menu_marker):
-    """Starts the program in a 200 x 60 pty; returns (all output, exit status)."""
+    """Starts the program in a 200 x 60 pty, in a folder of its own named after the locale;
+    returns (all output, exit status)."""
+    os.makedirs(lang)
     pid, fd = pty.fork()
     if pid == 0:
+        os.chdir(lang)
         env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
         env["LANG"] = lang
         os.execve(binary, [binary], env)
@@ -64,17 +67,39 @@ def fail(message):
     sys.exit(1)
 
 gbk = lambda s: s.encode("gbk")
+four = "\U00020000".encode("gb18030")
+assert len(four) == 4
 
-# GBK: the menu, then the editor, finish, save under a GBK name, and quit from the menu.
-out, status = run("zh_CN.GBK", [
-    (b"sj", gbk("当前模块：")),
-    (b"p", gbk("请选择[")),
-    (b"1\r", gbk("请输入地图名：")),
-    # A lead byte with no second byte that fits it: not GBK, refused, the prompt again.
-    (b"\x81!x\r", gbk("名字中有无法保存的字符")),
-    (gbk("关卡") + b"\r", gbk("已保存！")),
-    (b"sj", None),
-], gbk("退出游戏"))
+# The three runs at once, each through the title banner, in folders of their own.
+runs = {
+    # GBK: the menu, then the editor, finish, save under a GBK name, and quit from the menu.
+    "zh_CN.GBK": ([
+        (b"sj", gbk("当前模块：")),
+        (b"p", gbk("请选择[")),
+        (b"1\r", gbk("请输入地图名：")),
+        # A lead byte with no second byte that fits it: not GBK, refused, the prompt again.
+        (b"\x81!x\r", gbk("名字中有无法保存的字符")),
+        (gbk("关卡") + b"\r", gbk("已保存！")),
+        (b"sj", None),
+    ], gbk("退出游戏")),
+    # GB18030: U+20000 is four bytes there and missing from GBK; the GBK name that follows is
+    # saved.
+    "zh_CN.GB18030": ([
+        (b"sj", gbk("当前模块：")),
+        (b"p", gbk("请选择[")),
+        (b"1\r", gbk("请输入地图名：")),
+        (four + b"\r", gbk("名字中有无法保存的字符")),
+        (gbk("第二关") + b"\r", gbk("已保存！")),
+        (b"sj", None),
+    ], gbk("退出游戏")),
+    # Plain C: UTF-8, with the warning at the start and again after the last screen.
+    "C": ([(b"ssj", None)], "退出游戏".encode("utf-8")),
+}
+with concurrent.futures.ThreadPoolExecutor(len(runs)) as pool:
+    done = {lang: pool.submit(run, lang, *args) for lang, args in runs.items()}
+results = {lang: future.result() for lang, future in done.items()}
+
+out, status = results["zh_CN.GBK"]
 if status != 0:
     fail(f"GBK run ended with status {status}")
 for text in ["--请选择----", "开始游戏", "编辑关卡", "退出游戏", "→"]:
@@ -83,7 +108,7 @@ for text in ["--请选择----", "开始游戏", "编辑关卡", "退出游戏", 
 if "开始游戏".encode("utf-8") in out:
     fail("UTF-8 bytes in a GBK terminal")
 try:
-    saved = open("map.txt", "rb").read()
+    saved = open("zh_CN.GBK/map.txt", "rb").read()
 except OSError:
     fail("map.txt not written")
 if b"\r\n" + gbk("关卡") + b"\r\n" not in saved:
@@ -92,27 +117,16 @@ if b"\r\n" + gbk("关卡") + b"\r\n" not in saved:
 if b"\x81" in saved:
     fail("the refused name reached map.txt")
 
-# GB18030: U+20000 is four bytes there and missing from GBK; the GBK name that follows is saved.
-four = "\U00020000".encode("gb18030")
-assert len(four) == 4
-out, status = run("zh_CN.GB18030", [
-    (b"sj", gbk("当前模块：")),
-    (b"p", gbk("请选择[")),
-    (b"1\r", gbk("请输入地图名：")),
-    (four + b"\r", gbk("名字中有无法保存的字符")),
-    (gbk("第二关") + b"\r", gbk("已保存！")),
-    (b"sj", None),
-], gbk("退出游戏"))
+out, status = results["zh_CN.GB18030"]
 if status != 0:
     fail(f"GB18030 run ended with status {status}")
-saved = open("map.txt", "rb").read()
+saved = open("zh_CN.GB18030/map.txt", "rb").read()
 if not saved.endswith(b" 0") or b"\r\n" + gbk("第二关") + b"\r\n" not in saved:
     fail(f"the GBK name did not reach map.txt under GB18030")
 if four in saved:
     fail("the four-byte name reached map.txt")
 
-# Plain C: UTF-8, with the warning at the start and again after the last screen.
-out, status = run("C", [(b"ssj", None)], "退出游戏".encode("utf-8"))
+out, status = results["C"]
 if status != 0:
     fail(f"C run ended with status {status}")
 warning = "警告".encode("utf-8")

@@ -31,10 +31,7 @@ wait_exit_ok() {
 
 save_as() {
   e2e_wait_for "请选择["
-  e2e_keys 1 Enter
-  e2e_wait_for "请输入地图名："
-  e2e_type "$1"
-  e2e_keys Enter
+  e2e_save "$1"
 }
 
 right() { for _ in $(seq "$1"); do e2e_keys Right; done; }
@@ -45,7 +42,7 @@ keys() { for k in "$@"; do e2e_keys "$k"; done; }
 E2E_ARGS="" e2e_start "$bin" 180 52
 e2e_wait_for "编辑关卡" 20
 e2e_keys s
-sleep 0.2
+e2e_wait_model_row 5 "     →编辑关卡"
 e2e_keys j
 e2e_wait_for "当前模块："
 right 1; keys j d j                  # steel at (0,0) and (0,1)
@@ -57,23 +54,20 @@ e2e_wait_for "当前模块：1p基地"
 keys p
 save_as first
 e2e_wait_for "已保存！"
-e2e_wait_for "编辑关卡"
-sleep 0.3
+e2e_wait_model_row 5 "     →编辑关卡"
 keys j
 e2e_wait_for "当前模块："
 right 2; keys j p                    # brick at (0,0)
 save_as second
 e2e_wait_for "已保存！"
-e2e_wait_for "编辑关卡"
-sleep 0.3
+e2e_wait_model_row 5 "     →编辑关卡"
 keys s
-sleep 0.2
+e2e_wait_model_row 6 "     →退出游戏"
 keys j
 wait_exit_ok
 
 # A record of `quarvelo edit`: a player and an enemy placed and erased again.
-E2E_ARGS="edit" e2e_start "$bin" 180 52
-e2e_wait_for "当前模块："
+e2e_edit "$bin" 180 52
 right 6; keys s s d j k              # player 2 at (2,1), erased
 right 1; for _ in $(seq 5); do e2e_keys d; done; keys j k   # an enemy at (2,6), erased
 e2e_wait_for "当前模块：敌"
@@ -88,8 +82,7 @@ for n in 1 2 3 -1; do
   before=$(records)
   target=$n
   [ "$n" -gt 0 ] || target=$((before + n + 1))
-  E2E_ARGS="edit map.txt $n" e2e_start "$bin" 180 52
-  e2e_wait_for "当前模块："
+  E2E_ARGS="map.txt $n" e2e_edit "$bin" 180 52
   # The editor at once, on that level: cursor top-left, module 0.
   [ "$(e2e_model_row 7 | sed 's/.*|//')" = "↑" ] || e2e_fail "module pointer not at module 0"
   keys p
@@ -99,19 +92,14 @@ for n in 1 2 3 -1; do
   cmp <(record_body "$target") <(record_body -1) || e2e_fail "edit map.txt $n: the record differs"
 done
 
-# --- 2. 'o' opens the first record from the list (after the recovered level at its top).
-E2E_ARGS="edit map.txt" e2e_start "$bin" 180 52
-e2e_wait_for "当前模块："
+# --- 2. 'o' opens the first record from the list. Every session so far ended through its
+# dialog, which took its recovery file away: nothing recovered heads the list.
+[ -z "$(ls "$XDG_STATE_HOME"/quarvelo/ 2>/dev/null)" ] || e2e_fail "recovery files left by sessions that ended: $(ls "$XDG_STATE_HOME"/quarvelo/)"
+E2E_ARGS="map.txt" e2e_edit "$bin" 180 52
 keys o
 e2e_wait_for "打开关卡"
-e2e_wait_for "（恢复的关卡）"
-keys s
-for _ in $(seq 100); do
-  row=$(e2e_model_row 5)
-  [ "${row:0:15}" = "|→     1  first" ] && break
-  sleep 0.05
-done
-[ "${row:0:15}" = "|→     1  first" ] || e2e_fail "the first record is not marked"
+first_marked() { row=$(e2e_model_row 4); [ "${row:0:15}" = "|→     1  first" ]; }
+e2e_until "the first record marked" first_marked
 keys j
 e2e_wait_for "当前模块："
 # Steel at (0,1) beside the cursor, player 1's barrel at (1,3) and its body.
@@ -131,26 +119,20 @@ edit_keys() {
   right 3; keys d j                  # base 2 at (4,5), under the enemy
   e2e_wait_for "当前模块：敌基地"
 }
-E2E_ARGS="edit" e2e_start "$bin" 180 52
-e2e_wait_for "当前模块："
+e2e_edit "$bin" 180 52
 edit_keys
 keys p
 save_as reference
 wait_exit_ok
 
-E2E_ARGS="edit" e2e_start "$bin" 180 52
-e2e_wait_for "当前模块："
+e2e_edit "$bin" 180 52
 edit_keys
 # The last change reaches the recovery file on its own thread: wait for it, then kill.
 recovery=$(ls "$XDG_STATE_HOME"/quarvelo/*.txt)
-for _ in $(seq 100); do
-  grep -q $'^4 5 0\r$' "$recovery" && break
-  sleep 0.05
-done
+e2e_until "the last change in the recovery file" grep -q $'^4 5 0\r$' "$recovery"
 kill -9 "$(e2e_pid)"
 e2e_wait_exit >/dev/null
-E2E_ARGS="edit --recover" e2e_start "$bin" 180 52
-e2e_wait_for "当前模块："
+E2E_ARGS="--recover" e2e_edit "$bin" 180 52
 keys p
 save_as recovered
 wait_exit_ok

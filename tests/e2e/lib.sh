@@ -4,19 +4,33 @@
 #   e2e_start BIN COLS ROWS [LOCALE]   start (LOCALE defaults to C.UTF-8; $E2E_WORK is the cwd;
 #                                       a file $E2E_DIR/before, when there, is printed first;
 #                                       the words of $E2E_ARGS, if any, follow the program's name)
+#   e2e_edit BIN COLS ROWS [LOCALE]    e2e_start of `BIN edit` (the words of $E2E_ARGS follow
+#                                       `edit`), then wait for the editor's screen: no banner, no menu
 #   e2e_keys KEY...                     tmux send-keys (key names such as Down, C-c, Enter)
 #   e2e_type TEXT                       the text typed literally
 #   e2e_wait_for TEXT [SECONDS]         wait until the screen shows TEXT (a fixed string)
+#   e2e_wait_row N TEXT [SECONDS]       wait until line N is TEXT (trailing blanks removed)
+#   e2e_wait_model_row N TEXT [SECONDS]  wait until e2e_model_row N is TEXT
+#   e2e_until WHAT COMMAND...           run COMMAND every 50 ms until it succeeds; after
+#                                       $E2E_TIMEOUT seconds (default 15) fail, naming WHAT
+#   e2e_idle                            wait until the program has read every key sent so far
+#                                       and waits for the next one (for keys that show nothing)
+#   e2e_expect_row N TEXT [WHAT]        fail unless line N is TEXT now
+#   e2e_save NAME                       at the choice prompt: answer 1, then NAME at the name prompt
 #   e2e_row N                           line N as tmux shows it, trailing blanks removed
 #   e2e_cols N START WIDTH              terminal columns [START, START + WIDTH) of line N
 #   e2e_model_row N                     line N as the program wrote it (see below)
+#   e2e_model_rows FIRST LAST           lines FIRST to LAST so, one per line, from one capture
 #   e2e_wait_exit [SECONDS]             wait for the program to end; prints its exit status
 #   e2e_cursor_flag                     1 when the terminal cursor is visible
 #   e2e_cursor                          the terminal cursor as "column,line"
+#   e2e_mouse_modes                     the terminal's mouse modes as tmux keeps them: any reports,
+#                                       button-held motion, the extended form ("111": all on)
 #   e2e_resize COLS ROWS, e2e_signal SIG, e2e_stty_before, e2e_stty_after, e2e_fail MESSAGE
 #   e2e_pid                             the program's process id
 #   e2e_tty                             the terminal device the program runs on
-#   e2e_empty_record NAME               the map.txt record of a level with nothing placed
+#   e2e_empty_record NAME [STEEL]       the map.txt record of a level with nothing placed (but
+#                                       steel at grid index STEEL, row * 75 + column, if given)
 # tmux draws ambiguous-width glyphs (■ □ ※ ◎ ↑ →) one column wide; the program pads each
 # with a blank at its second column, so e2e_model_row folds such a glyph and its pad back into
 # one glyph, and the line reads exactly as the program printed it.
@@ -92,13 +106,19 @@ record_end() {
 PROMPT_COMMAND=record_end
 EOF
   _e2e_tmux new-session -d -s e2e -x "$2" -y "$3" "bash --rcfile '$E2E_DIR/rc' --noprofile -i"
-  _e2e_tmux send-keys -t e2e -l "stty -g >'$E2E_DIR/stty.before'; bash -c 'echo \$\$ >$E2E_DIR/pid; exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG=$locale $bin'"
+  # The typed command line is cleared off the screen first, so the program starts on a blank one.
+  _e2e_tmux send-keys -t e2e -l "printf '\\033[H\\033[2J'; stty -g >'$E2E_DIR/stty.before'; bash -c 'echo \$\$ >$E2E_DIR/pid; exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG=$locale $bin ${E2E_ARGS:-}'"
   _e2e_tmux send-keys -t e2e Enter
   for _ in $(seq 100); do
     [ -s "$E2E_DIR/pid" ] && return 0
     sleep 0.05
   done
   e2e_fail "the program did not start"
+}
+
+e2e_edit() {
+  E2E_ARGS="edit ${E2E_ARGS:-}" e2e_start "$@"
+  e2e_wait_for "当前模块："
 }
 
 e2e_keys() { _e2e_tmux send-keys -t e2e "$@"; }
@@ -111,6 +131,58 @@ e2e_wait_for() {
     sleep 0.05
   done
   e2e_fail "waited for '$1'"
+}
+
+e2e_until() {
+  local what=$1 deadline=$((SECONDS + ${E2E_TIMEOUT:-15}))
+  shift
+  until "$@"; do
+    [ $SECONDS -le $deadline ] || e2e_fail "waited for $what"
+    sleep 0.05
+  done
+}
+
+_e2e_row_is() { [ "$(e2e_row "$1")" = "$2" ]; }
+e2e_wait_row() { E2E_TIMEOUT=${3:-${E2E_TIMEOUT:-15}} e2e_until "line $1 to be '$2'" _e2e_row_is "$1" "$2"; }
+
+_e2e_model_row_is() { [ "$(e2e_model_row "$1")" = "$2" ]; }
+e2e_wait_model_row() {
+  E2E_TIMEOUT=${3:-${E2E_TIMEOUT:-15}} e2e_until "line $1 to read '$2'" _e2e_model_row_is "$1" "$2"
+}
+
+e2e_expect_row() {
+  local got
+  got=$(e2e_row "$1")
+  [ "$got" = "$2" ] || e2e_fail "${3:+$3: }line $1 is '$got', expected '$2'"
+}
+
+# Idle: nothing typed is left unread on the program's terminal, and the program sleeps in its
+# wait for input (not in a pause, not writing), seen twice in a row. The round trip to tmux
+# first lets it write what send-keys gave it.
+_e2e_idle_now() {
+  python3 - "$(e2e_tty)" "$(e2e_pid)" <<'PY'
+import array, fcntl, os, sys, termios
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+unread = array.array("i", [0])
+fcntl.ioctl(fd, termios.FIONREAD, unread)
+with open(f"/proc/{sys.argv[2]}/stat") as f:
+    state = f.read().rsplit(")", 1)[1].split()[0]
+with open(f"/proc/{sys.argv[2]}/wchan") as f:
+    wchan = f.read()
+sys.exit(0 if unread[0] == 0 and state == "S" and ("poll" in wchan or "select" in wchan) else 1)
+PY
+}
+_e2e_idle_twice() { _e2e_idle_now && sleep 0.05 && _e2e_idle_now; }
+e2e_idle() {
+  _e2e_tmux display-message -p -t e2e '' >/dev/null
+  e2e_until "the program to take every key and wait" _e2e_idle_twice
+}
+
+e2e_save() {
+  e2e_keys 1 Enter
+  e2e_wait_for "请输入地图名："
+  e2e_type "$1"
+  e2e_keys Enter
 }
 
 e2e_row() { e2e_screen | sed -n "$(($1 + 1))p" | sed 's/ *$//'; }
@@ -131,16 +203,19 @@ print(out + " " * max(0, start + width - max(col, start)))
 ' "$2" "$3"
 }
 
-e2e_model_row() {
-  e2e_row "$1" | python3 -c '
+e2e_model_row() { e2e_model_rows "$1" "$1"; }
+
+e2e_model_rows() {
+  e2e_screen | sed -n "$(($1 + 1)),$(($2 + 1))p" | python3 -c '
 import sys, unicodedata
-line, out, i = sys.stdin.read().rstrip("\n"), "", 0
-while i < len(line):
-    ch = line[i]
-    out += ch
-    narrow_glyph = ord(ch) >= 0x80 and unicodedata.east_asian_width(ch) not in "WF"
-    i += 2 if narrow_glyph and line[i + 1:i + 2] == " " else 1
-print(out.rstrip(" "))
+for line in sys.stdin.read().split("\n")[:-1]:
+    line, out, i = line.rstrip(" "), "", 0
+    while i < len(line):
+        ch = line[i]
+        out += ch
+        narrow_glyph = ord(ch) >= 0x80 and unicodedata.east_asian_width(ch) not in "WF"
+        i += 2 if narrow_glyph and line[i + 1:i + 2] == " " else 1
+    print(out.rstrip(" "))
 '
 }
 
@@ -157,6 +232,7 @@ e2e_wait_exit() {
 }
 
 e2e_cursor_flag() { _e2e_tmux display-message -p -t e2e '#{cursor_flag}'; }
+e2e_mouse_modes() { _e2e_tmux display-message -p -t e2e '#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}'; }
 e2e_cursor() { _e2e_tmux display-message -p -t e2e '#{cursor_x},#{cursor_y}'; }
 e2e_resize() { _e2e_tmux resize-window -t e2e -x "$1" -y "$2"; }
 e2e_signal() { kill -s "$1" "$(cat "$E2E_DIR/pid")"; }
@@ -167,7 +243,7 @@ e2e_empty_record() {
   printf '\r\n%s\r\n' "$1"
   for _ in $(seq 12); do printf '0 0 0 0 0 0 0 0\r\n'; done
   for _ in $(seq 3); do printf '0 0 0\r\n'; done
-  for _ in $(seq 3000); do printf ' 0'; done
+  awk -v steel="${2:--1}" 'BEGIN { for (k = 0; k < 3000; k++) printf " %d", (k == steel) }'
 }
 e2e_stty_before() { cat "$E2E_DIR/stty.before"; }
 e2e_stty_after() { cat "$E2E_DIR/stty.after"; }

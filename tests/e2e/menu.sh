@@ -19,7 +19,7 @@ expect_menu() {
   local want got
   want=$(printf '      --Quarvelo--\n\n\n      --请选择----\n%s' "$(menu_rows "$1")")
   for _ in $(seq 100); do
-    got=$(for r in 0 1 2 3 4 5 6; do e2e_model_row "$r"; done)
+    got=$(e2e_model_rows 0 6)
     [ "$got" = "$want" ] && return 0
     sleep 0.05
   done

@@ -14,22 +14,12 @@ release() { e2e_type $'\e'"[<$1;$(($2 + 1));$(($3 + 1))m"; }
 col_of() { echo $((2 * $1 + 1)); }
 row_of() { echo $(($1 + 2)); }
 
-# The terminal's mouse modes as tmux keeps them: any reports, button-held motion, extended form.
-mouse_modes() { _e2e_tmux display-message -p -t e2e '#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}'; }
 
-wait_status() {
-  for _ in $(seq 100); do
-    e2e_row 43 | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  e2e_fail "status line: waited for '$1', it shows '$(e2e_row 43)'"
-}
+status_has() { e2e_row 43 | grep -qF -- "$1"; }
+wait_status() { e2e_until "the status line to show '$1'" status_has "$1"; }
 
-e2e_start "$1" 180 46
-e2e_wait_for "退出游戏" 30
-e2e_keys s j
-e2e_wait_for "当前模块：" 5
-[ "$(mouse_modes)" = 111 ] || e2e_fail "mouse reports not on in the editor: $(mouse_modes)"
+e2e_edit "$1" 180 46
+[ "$(e2e_mouse_modes)" = 111 ] || e2e_fail "mouse reports not on in the editor: $(e2e_mouse_modes)"
 press 65 0 0                                    # the wheel: module 1, steel
 e2e_wait_for "当前模块：钢" 5
 press 0 "$(col_of 5)" "$(row_of 3)"             # steel at 3,5 ...
@@ -51,28 +41,25 @@ press 64 0 0                                    # the wheel back: module 4
 e2e_wait_for "当前模块：林" 5
 e2e_keys p
 e2e_wait_for "请选择[" 5
-[ "$(mouse_modes)" = 000 ] || e2e_fail "mouse reports still on at the prompt: $(mouse_modes)"
+[ "$(e2e_mouse_modes)" = 000 ] || e2e_fail "mouse reports still on at the prompt: $(e2e_mouse_modes)"
 e2e_keys 1 Enter
 e2e_wait_for "请输入地图名：" 5
 e2e_type m
 e2e_keys Enter
-e2e_wait_for "→ 编辑关卡" 5
+[ "$(e2e_wait_exit)" = 0 ] || e2e_fail "exit status"
+[ "$(e2e_mouse_modes)" = 000 ] || e2e_fail "mouse reports left on: $(e2e_mouse_modes)"
 
 # Small: at 80 x 24 the field row x shows on line 4 + x - (first row shown), column 1 + y.
-e2e_resize 80 24
-e2e_keys j
-e2e_wait_for "当前模块：" 5
+e2e_edit "$1" 80 24
 press 65 0 0
 e2e_wait_for "当前模块：钢" 5
 press 0 11 6                                    # line 6 column 11: field cell 2,10
 release 0 11 6
 e2e_wait_for "行 2 列 10" 5
 e2e_keys p 1 Enter s Enter
-e2e_wait_for "→ 编辑关卡" 5
-e2e_keys s j
 [ "$(e2e_wait_exit)" = 0 ] || e2e_fail "exit status"
 [ "$(e2e_stty_after)" = "$(e2e_stty_before)" ] || e2e_fail "terminal settings changed"
-[ "$(mouse_modes)" = 000 ] || e2e_fail "mouse reports left on: $(mouse_modes)"
+[ "$(e2e_mouse_modes)" = 000 ] || e2e_fail "mouse reports left on: $(e2e_mouse_modes)"
 
 python3 - "$E2E_WORK/map.txt" <<'PY' || e2e_fail "map.txt differs from the level the mouse made"
 import sys
@@ -83,8 +70,7 @@ def record(name, terrain, play1=(0, 0, 0, 0, 0, 0, 0, 0)):
         cells[x * 75 + y] = code
     return "\r\n".join(lines) + "\r\n" + "".join(" %d" % v for v in cells)
 want = record("m", {(3, 5): 1, (3, 8): 1}, (0, 0, 0, 0, 5, 10, 10, 1))
-# The second run: player 1's record keeps its position with live 0 after the reset.
-want += record("s", {(2, 10): 1}, (0, 0, 0, 0, 5, 10, 10, 0))
+want += record("s", {(2, 10): 1})
 got = open(sys.argv[1], "rb").read().decode()
 if got != want:
     sys.exit(1)

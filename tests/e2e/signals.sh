@@ -4,7 +4,7 @@
 # prompt, at the name prompt, in the middle of writing a record, and while another program's
 # save holds the lock; every other signal that ends a program by default (SIGQUIT typed as
 # Ctrl-\\, SIGUSR1, ...) in the editor and at the name prompt. Every way out gives the terminal back as it was (settings, cursor
-# visible), ends with 128 + signal, and leaves map.txt holding only whole records: the one it
+# visible, mouse reports off), ends with 128 + signal, and leaves map.txt holding only whole records: the one it
 # held before, plus the new one whole when the signal came in the middle of writing it.
 # The cases run at once, each in a tmux server of its own; the slow-save program
 # ($QUARVELO_SLOW_SAVE, built next to the program) writes its records slowly enough to be hit.
@@ -71,23 +71,18 @@ new_size=$(stat -c %s "$E2E_DIR/new")
 cp "$E2E_WORK/map.txt" "$E2E_DIR/expected"
 
 [ "$moment" = save ] && bin=$slow
-e2e_start "$bin" 200 60
-if [ "$moment" = banner ]; then
-  sleep 1  # the banner only pauses; the menu comes after about six seconds
-else
-  sleep 5  # idle through most of the banner instead of polling the screen
-  e2e_wait_for "退出游戏" 30
-fi
 case $moment in
-  editor | choice | name | save | lock)
-    e2e_keys s
-    for _ in $(seq 100); do
-      [ "$(e2e_model_row 5)" = "     →编辑关卡" ] && break
-      sleep 0.05
-    done
-    e2e_keys j
-    e2e_wait_for "当前模块：" 5
-    ;;&
+  banner)
+    e2e_start "$bin" 200 60
+    e2e_wait_for "■" 10  # the banner has begun; it ends about six seconds after the start
+    ;;
+  menu)
+    e2e_start "$bin" 200 60
+    e2e_wait_for "退出游戏" 30
+    ;;
+  *) e2e_edit "$bin" 200 60 ;;  # the editor at once
+esac
+case $moment in
   choice | name | save | lock)
     e2e_keys p
     e2e_wait_for "请选择[" 5
@@ -118,7 +113,11 @@ case $moment in
       e2e_fail "not in the middle of the write: map.txt has $size bytes"
     cat "$E2E_DIR/new" >>"$E2E_DIR/expected"
     ;;
-  lock) sleep 0.5 ;;  # waiting for the lock
+  lock)
+    # Waiting for the lock: the program holds map.txt open for its save.
+    holds_map() { [ "$(realpath "/proc/$(e2e_pid)/fd"/* 2>/dev/null | grep -cxF "$E2E_WORK/map.txt")" -gt 0 ]; }
+    e2e_until "the save to open map.txt" holds_map
+    ;;
 esac
 
 case $sig in
@@ -131,6 +130,8 @@ want=$((128 + $(kill -l "$sig")))
 [ "$status" = "$want" ] || e2e_fail "exit status $status, not $want"
 [ "$(e2e_stty_after)" = "$(e2e_stty_before)" ] || e2e_fail "terminal settings changed"
 [ "$(e2e_cursor_flag)" = 1 ] || e2e_fail "cursor not visible"
+# The editor's mouse reports (any motion, button motion, the extended form) are off again.
+[ "$(e2e_mouse_modes)" = 000 ] || e2e_fail "mouse reports left on: $(e2e_mouse_modes)"
 if [ "$moment" = menu ]; then
   [ "$(e2e_cursor)" = "0,7" ] || e2e_fail "cursor at $(e2e_cursor), not below the menu"
 fi

@@ -20,25 +20,22 @@ e2e_wait_for "退出游戏" 30
 e2e_resize 176 43
 e2e_wait_for "当前 176 列 × 43 行" 5
 e2e_keys s s
-sleep 0.3
+e2e_idle
 e2e_resize 176 44
 e2e_wait_for "退出游戏" 5
-for _ in $(seq 40); do
-  [ "$(e2e_model_row 6)" = "     →退出游戏" ] && break
-  sleep 0.05
-done
-[ "$(e2e_model_row 6)" = "     →退出游戏" ] || e2e_fail "selection made while small not shown"
+e2e_wait_model_row 6 "     →退出游戏"  # the selection made while small
 e2e_keys j
 status=$(e2e_wait_exit)
 [ "$status" = 0 ] || e2e_fail "exit status $status"
 
+# The editor at once: the notice is the same there.
 unset QUARVELO_CLASSIC
-e2e_start "$1" 79 24
+E2E_ARGS=edit e2e_start "$1" 79 24
 e2e_wait_for "窗口太小" 10
 e2e_row 0 | grep -qF "窗口太小：至少需要 80 列 × 24 行，当前 79 列 × 24 行（Ctrl-C 退出）" ||
   e2e_fail "notice at 79 x 24: '$(e2e_row 0)'"
 e2e_resize 80 24
-e2e_wait_for "退出游戏" 30
+e2e_wait_for "当前模块："
 e2e_keys C-c
 [ "$(e2e_wait_exit)" = 130 ] || e2e_fail "Ctrl-C did not end the program"
 echo "ok: notice while small, screen back when large"

@@ -7,8 +7,6 @@ set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 
 edit_every_kind() {
-  e2e_keys s j
-  e2e_wait_for "当前模块：" 5
   e2e_keys Right d j Right s s s j Right d d j Right d j      # steel, brick, river, forest
   e2e_keys Right s s s j Right d d d d d d j                  # player 1 at 6,4; player 2 at 6,10
   e2e_keys Right s s s s j                                    # an enemy at 10,10
@@ -18,26 +16,19 @@ edit_every_kind() {
 save_as() {
   e2e_keys p
   e2e_wait_for "请选择[" 5
-  e2e_keys 1 Enter
-  e2e_wait_for "请输入地图名：" 5
-  e2e_type "$1"
-  e2e_keys Enter
-  e2e_wait_for "编辑关卡" 5
-  e2e_keys s j
+  e2e_save "$1"
   [ "$(e2e_wait_exit)" = 0 ] || e2e_fail "$1: exit status"
   mv "$E2E_WORK/map.txt" "$E2E_DIR/$1"
 }
 
 # The reference: the full screen, the classic program.
-QUARVELO_CLASSIC=1 e2e_start "$1" 176 44
-e2e_wait_for "退出游戏" 30
+QUARVELO_CLASSIC=1 e2e_edit "$1" 176 44
 edit_every_kind
 save_as level
 
 for size in "80 24" "120 40"; do
   set -- "$1" $size
-  e2e_start "$1" "$2" "$3"
-  e2e_wait_for "退出游戏" 30
+  e2e_edit "$1" "$2" "$3"
   edit_every_kind
   e2e_keys d  # off the last base, so that it shows
   e2e_wait_for "行 14 列 13" 5
@@ -50,10 +41,7 @@ for size in "80 24" "120 40"; do
   grep -qF "1p基地" <<<"$shown" || e2e_fail "$2 x $3: the legend is not shown"
   # Down to the bottom row of the field: the view follows the cursor.
   for _ in $(seq 30); do e2e_keys s; done
-  for _ in $(seq 100); do
-    e2e_screen | grep -qF "行 39 列 13" && break
-    sleep 0.05
-  done
+  e2e_wait_for "行 39 列 13"
   e2e_screen | grep -q '^|             +' || e2e_fail "$2 x $3: the cursor on row 39 is not in view"
   for _ in $(seq 25); do e2e_keys w; done
   save_as "level-$2"

@@ -15,19 +15,10 @@ keys() { # shellcheck disable=SC2068
   e2e_keys $@
 }
 
-status_has() {
-  for _ in $(seq 200); do
-    e2e_row 43 | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  e2e_fail "the status line does not show '$1': '$(e2e_row 43)'"
-}
+status_shows() { e2e_row 43 | grep -qF -- "$1"; }
+status_has() { e2e_until "the status line to show '$1'" status_shows "$1"; }
 
-e2e_start "$1" 180 50
-e2e_wait_for "退出游戏" 30
-e2e_keys s
-e2e_keys j
-e2e_wait_for "当前模块："
+e2e_edit "$1" 180 50
 status_has "0,0  "; status_has "-- --  敌 0/10  基地 -- -- --"
 [[ "$(e2e_row 43)" == *"?=帮助" ]] || e2e_fail "no help hint at the end of the status line"
 
@@ -65,8 +56,8 @@ status_has "已填充 24 格"
 e2e_keys '?'
 e2e_wait_for "编辑器的按键"
 e2e_keys d
-for _ in $(seq 100); do e2e_screen | grep -qF "编辑器的按键" || break; sleep 0.05; done
-e2e_screen | grep -qF "编辑器的按键" && e2e_fail "the help stayed after a key"
+help_gone() { ! e2e_screen | grep -qF "编辑器的按键"; }
+e2e_until "the help to go after a key" help_gone
 status_has "23,35 "
 
 e2e_keys p
@@ -78,7 +69,7 @@ e2e_wait_for "请输入地图名："
 e2e_type "tools"
 e2e_keys Enter
 e2e_wait_for "已保存！"
-e2e_wait_for "退出游戏"
+[ "$(e2e_wait_exit)" = 0 ] || e2e_fail "exit status"
 
 python3 - "$E2E_WORK/expected" <<'EOF'
 import sys
@@ -93,18 +84,15 @@ record = "\r\n".join(lines) + "\r\n" + "".join(" %d" % v for row in field for v 
 open(sys.argv[1], "wb").write(record.encode())
 EOF
 cmp "$E2E_WORK/map.txt" "$E2E_WORK/expected" || e2e_fail "map.txt is not the painted level"
-e2e_keys s j
-[ "$(e2e_wait_exit)" = 0 ] || e2e_fail "exit status"
 
 # The same plain keys in both modes at exactly 176 x 44, the status line on the bottom line.
-plain_keys=(s j Right d d s s j w w w a a a j Right Right Right Right s s s d d j j s k)
+plain_keys=(Right d d s s j w w w a a a j Right Right Right Right s s s d d j j s k)
 run_plain() {
-  e2e_start "$1" 176 44
-  e2e_wait_for "退出游戏" 30
+  e2e_edit "$1" 176 44
   for key in "${plain_keys[@]}"; do e2e_keys "$key"; done
-  for _ in $(seq 200); do [ "$(e2e_cols 6 5 2)" = "＋" ] && break; sleep 0.05; done
+  e2e_idle  # the last key, k, shows nowhere on the editor screen
+  [ "$(e2e_cols 6 5 2)" = "＋" ] || e2e_fail "cursor: '$(e2e_cols 6 5 2)'"
   [ "$(e2e_cols 5 152 16)" = "当前模块：1p    " ] || e2e_fail "module: '$(e2e_cols 5 152 16)'"
-  sleep 0.3  # the last key, k, shows nowhere on the editor screen
   e2e_screen | sed -n '1,43p' >"$E2E_DIR/$2"
   e2e_row 43 >"$E2E_DIR/$2.status"
   e2e_keys C-c

@@ -37,6 +37,8 @@ place_both() {
   e2e_keys Right Right Right Right Right Right s j    # an enemy at (2,2)
 }
 
+# Started with the menu: the second run is in the same process, so that its undo must stop at
+# its own start, and its enemy takes the process's second facing.
 e2e_start "$1" 200 60
 e2e_wait_for "退出游戏" 30
 e2e_keys s j

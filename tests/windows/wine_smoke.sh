@@ -20,15 +20,58 @@
 #   at start-up), and keys typed before that are lost: nothing is typed before the menu shows;
 # - what tmux shows is wine's drawing of the active buffer, so for the shell's buffer after the
 #   program the stand-in shell saves what the buffer itself holds, and that is compared.
+# The four runs (the two sessions, the stand-in shell quitting and its Ctrl-C) go at once, each
+# in a terminal of its own, as most of their time is spent waiting through the title banner.
 # Usage: wine_smoke.sh path/to/quarvelo.exe path/to/posix/quarvelo path/to/console_host.exe
 # Needs wine and WINEPREFIX (a prepared prefix) in the environment; WINEDEBUG=-all is advised.
 set -euo pipefail
 . "$(dirname "$0")/../e2e/lib.sh"
-exe=$(realpath "$1")
-posix=$(realpath "$2")
-host=$(realpath "$3")
 : "${WINEPREFIX:?a wine prefix is needed}"
 unset DISPLAY
+
+# The record the keys of a session draw, from the layout of map.txt.
+expected() {
+  printf '\r\n%s\r\n' "$(printf '关卡一' | iconv -f UTF-8 -t GBK)"
+  printf '0 0 0 0 5 6 3 1\r\n0 0 0 0 5 6 9 1\r\n'
+  printf '0 0 0 1 3 10 9 1\r\n0 0 0 3 3 10 11 1\r\n'
+  for _ in $(seq 8); do printf '0 0 0 0 0 0 0 0\r\n'; done
+  printf '14 9 1\r\n14 10 1\r\n14 11 1\r\n'
+  awk 'BEGIN { for (k = 0; k < 3000; k++) printf " %d", k == 1 ? 1 : k == 226 ? 2 : k == 229 ? 5 : 0 }'
+}
+
+if [ "${1:-}" != --part ]; then
+  parts="posix wine host-quit host-ctrl-c"
+  pids=()
+  for part in $parts; do
+    bash "$0" --part "$part" "$E2E_DIR" "$@" >"$E2E_DIR/$part.log" 2>&1 &
+    pids+=("$!")
+  done
+  failed=0
+  set -- $parts
+  for pid in "${pids[@]}"; do
+    if ! wait "$pid"; then
+      failed=1
+      echo "--- $1:" >&2
+      cat "$E2E_DIR/$1.log" >&2
+    fi
+    shift
+  done
+  [ $failed = 0 ] || exit 1
+  cat "$E2E_DIR"/*.log
+  expected >"$E2E_DIR/expected"
+  cmp "$E2E_DIR/posix.map.txt" "$E2E_DIR/expected" || e2e_fail "the POSIX program's map.txt"
+  cmp "$E2E_DIR/wine.map.txt" "$E2E_DIR/posix.map.txt" ||
+    e2e_fail "the Windows program's map.txt differs from the POSIX program's"
+  echo "ok: the same $(wc -c <"$E2E_DIR/wine.map.txt") bytes of map.txt from both programs"
+  exit 0
+fi
+
+# One run: --part NAME RESULTS-DIR EXE POSIX HOST; a session leaves its map.txt in RESULTS-DIR.
+part=$2
+results=$3
+exe=$(realpath "$4")
+posix=$(realpath "$5")
+host=$(realpath "$6")
 
 # lib.sh starts a program by its path: the Windows one starts through wine.
 cat >"$E2E_DIR/quarvelo-wine" <<EOF
@@ -54,7 +97,7 @@ inert_keys() {
   e2e_type $'\e[H\e[F'
 }
 
-# One whole session with the program at $1; map.txt is left in $E2E_DIR/$2.map.txt.
+# One whole session with the program at $1; map.txt is left in $results/$2.map.txt.
 session() {
   rm -f "$E2E_WORK/map.txt"
   e2e_start "$1" 200 50
@@ -84,27 +127,14 @@ session() {
   local status
   status=$(e2e_wait_exit 20)
   [ "$status" = 0 ] || e2e_fail "$2: exit status $status"
-  cp "$E2E_WORK/map.txt" "$E2E_DIR/$2.map.txt" || e2e_fail "$2: no map.txt"
+  cp "$E2E_WORK/map.txt" "$results/$2.map.txt" || e2e_fail "$2: no map.txt"
+  echo "ok: the $2 session"
 }
 
-# The record the keys above draw, from the layout of map.txt.
-expected() {
-  printf '\r\n%s\r\n' "$(printf '关卡一' | iconv -f UTF-8 -t GBK)"
-  printf '0 0 0 0 5 6 3 1\r\n0 0 0 0 5 6 9 1\r\n'
-  printf '0 0 0 1 3 10 9 1\r\n0 0 0 3 3 10 11 1\r\n'
-  for _ in $(seq 8); do printf '0 0 0 0 0 0 0 0\r\n'; done
-  printf '14 9 1\r\n14 10 1\r\n14 11 1\r\n'
-  awk 'BEGIN { for (k = 0; k < 3000; k++) printf " %d", k == 1 ? 1 : k == 226 ? 2 : k == 229 ? 5 : 0 }'
-}
-
-session "$posix" posix
-session "$E2E_DIR/quarvelo-wine" wine
-
-expected >"$E2E_DIR/expected"
-cmp "$E2E_DIR/posix.map.txt" "$E2E_DIR/expected" || e2e_fail "the POSIX program's map.txt"
-cmp "$E2E_DIR/wine.map.txt" "$E2E_DIR/posix.map.txt" ||
-  e2e_fail "the Windows program's map.txt differs from the POSIX program's"
-echo "ok: the same $(wc -c <"$E2E_DIR/wine.map.txt") bytes of map.txt from both programs"
+case $part in
+  posix) session "$posix" posix; exit 0 ;;
+  wine) session "$E2E_DIR/quarvelo-wine" wine; exit 0 ;;
+esac
 
 # The stand-in shell prints 30 lines "host N xxx...x" (150 x) and "host> ", runs the program,
 # then prints "host: status N" and saves its buffer in $E2E_DIR/buffer.txt.
@@ -124,6 +154,7 @@ check_host_lines() {
     e2e_fail "the shell's lines changed:"$'\n'"$(head -30 "$E2E_DIR/buffer.txt")"
 }
 
+if [ "$part" = host-quit ]; then
 rm -f "$E2E_DIR/buffer.txt"
 e2e_start "$E2E_DIR/quarvelo-host" 200 50
 e2e_wait_for "■" 40
@@ -144,6 +175,9 @@ want=$(printf '%s\n' 'host>' '--Quarvelo--' '' '' '--请选择----' '开始游�
   'host:status0')
 [ "$(buffer_after_host)" = "$want" ] ||
   e2e_fail "the shell's buffer after quitting, blanks removed:"$'\n'"$(buffer_after_host)"
+echo "ok: the shell's buffer given back, with the last menu after quitting"
+exit 0
+fi
 
 # Ctrl-C in the editor: the console's control handler gives the shell's buffer back as it was,
 # cursor shown. The status is not checked: wine ends such a process with 0, Windows with
@@ -162,4 +196,4 @@ e2e_wait_exit 20 >/dev/null
 check_host_lines
 buffer_after_host | tr -d '\n' | grep -qx 'host>host:status[0-9]*' ||
   e2e_fail "the shell's buffer after Ctrl-C, blanks removed:"$'\n'"$(buffer_after_host)"
-echo "ok: the shell's buffer given back, with the last menu after quitting, unchanged after Ctrl-C"
+echo "ok: the shell's buffer given back unchanged after Ctrl-C"

@@ -1,0 +1,79 @@
+// The recover command: which of the recovered levels of a level file to open or discard.
+#include "shell/recover_command.h"
+
+#include <vector>
+
+#include "shell/text_out.h"
+#include "storage/level_list.h"
+#include "storage/level_reader.h"
+#include "storage/recovery.h"
+
+namespace {
+
+using text_out::Stream;
+
+void say_err(const std::string& line) { text_out::put(Stream::err, "quarvelo: " + line + "\n"); }
+
+// The command that names this file: nothing after --recover for map.txt.
+std::string file_words(const std::string& path) {
+  return path == "map.txt" ? "" : " " + text_out::arg_text(path);
+}
+
+std::string row(std::size_t number, const RecoveredLevel& r) {
+  ReadLevel read;
+  read.level = r.level;
+  const LevelSummary s = summarize(read);
+  return "  " + std::to_string(number) + "  " + recovery_time_text(r.changed) + "  玩家 " +
+         std::to_string(s.players) + "  敌人 " + std::to_string(s.enemies) + "  基地 " +
+         std::to_string(s.bases) + "  钢 " + std::to_string(s.steel) + "  砖 " +
+         std::to_string(s.brick) + "  河 " + std::to_string(s.river) + "  林 " +
+         std::to_string(s.forest) + "\n";
+}
+
+}  // namespace
+
+int recover_command(const std::string& path, const std::string& choice, bool discard, bool keep,
+                    std::optional<LevelData>& level) {
+  std::vector<RecoveredLevel> found = recovery_orphans(path);
+  if (found.empty()) {
+    say_err("没有 " + text_out::arg_text(path) + " 的恢复文件");
+    return 2;
+  }
+  std::size_t chosen = 0;  // from 1; 0 for none
+  if (choice != "0") {
+    const bool digits = !choice.empty() && choice.size() < 10 &&
+                        choice.find_first_not_of("0123456789") == std::string::npos;
+    chosen = digits ? std::stoul(choice) : 0;
+    if (chosen == 0 || chosen > found.size()) {
+      say_err("没有第 " + text_out::arg_text(choice) + " 个恢复的关卡（共 " + std::to_string(found.size()) + " 个）");
+      return 2;
+    }
+  }
+  if (discard) {
+    std::size_t gone = 0;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      if (chosen != 0 && i + 1 != chosen) continue;
+      recovery_discard(found[i]);
+      ++gone;
+    }
+    text_out::put(Stream::out, "已丢弃 " + std::to_string(gone) + " 个恢复的关卡\n");
+    return text_out::finish() ? 0 : 2;
+  }
+  if (chosen == 0 && found.size() > 1) {
+    std::string list = text_out::arg_text(path) + " 有 " + std::to_string(found.size()) +
+                       " 个恢复的关卡（最新的在前）：\n";
+    for (std::size_t i = 0; i < found.size(); ++i) list += row(i + 1, found[i]);
+    list += "用 quarvelo edit --recover=N" + file_words(path) + " 打开第 N 个，加 --discard 丢弃它\n";
+    text_out::put(Stream::out, list);
+    return text_out::finish() ? 0 : 2;
+  }
+  const RecoveredLevel& r = found[chosen == 0 ? 0 : chosen - 1];
+  level = r.level;
+  if (keep) {
+    // Kept in this session's file before its own goes, so that it is never in neither.
+    recovery_writer().offer(path, r.level);
+    recovery_writer().flush();
+    if (!recovery_writer().last_failed()) recovery_discard(r);
+  }
+  return -1;
+}

@@ -1,0 +1,65 @@
+// Changing the records of a level file other than by appending: the file is written anew
+// beside itself and put in its place in one rename, under the lock the safe append takes, so a
+// save running at the same time waits and lands in the new file. Every record not asked for
+// is copied byte for byte, damaged records, stray lines and stale fields included; the file
+// before the change stays as FILE~ (map.txt~). A failure at any step leaves the file as it was.
+//
+// Records are numbered as the reader numbers them: 1 for the first, unreadable ones counted.
+// Only a readable record can be changed. Given `expect_name` (GBK bytes, as stored), the
+// record must still have that name when the file is locked, or nothing changes: a list read
+// earlier may have been changed by another program since. `path` is in the platform's own form; a link is
+// followed and the file it points to is rewritten, keeping its permissions and, where the
+// user may, its owner and group.
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "storage/level_data.h"
+
+struct RewriteResult {
+  bool ok = false;
+  std::string reason;  // when !ok: why, as UTF-8 text for the user
+  std::string record;  // the bytes of the record removed or replaced, as they were in the file
+                       // (rewrite_insert puts them back)
+  explicit operator bool() const { return ok; }
+};
+
+// Takes record `record` out; the later ones move up by one.
+RewriteResult rewrite_remove(const std::string& path, std::int64_t record,
+                             std::string_view expect_name = {});
+// Gives record `record` the name `name_gbk` (the bytes as stored; see storage/level_name.h):
+// only its name line changes.
+RewriteResult rewrite_rename(const std::string& path, std::int64_t record, std::string_view name_gbk,
+                             std::string_view expect_name = {});
+// Moves record `record` so that it becomes record `position`; the ones between shift by one.
+RewriteResult rewrite_move(const std::string& path, std::int64_t record, std::int64_t position,
+                           std::string_view expect_name = {});
+// Puts the record of `level` (under its own name) in the place of record `record`.
+RewriteResult rewrite_replace(const std::string& path, std::int64_t record, const LevelData& level,
+                              std::string_view expect_name = {});
+// Puts `bytes`, one whole record as the writer writes it (it starts with its line end, as
+// RewriteResult::record does), in as record `position` (one past the last: at the end).
+RewriteResult rewrite_insert(const std::string& path, std::int64_t position, std::string_view bytes);
+
+// The steps of a rewrite, in their order, for tests that make one of them fail.
+enum class RewriteStep {
+  none,
+  lock,     // open the file and wait for its lock
+  read,     // read its records and work out the new file
+  create,   // create the new file beside it
+  write,    // write the new file (fails half way)
+  owner,    // give it the old file's owner, group and permissions
+  flush,    // flush it to the disk
+  backup,   // keep the old file as FILE~
+  replace,  // rename the new file over the old one
+  folder,   // flush the folder to the disk
+};
+struct RewriteSeam {
+  RewriteStep fail_at = RewriteStep::none;  // this step fails instead of being done...
+  int error = EIO;                          // ...with this errno value
+};
+// Applies to every later rewrite of this process; RewriteSeam{} makes them normal again.
+void rewrite_set_seam(const RewriteSeam& seam);

@@ -1,0 +1,365 @@
+// The rewrite on POSIX: the lock of the safe append (flock on the file), the new file made
+// with mkstemp in the same folder, its owner and permissions set from the old one, fsync, the
+// old file kept as FILE~ by a hard link (a copy where the file system has none), rename over
+// the file, fsync of the folder. Signals from outside wait meanwhile, as during an append, so
+// no signal leaves a half-made file behind; one that would end the program ends a wait for
+// the lock before anything is written.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "console/encoding.h"
+#include "storage/rewrite.h"
+#include "storage/rewrite_plan.h"
+
+namespace {
+
+RewriteSeam seam;
+
+// The reason a step failed with, for the user.
+struct Failure {
+  std::string text;
+  explicit operator bool() const { return !text.empty(); }
+};
+
+Failure failed(int error) { return {con::system_reason(error)}; }
+
+// Whether the seam makes `step` fail; sets errno as the failure would.
+bool seam_fails(RewriteStep step) {
+  if (seam.fail_at != step) return false;
+  errno = seam.error;
+  return true;
+}
+
+void sleep_ms(int ms) {
+  timespec t{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&t, &t) < 0 && errno == EINTR) {
+  }
+}
+
+// Whether a signal that waits to be let through will end the program (as for the append).
+bool ending_signal_pending() {
+  sigset_t pending;
+  sigpending(&pending);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sigismember(&pending, sig) != 1) continue;
+    switch (sig) {
+      case SIGTSTP: case SIGTTIN: case SIGTTOU: case SIGCONT: case SIGWINCH: case SIGCHLD:
+      case SIGURG:
+        continue;
+      default: break;
+    }
+    struct sigaction action {};
+    if (sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
+    return true;
+  }
+  return false;
+}
+
+// The file a rewrite replaces: `path`, or where the link at `path` points.
+bool target_of(const std::string& path, std::string& target, Failure& failure) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) {
+    failure = failed(errno);
+    return false;
+  }
+  if (!S_ISLNK(st.st_mode)) {
+    target = path;
+    return true;
+  }
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) {
+    failure = failed(errno);
+    return false;
+  }
+  target = real;
+  free(real);
+  return true;
+}
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Opens the target and waits for its lock, until the file locked is the one the name holds
+// (a rewrite that went first has put a new file there).
+int open_locked(const std::string& target, int& fd, const std::string& shown, Failure& failure) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fd = open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat mine {}, named {};
+    if (fd < 0 || fstat(fd, &mine) != 0) {
+      failure = failed(errno);
+      if (fd >= 0) close(fd);
+      return -1;
+    }
+    if (!S_ISREG(mine.st_mode)) {
+      close(fd);
+      failure = {shown + " 不是普通文件"};
+      return -1;
+    }
+    for (;;) {
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK || ending_signal_pending()) {
+        failure = failed(errno == EWOULDBLOCK ? EINTR : errno);
+        close(fd);
+        return -1;
+      }
+      sleep_ms(10);
+    }
+    if (stat(target.c_str(), &named) == 0 && named.st_dev == mine.st_dev && named.st_ino == mine.st_ino)
+      return 0;
+    close(fd);
+  }
+  failure = failed(EAGAIN);
+  return -1;
+}
+
+int write_all(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, bytes, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// A copy of the old file's bytes at `name`, for a file system without hard links.
+int copy_file(int from, const std::string& name, mode_t mode) {
+  const int to = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777);
+  if (to < 0) return errno;
+  char buf[1 << 16];
+  int error = 0;
+  for (off_t at = 0; error == 0;) {
+    const ssize_t got = pread(from, buf, sizeof buf, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error = errno;
+    if (got <= 0) break;
+    error = write_all(to, buf, static_cast<std::size_t>(got));
+    at += got;
+  }
+  if (error == 0 && fsync(to) != 0) error = errno;
+  if (close(to) != 0 && error == 0) error = errno;
+  if (error != 0) unlink(name.c_str());
+  return error;
+}
+
+// Takes away the new files and kept copies of rewrites that were killed before their rename
+// (SIGKILL, a power cut). Only the holder of the lock makes such names, so with the lock held
+// any that is there is a leftover: exactly the name mkstemp gave, and a regular file.
+void remove_leftovers(const std::string& folder, const std::string& base) {
+  DIR* d = opendir(folder.c_str());
+  if (d == nullptr) return;
+  const std::string made = "." + base + ".", kept = "." + base + "~.";
+  while (const dirent* e = readdir(d)) {
+    const std::string_view name = e->d_name;
+    for (const std::string& prefix : {made, kept}) {
+      if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+      const std::string_view tail = name.substr(prefix.size());
+      if (!std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+        continue;
+      struct stat st {};
+      if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        unlinkat(dirfd(d), e->d_name, 0);
+    }
+  }
+  closedir(d);
+}
+
+// The whole rewrite, with the signals held by the caller.
+RewriteResult rewrite(const std::string& path, const RewriteEdit& edit) {
+  RewriteResult result;
+  Failure failure;
+  std::string target;
+  if (!target_of(path, target, failure)) {
+    result.reason = failure.text;
+    return result;
+  }
+  const std::string folder = folder_of(target);
+  int fd = -1;
+  if (seam_fails(RewriteStep::lock) || open_locked(target, fd, path, failure) != 0) {
+    if (!failure) failure = failed(errno);
+    result.reason = failure.text;
+    return result;
+  }
+  const RewriteReadAt read_at = [fd](std::int64_t offset, char* buf, std::size_t size) -> std::ptrdiff_t {
+    for (;;) {
+      const ssize_t got = pread(fd, buf, size, static_cast<off_t>(offset));
+      if (got < 0 && errno == EINTR) continue;
+      return got;
+    }
+  };
+
+  RewritePlan plan;
+  std::string temp, kept;
+  int out = -1;
+  struct stat old {};
+  auto step = [&](RewriteStep s) { return !failure && !seam_fails(s); };
+  auto fail_now = [&]() {
+    if (!failure) failure = failed(errno);
+  };
+
+  if (fstat(fd, &old) != 0) fail_now();
+  remove_leftovers(folder, base_of(target));
+  if (step(RewriteStep::read)) {
+    if (!rewrite_plan(read_at, edit, plan, result.reason)) {
+      close(fd);
+      return result;
+    }
+  } else {
+    fail_now();
+  }
+  if (!failure && plan.unchanged) {
+    close(fd);
+    result.ok = true;
+    return result;
+  }
+  if (step(RewriteStep::create)) {
+    temp = folder + "/." + base_of(target) + ".XXXXXX";
+    out = mkostemp(temp.data(), O_CLOEXEC);
+    if (out < 0) {
+      temp.clear();
+      fail_now();
+    }
+  } else {
+    fail_now();
+  }
+  if (!failure) {
+    const bool half = seam.fail_at == RewriteStep::write;
+    std::size_t budget = 0;
+    for (const RewritePiece& p : plan.pieces) budget += static_cast<std::size_t>(p.to - p.from) + p.bytes.size();
+    budget /= 2;
+    int error = 0;
+    const bool written = rewrite_write_pieces(
+        plan, read_at,
+        [&](const char* bytes, std::size_t size) {
+          if (half && size >= budget) {
+            write_all(out, bytes, budget);
+            return seam.error;
+          }
+          budget -= size;
+          return write_all(out, bytes, size);
+        },
+        error);
+    if (!written) failure = failed(error);
+  }
+  if (step(RewriteStep::owner)) {
+    // The owner first: changing it may clear the set-id bits that the mode then puts back.
+    // Only the owner of the file may give it away, so elsewhere the group alone is tried, and
+    // then the new file stays the user's own, as any file the user writes would be.
+    if (fchown(out, old.st_uid, old.st_gid) != 0) (void)!fchown(out, static_cast<uid_t>(-1), old.st_gid);
+    if (fchmod(out, old.st_mode & 07777) != 0) fail_now();
+  } else {
+    fail_now();
+  }
+  if (step(RewriteStep::flush)) {
+    if (fsync(out) != 0) fail_now();
+  } else {
+    fail_now();
+  }
+  if (out >= 0) {
+    if (close(out) != 0) fail_now();
+    out = -1;
+  }
+  if (step(RewriteStep::backup)) {
+    // The old file itself, under a second name, then that name moved to FILE~ in one rename.
+    kept = folder + "/." + base_of(target) + "~.XXXXXX";
+    const int placeholder = mkostemp(kept.data(), O_CLOEXEC);
+    int error = placeholder < 0 ? errno : 0;
+    if (placeholder >= 0) {
+      close(placeholder);
+      unlink(kept.c_str());
+      if (link(target.c_str(), kept.c_str()) != 0) {
+        error = errno;
+        if (error == EXDEV || error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP)
+          error = copy_file(fd, kept, old.st_mode);
+      }
+    }
+    if (error == 0 && rename(kept.c_str(), (target + "~").c_str()) != 0) error = errno;
+    if (error != 0) failure = failed(error);
+    if (error == 0) kept.clear();
+  } else {
+    fail_now();
+  }
+  if (step(RewriteStep::replace)) {
+    if (rename(temp.c_str(), target.c_str()) != 0) {
+      fail_now();
+    } else {
+      temp.clear();
+    }
+  } else {
+    fail_now();
+  }
+  if (failure) {
+    if (!temp.empty()) unlink(temp.c_str());
+    if (!kept.empty()) unlink(kept.c_str());
+    close(fd);
+    result.reason = failure.text;
+    return result;
+  }
+  // The rename is done; only its way to the disk is left.
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int error = 0;
+  if (seam_fails(RewriteStep::folder) || dir < 0 || fsync(dir) != 0) error = errno;
+  if (dir >= 0) close(dir);
+  close(fd);
+  if (error != 0) {
+    result.reason = "文件已改写，但无法确认它已写到磁盘：" + con::system_reason(error);
+    return result;
+  }
+  result.ok = true;
+  result.record = std::move(plan.record);
+  return result;
+}
+
+RewriteResult held(const std::string& path, const RewriteEdit& edit) {
+  sigset_t all, before;
+  sigfillset(&all);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGXFSZ})
+    sigdelset(&all, sig);
+  // A write past the file-size limit fails with EFBIG instead of ending the program: ignored,
+  // not held (held, it would act once let through).
+  struct sigaction ignore {}, size_action {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &size_action);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  RewriteResult result = rewrite(path, edit);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigaction(SIGXFSZ, &size_action, nullptr);
+  return result;
+}
+
+}  // namespace
+
+void rewrite_set_seam(const RewriteSeam& s) { seam = s; }
+
+RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
+  std::string refusal;
+  if (!rewrite_edit_fits(edit, refusal)) return {false, refusal, ""};
+  return held(path, edit);
+}

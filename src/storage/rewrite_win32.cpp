@@ -1,0 +1,153 @@
+// The rewrite on Windows: the lock of the safe append (LockFileEx on the whole file), the new
+// file made beside the old one, FlushFileBuffers, and ReplaceFileW, which puts it in the old
+// one's place with the old one's attributes and security and keeps the old one as FILE~.
+// A save waiting for the lock holds the file open without sharing its deletion, so the
+// replace fails while one waits: the file is left as it was and the reason says why.
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "storage/rewrite.h"
+#include "storage/rewrite_plan.h"
+
+namespace {
+
+RewriteSeam seam;
+
+std::string utf16_to_utf8(const wchar_t* text, int len) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, len, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, len, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+// The system's own text for a Windows error, in the user's language, without its line end.
+std::string reason_text(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD len = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string out = len > 0 ? utf16_to_utf8(text, static_cast<int>(len)) : "";
+  if (text != nullptr) LocalFree(text);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
+    out.pop_back();
+  return out.empty() ? "错误 " + std::to_string(error) : out;
+}
+
+std::wstring widen(const std::string& utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, out.data(), n);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+// The reason of a failed step: the seam's errno value, or the system's error.
+std::string step_failure(RewriteStep step, DWORD error) {
+  if (seam.fail_at == step) return std::strerror(seam.error);
+  return reason_text(error != 0 ? error : ERROR_WRITE_FAULT);
+}
+
+}  // namespace
+
+void rewrite_set_seam(const RewriteSeam& s) { seam = s; }
+
+RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
+  RewriteResult result;
+  std::string refusal;
+  if (!rewrite_edit_fits(edit, refusal)) {
+    result.reason = refusal;
+    return result;
+  }
+  const std::wstring target = widen(path);
+  HANDLE file = seam.fail_at == RewriteStep::lock
+                    ? INVALID_HANDLE_VALUE
+                    : CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    result.reason = step_failure(RewriteStep::lock, GetLastError());
+    return result;
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    result.reason = path + " 不是普通文件";
+    return result;
+  }
+  OVERLAPPED whole{};
+  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+    result.reason = reason_text(GetLastError());
+    CloseHandle(file);
+    return result;
+  }
+  const RewriteReadAt read_at = [file](std::int64_t offset, char* buf, std::size_t size) -> std::ptrdiff_t {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(size > (1u << 30) ? (1u << 30) : size);
+    if (!ReadFile(file, buf, want, &got, &at)) return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return static_cast<std::ptrdiff_t>(got);
+  };
+  auto finish = [&](std::string reason) {
+    OVERLAPPED again{};
+    UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &again);
+    CloseHandle(file);
+    result.reason = std::move(reason);
+    result.ok = result.reason.empty();
+    return result;
+  };
+
+  RewritePlan plan;
+  if (seam.fail_at == RewriteStep::read) return finish(step_failure(RewriteStep::read, 0));
+  if (!rewrite_plan(read_at, edit, plan, refusal)) return finish(refusal);
+  if (plan.unchanged) return finish("");
+
+  // A name of its own beside the file, never one that is there already.
+  const std::wstring kept = target + L"~";
+  std::wstring temp;
+  HANDLE out = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && out == INVALID_HANDLE_VALUE; ++attempt) {
+    if (seam.fail_at == RewriteStep::create) break;
+    temp = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"." +
+           std::to_wstring(GetTickCount64() + static_cast<ULONGLONG>(attempt)) + L".tmp";
+    out = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                      nullptr);
+    if (out == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (out == INVALID_HANDLE_VALUE) return finish(step_failure(RewriteStep::create, GetLastError()));
+  std::string failure;
+  int error = 0;
+  const bool written = rewrite_write_pieces(
+      plan, read_at,
+      [&](const char* bytes, std::size_t size) {
+        if (seam.fail_at == RewriteStep::write) return seam.error;
+        DWORD wrote = 0;
+        if (!WriteFile(out, bytes, static_cast<DWORD>(size), &wrote, nullptr) || wrote != size) {
+          failure = reason_text(GetLastError());
+          return EIO;
+        }
+        return 0;
+      },
+      error);
+  if (!written && failure.empty()) failure = std::strerror(error);
+  if (failure.empty() && (seam.fail_at == RewriteStep::flush || !FlushFileBuffers(out)))
+    failure = step_failure(RewriteStep::flush, GetLastError());
+  CloseHandle(out);
+  if (failure.empty() && (seam.fail_at == RewriteStep::owner || seam.fail_at == RewriteStep::backup))
+    failure = step_failure(seam.fail_at, 0);
+  // The attributes, the security and FILE~ come with the replace; the lock's handle shares
+  // deletion, so it may stay open.
+  if (failure.empty() &&
+      (seam.fail_at == RewriteStep::replace ||
+       !ReplaceFileW(target.c_str(), temp.c_str(), kept.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                     nullptr, nullptr)))
+    failure = step_failure(RewriteStep::replace, GetLastError());
+  if (!failure.empty()) {
+    DeleteFileW(temp.c_str());
+    return finish(failure);
+  }
+  result.record = std::move(plan.record);
+  return finish("");
+}

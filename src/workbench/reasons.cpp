@@ -1,0 +1,129 @@
+// The reasons for a refused key. They follow the editor commands' own rules, asked of the rule
+// book, so a key has a reason exactly when the commands change nothing with it.
+#include "workbench/reasons.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "editor/level.h"
+#include "editor/rules.h"
+#include "workbench/tools.h"
+
+namespace {
+
+// Both back ends deliver an arrow as this prefix and its code byte.
+constexpr int kPrefixE0 = 0xE0;
+
+constexpr const char* kTerrainNames[5] = {"空地", "钢", "砖", "河", "林"};
+
+bool is_tank_code(std::int32_t unit) { return rules::is_tank_unit(unit); }
+
+// The name of a terrain code, "" for codes that are no terrain.
+const char* terrain_name(std::int32_t code) {
+  for (int m = 0; m < 5; ++m)
+    if (tools_terrain(m) == code) return kTerrainNames[m];
+  return "";
+}
+
+std::string terrain_refusal() {
+  const std::int32_t unit = map_mid[gb_x][gb_y];
+  if (unit != kNoUnit) return is_tank_code(unit) ? "这里有坦克，不能放地形" : "这里有基地，不能放地形";
+  if (map_down[gb_x][gb_y] == tools_terrain(mod))
+    return std::string("这里已经是") + kTerrainNames[mod];
+  return {};
+}
+
+std::string player_refusal(const tank& self, const tank& other, const char* self_name,
+                           const char* other_name) {
+  if (self.live == 1) return std::string(self_name) + " 已放置";
+  if (!rules::tank_centre_allowed(gb_x, gb_y)) return "坦克中心须在第 2-38 行、第 1-73 列";
+  if (!rules::keeps_spacing(gb_x, gb_y, other)) return std::string("离 ") + other_name + " 太近";
+  return {};
+}
+
+std::string enemy_refusal() {
+  bool free_slot = false;
+  for (const tank& e : enemy) free_slot = free_slot || e.live == 0;
+  if (!free_slot) return "敌方坦克已满（10/10）";
+  if (!rules::tank_centre_allowed(gb_x, gb_y)) return "坦克中心须在第 2-38 行、第 1-73 列";
+  return {};
+}
+
+// A base record takes the cursor's place whatever is there, but the rebuild of the same frame
+// keeps it off the level under a tank or under a base of a higher index.
+std::string base_refusal(int i) {
+  const std::string name = modzi[8 + i];
+  if (jidi[i].live == 1) return name + " 已放置";
+  const std::int32_t unit = map_mid[gb_x][gb_y];
+  if (is_tank_code(unit)) return "这里有坦克，" + name + " 放不上";
+  const int other = unit - kBaseMarker;
+  if (other > i && other < kBases) return "这里已有" + std::string(modzi[8 + other]) + "，" + name + " 放不上";
+  return {};
+}
+
+std::string placing_refusal() {
+  switch (mod) {
+    case 0: case 1: case 2: case 3: case 4: return terrain_refusal();
+    case 5: return player_refusal(play1, play2, "1p", "2p");
+    case 6: return player_refusal(play2, play1, "2p", "1p");
+    case 7: return enemy_refusal();
+    case 8: case 9: case 10: return base_refusal(mod - 8);
+    default: return {};
+  }
+}
+
+bool centred_here(const tank& t) { return t.live == 1 && t.x == gb_x && t.y == gb_y; }
+
+}  // namespace
+
+std::string erase_summary() {
+  std::string what;
+  auto add = [&what](std::string_view name) {
+    if (!what.empty()) what += "、";
+    what += name;
+  };
+  if (centred_here(play1)) add("1p");
+  if (centred_here(play2)) add("2p");
+  for (const tank& e : enemy)
+    if (centred_here(e)) {
+      add("敌方坦克");
+      break;
+    }
+  for (int i = 0; i < kBases; ++i)
+    if (jidi[i].live == 1 && jidi[i].x == gb_x && jidi[i].y == gb_y) add(modzi[8 + i]);
+  const std::int32_t t = map_down[gb_x][gb_y];
+  if (t == kSteel || t == kBrick || t == kRiver || t == kForest) add(terrain_name(t));
+  return what;
+}
+
+std::string erasing_refusal() {
+  if (centred_here(play1) || centred_here(play2)) return {};
+  for (const tank& e : enemy)
+    if (centred_here(e)) return {};
+  for (const base& b : jidi)
+    if (b.live == 1 && b.x == gb_x && b.y == gb_y) return {};
+  if (map_down[gb_x][gb_y] != kEmpty) return {};
+  if (is_tank_code(map_mid[gb_x][gb_y])) return "请在坦克中心按 k";
+  return "这里没有可删除的东西";
+}
+
+namespace {
+
+}  // namespace
+
+std::string status_refusal(int key, bool arrow) {
+  switch (key) {
+    case 'p': case 'K': case 'M': case kPrefixE0: return {};
+    case 'w': case 'W': return gb_x > 0 ? std::string() : "光标已在最上一行";
+    case 's': case 'S': return gb_x < kRows - 1 ? std::string() : "光标已在最下一行";
+    case 'a': case 'A': return gb_y > 0 ? std::string() : "光标已在最左一列";
+    case 'd': case 'D': return gb_y < kCols - 1 ? std::string() : "光标已在最右一列";
+    case 'j': case 'J': return placing_refusal();
+    case 'k': return erasing_refusal();
+    default: break;
+  }
+  if (arrow && (key == 'H' || key == 'P')) return "上下方向键不移动光标，请用 w 和 s";
+  if (key == 'P') return "完成请按小写 p";
+  if (key > 0x20 && key < 0x7F) return std::string("按键 ") + static_cast<char>(key) + " 没有作用";
+  return "此键没有作用";
+}

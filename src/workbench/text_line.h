@@ -1,0 +1,53 @@
+// A line of text composed in a fixed buffer that knows its width in columns: for the status
+// line and the key help, which are composed every frame and allocate nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "console/screen.h"
+
+// Fixed-size text that knows its width in columns.
+class Text {
+ public:
+  void add(std::string_view s) {
+    const std::size_t room = sizeof buf_ - len_;
+    const std::size_t n = s.size() < room ? s.size() : room;
+    std::memcpy(buf_ + len_, s.data(), n);
+    len_ += n;
+    width_ += con::text_width(s.substr(0, n));
+  }
+  void add_number(int n, int digits) {
+    char num[16];
+    std::snprintf(num, sizeof num, "%*d", digits, n);
+    add(num);
+  }
+  // Adds the text cut to at most `columns` columns, never through the middle of a glyph.
+  void add_cut(std::string_view s, int columns) {
+    int used = 0;
+    while (!s.empty()) {
+      std::string_view rest = s;
+      const char32_t ch = con::decode_utf8(rest);
+      const int w = con::glyph_width(ch);
+      if (used + w > columns) break;
+      add(s.substr(0, s.size() - rest.size()));
+      used += w;
+      s = rest;
+    }
+  }
+  void pad_to(int columns) {
+    while (width_ < columns && len_ < sizeof buf_) {
+      buf_[len_++] = ' ';
+      ++width_;
+    }
+  }
+  int width() const { return width_; }
+  std::string_view view() const { return {buf_, len_}; }
+
+ private:
+  char buf_[512];
+  std::size_t len_ = 0;
+  int width_ = 0;
+};

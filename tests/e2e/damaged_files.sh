@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The commands on damaged and unusual level files, as processes: records around a damaged one
+# keep their numbers, an unreadable record's name is listed, records that break the placing
+# rules are refused by show and edit, record numbers past 32 bits, files that are no regular
+# file, the end of the options, --color twice, and every command into a full disk.
+# Usage: damaged_files.sh path/to/quarvelo
+set -euo pipefail
+bin=$(realpath "$1")
+. "$(dirname "$0")/lib.sh"
+cd "$E2E_WORK"
+export LANG=C.UTF-8
+unset LC_ALL NO_COLOR
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Runs the program (never for long: a wait would be a fault); output in $out and $err.
+run() {
+  set +e
+  timeout 10 "$bin" "$@" >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null
+  status=$?
+  set -e
+  out=$(cat "$E2E_DIR/out")
+  err=$(cat "$E2E_DIR/err")
+}
+
+expect_status() { [ "$status" = "$1" ] || fail "quarvelo $2: status $status, expected $1 (stderr: $err)"; }
+
+python3 - <<'PY'
+def rec(name, tanks=None, bases=None, steel=0):
+    tanks = tanks or ["0 0 0 0 0 0 0 0"] * 12
+    bases = bases or ["0 0 0"] * 3
+    terrain = [0] * 3000
+    terrain[steel] = 1
+    return (b"\r\n" + name + b"\r\n" + b"".join(t.encode() + b"\r\n" for t in tanks)
+            + b"".join(b.encode() + b"\r\n" for b in bases) + "".join(" %d" % v for v in terrain).encode())
+short = ["0 0 0 0 0 0 0 0"] * 11
+# Record 1 lost a tank line; 2, 3 and 4 are whole.
+open("lost.txt", "wb").write(rec(b"one", short) + rec(b"two", steel=1) + rec(b"three", steel=2) + rec(b"four", steel=3))
+far = ["0 0 0 0 5 2147483647 2147483647 1"] + ["0 0 0 0 0 0 0 0"] * 11
+open("far.txt", "wb").write(rec(b"far", far) + rec(b"base", bases=["40 0 1", "0 0 0", "0 0 0"]) +
+                            rec(b"stale", ["0 0 0 0 5 2147483647 -2147483648 0"] + ["0 0 0 0 0 0 0 0"] * 11))
+PY
+
+run list lost.txt
+expect_status 1 "list lost.txt"
+[ "$(printf '%s\n' "$out" | awk 'NR > 1 {print $1, $2}' | tr '\n' ' ')" = "1 one（无法读取） 2 two 3 three 4 four " ] ||
+  fail "list lost.txt: $out"
+run show lost.txt 3 --color=never
+expect_status 0 "show lost.txt 3"
+[ "$(printf '%s\n' "$out" | sed -n 2p | cut -c1-8)" = "|    ■" ] || fail "show lost.txt 3 is not record 3: $out"
+run check lost.txt
+[ "$out" = "lost.txt：4 个关卡（3 个可读），1 个错误，0 个警告" ] || fail "check lost.txt: $out"
+
+# Live units that placing never allows: refused, and nothing hangs or crashes.
+for level in 1 2; do
+  run show far.txt $level
+  expect_status 2 "show far.txt $level"
+  [[ $err == *"无法打开"* ]] || fail "show far.txt $level: $err"
+  run edit far.txt $level
+  expect_status 2 "edit far.txt $level"
+done
+run show far.txt stale --color=never
+expect_status 0 "show of a dead tank's stale fields"
+
+# Record numbers beyond 32 bits are no records.
+run show lost.txt 4294967297
+expect_status 2 "show 4294967297"
+[ "$err" = "quarvelo: lost.txt 中没有第 4294967297 个关卡（共 4 个）" ] || fail "show 4294967297: $err"
+run show lost.txt -4294967298
+expect_status 2 "show -4294967298"
+
+# What is no regular file is refused at once, with the reason.
+mkfifo pipe
+mkdir folder
+for target in pipe folder /dev/zero; do
+  for command in list check show edit; do
+    if [ "$command" = show ]; then run show "$target" 1; else run "$command" "$target"; fi
+    expect_status 2 "$command $target"
+    [[ $err == *"不是普通文件"* ]] || fail "$command $target: $err"
+  done
+done
+
+# "--" ends the options: a level named -1 shown by name.
+cp lost.txt map.txt
+python3 -c '
+import sys
+d = open("map.txt", "rb").read()
+open("map.txt", "wb").write(d.replace(b"\r\nfour\r\n", b"\r\n-x\r\n"))'
+run show --color=never -- -x
+expect_status 0 "show -- -x"
+run list -- map.txt
+expect_status 1 "list -- map.txt"
+# --color twice: the last one counts.
+run show --color=never --color=always lost.txt 2
+case "$out" in *$'\e'*) ;; *) fail "--color=never --color=always drew no colours" ;; esac
+run show --color=always --color=never lost.txt 2
+case "$out" in *$'\e'*) fail "--color=always --color=never drew colours" ;; esac
+
+# Every command into a full disk: status 2.
+for command in --help --version list check "show 2 --color=never"; do
+  set +e
+  # shellcheck disable=SC2086
+  timeout 10 "$bin" $command >/dev/full 2>/dev/null
+  status=$?
+  set -e
+  [ "$status" = 2 ] || fail "$command into a full disk: status $status"
+done
+echo ok

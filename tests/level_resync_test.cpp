@@ -1,0 +1,132 @@
+// Damaged level files: each fault costs its own record only, and every other record reads with
+// the number it was written with, whatever lines the fault lost or added. Four records, each
+// with its own name and a steel cell at its own index, so that a record read shifted shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "level_record.h"
+#include "storage/level_reader.h"
+
+namespace {
+
+std::vector<Record> four() {
+  std::vector<Record> records(4);
+  for (int i = 0; i < 4; ++i) {
+    records[i].name = "r" + std::to_string(i + 1);
+    records[i].terrain = terrain_line({{i, 1}});
+  }
+  return records;
+}
+
+std::string bytes_of(const std::vector<Record>& records) {
+  std::string out;
+  for (const Record& r : records) out += r.bytes();
+  return out;
+}
+
+struct Damage {
+  const char* what;
+  std::string bytes;
+  std::vector<int> readable;  // numbers of the records that must read, each as written
+  int errors;
+  int warnings;
+};
+
+TEST(LevelResync, EachDamageCostsItsOwnRecordAndTheOthersKeepTheirNumbers) {
+  std::vector<Damage> table;
+  auto add = [&](const char* what, std::vector<Record> r, std::vector<int> readable, int errors, int warnings = 0) {
+    table.push_back({what, bytes_of(r), std::move(readable), errors, warnings});
+  };
+  {
+    auto r = four();
+    r[0].tanks.erase(r[0].tanks.begin() + 4);
+    add("a tank line missing in record 1", r, {2, 3, 4}, 1);
+  }
+  {
+    auto r = four();
+    r[0].tanks.push_back(kZeroTank);
+    add("a tank line extra in record 1", r, {2, 3, 4}, 1);
+  }
+  {
+    auto r = four();
+    r[1].bases.pop_back();
+    add("a base line missing in record 2", r, {1, 3, 4}, 1);
+  }
+  {
+    auto r = four();
+    r[2].bases.push_back("1 2 3 4\r\n");
+    add("a line extra in record 3", r, {1, 2, 4}, 1);
+  }
+  {
+    auto r = four();
+    r[0].terrain.clear();
+    add("the terrain line missing in record 1", r, {2, 3, 4}, 1);
+  }
+  {
+    auto r = four();
+    r[0].terrain = r[0].terrain.substr(0, 3000);
+    add("record 1's terrain line cut short", r, {2, 3, 4}, 1);
+  }
+  {
+    auto r = four();
+    r[1].tanks.resize(5);
+    r[1].bases.clear();
+    r[1].terrain.clear();
+    add("record 2 cut at a line end, record 3 right after it", r, {1, 3, 4}, 1);
+  }
+  {
+    auto r = four();
+    r[1].tanks[0] = "0 0 0 0 5 99999999999 10 1\r\n";
+    add("a value past 32 bits in record 2", r, {1, 3, 4}, 1);
+  }
+  {
+    auto r = four();
+    r[1].tanks[0] = "0 0 0 0 5 2147483647 2147483647 1\r\n";
+    add("a live tank at the largest position in record 2", r, {1, 2, 3, 4}, 0, 1);
+  }
+  {
+    auto r = four();
+    r[0].tanks[0] = "0 x 0 0 0 0 0 0\r\n";
+    r[2].tanks[11] = "0 0 0\r\n";
+    add("a fault in records 1 and 3", r, {2, 4}, 2);
+  }
+  {
+    const std::string all = bytes_of(four());
+    table.push_back({"a cut tail", all.substr(0, all.size() - 2500), {1, 2, 3}, 1, 0});
+    table.push_back({"the tail cut in record 4's tank lines", all.substr(0, all.size() - 6100), {1, 2, 3}, 1, 0});
+    table.push_back({"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + all, {1, 2, 3, 4}, 0, 1});
+    table.push_back({"the first line missing", all.substr(2), {2, 3, 4}, 1, 0});
+    table.push_back({"a lone CR at the end", all + "\r", {1, 2, 3, 4}, 0, 1});
+  }
+
+  for (const Damage& d : table) {
+    for (std::size_t piece : {std::size_t{1} << 16, std::size_t{7}}) {
+      const ReadAll all = read_all_levels(d.bytes);
+      LevelReader reader(bytes_source(d.bytes, piece), nullptr);
+      std::vector<ReadLevel> got;
+      ReadLevel r;
+      while (reader.next(r)) got.push_back(r);
+      EXPECT_EQ(reader.errors(), d.errors) << d.what;
+      EXPECT_EQ(reader.warnings(), d.warnings) << d.what;
+      EXPECT_EQ(reader.records(), 4) << d.what;
+      ASSERT_EQ(got.size(), d.readable.size()) << d.what;
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        const int number = d.readable[i];
+        EXPECT_EQ(got[i].number, number) << d.what;
+        EXPECT_EQ(got[i].level.name, "r" + std::to_string(number)) << d.what;
+        EXPECT_EQ(got[i].level.map_down[0][number - 1], 1) << d.what << ": record " << number;
+        // The line of its name, as the file has it.
+        const std::size_t at = d.bytes.find("\r\nr" + std::to_string(number) + "\r\n");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(got[i].line, 2 + std::count(d.bytes.begin(), d.bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n'))
+            << d.what;
+      }
+      EXPECT_EQ(all.levels.size(), got.size()) << d.what;
+    }
+  }
+}
+
+}  // namespace

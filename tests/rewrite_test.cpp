@@ -1,0 +1,177 @@
+// Working out a rewrite over bytes in memory: which pieces of the old file, in which order,
+// make the new one. A file with a damaged record between readable ones, stale fields and a
+// stray line end after the last record: every case must keep all of it but what it changes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "level_record.h"
+#include "storage/rewrite_plan.h"
+
+namespace {
+
+// The pieces of the new file, put together from the old bytes.
+std::string rebuilt(const std::string& old, const RewritePlan& plan) {
+  std::string out;
+  for (const RewritePiece& p : plan.pieces)
+    out += old.substr(static_cast<std::size_t>(p.from), static_cast<std::size_t>(p.to - p.from)) + p.bytes;
+  return out;
+}
+
+RewriteReadAt memory(const std::string& bytes) {
+  return [&bytes](std::int64_t offset, char* buf, std::size_t size) -> std::ptrdiff_t {
+    if (offset >= static_cast<std::int64_t>(bytes.size())) return 0;
+    const std::size_t n = std::min(size, bytes.size() - static_cast<std::size_t>(offset));
+    std::memcpy(buf, bytes.data() + offset, n);
+    return static_cast<std::ptrdiff_t>(n);
+  };
+}
+
+Record named(const std::string& name) {
+  Record r;
+  r.name = name;
+  return r;
+}
+
+// Record 2 carries a dead tank's stale fields; record 3 has a value that is no number, on a
+// line of the right count, so the lines after it stay where they were.
+const std::string A = named("a").bytes();
+const std::string B = [] {
+  Record r = named("b");
+  r.tanks[5] = "7 6 5 2 3 30 40 0\r\n";
+  return r.bytes();
+}();
+const std::string U = [] {
+  Record r = named("u");
+  r.bases[1] = "0 x 0\r\n";
+  return r.bytes();
+}();
+const std::string D = named("d").bytes();
+const std::string T = "\r\n";  // a stray line end after the last record
+const std::string X = named("new").bytes();
+const std::string kFile = A + B + U + D + T;
+
+struct Case {
+  const char* name;
+  RewriteEdit edit;
+  std::string want;  // the new file; empty: refused with `reason`
+  const char* reason = "";
+};
+
+class RewritePlanCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RewritePlanCases, KeepEveryByteButTheChange) {
+  const Case& c = GetParam();
+  RewritePlan plan;
+  std::string reason;
+  const bool ok = rewrite_plan(memory(kFile), c.edit, plan, reason);
+  if (c.want.empty()) {
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(reason, c.reason);
+    return;
+  }
+  ASSERT_TRUE(ok) << reason;
+  EXPECT_TRUE(same_bytes(rebuilt(kFile, plan), c.want));
+}
+
+using K = RewriteEdit::Kind;
+const std::string B2 = "\r\nbee" + B.substr(3);  // B's head, the new name, the rest of B
+
+INSTANTIATE_TEST_SUITE_P(
+    Rewrite, RewritePlanCases,
+    ::testing::Values(
+        Case{"RemoveFirst", {K::remove, 1, 0, ""}, B + U + D + T},
+        Case{"RemoveMiddle", {K::remove, 2, 0, ""}, A + U + D + T},
+        Case{"RemoveLast", {K::remove, 4, 0, ""}, A + B + U + T},
+        Case{"RemoveUnreadable", {K::remove, 3, 0, ""}, "", "第 3 个关卡无法读取，不能改动"},
+        Case{"RemovePastTheEnd", {K::remove, 5, 0, ""}, "", "没有第 5 个关卡（共 4 个）"},
+        Case{"RemoveZero", {K::remove, 0, 0, ""}, "", "没有第 0 个关卡（共 4 个）"},
+        Case{"RenameKeepsStaleFields", {K::rename, 2, 0, "bee"}, A + B2 + U + D + T},
+        Case{"ReplaceSecond", {K::replace, 2, 0, X}, A + X + U + D + T},
+        Case{"MoveFirstToLast", {K::move, 1, 4, ""}, B + U + D + A + T},
+        Case{"MoveLastToFirst", {K::move, 4, 1, ""}, D + A + B + U + T},
+        Case{"MoveDownPastTheDamagedOne", {K::move, 2, 3, ""}, A + U + B + D + T},
+        Case{"MoveUpPastTheDamagedOne", {K::move, 4, 3, ""}, A + B + D + U + T},
+        Case{"MoveOneDown", {K::move, 1, 2, ""}, B + A + U + D + T},
+        Case{"MoveToPositionZero", {K::move, 1, 0, ""}, "", "没有第 0 个位置（共 4 个关卡）"},
+        Case{"MoveToPastTheEnd", {K::move, 1, 5, ""}, "", "没有第 5 个位置（共 4 个关卡）"},
+        Case{"InsertAtTheEnd", {K::insert, 0, 5, X}, A + B + U + D + X + T},
+        Case{"InsertFirst", {K::insert, 0, 1, X}, X + A + B + U + D + T},
+        Case{"InsertPastTheEnd", {K::insert, 0, 6, X}, "", "没有第 6 个位置（共 4 个关卡）"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RewritePlan, RemoveAndReplaceGiveBackTheOldRecord) {
+  for (RewriteEdit edit : {RewriteEdit{K::remove, 2, 0, ""}, RewriteEdit{K::replace, 2, 0, X}}) {
+    RewritePlan plan;
+    std::string reason;
+    ASSERT_TRUE(rewrite_plan(memory(kFile), edit, plan, reason)) << reason;
+    EXPECT_TRUE(same_bytes(plan.record, B));
+  }
+}
+
+TEST(RewritePlan, AnExpectedNameThatIsNoLongerThereChangesNothing) {
+  RewritePlan plan;
+  std::string reason;
+  EXPECT_FALSE(rewrite_plan(memory(kFile), {K::remove, 2, 0, "", "a"}, plan, reason));
+  EXPECT_EQ(reason, "第 2 个关卡已不是原来的那个（文件刚被改动过），没有改动");
+  EXPECT_TRUE(rewrite_plan(memory(kFile), {K::remove, 2, 0, "", "b"}, plan, reason)) << reason;
+}
+
+TEST(RewritePlan, MovingToItsOwnPlaceChangesNothing) {
+  RewritePlan plan;
+  std::string reason;
+  ASSERT_TRUE(rewrite_plan(memory(kFile), {K::move, 2, 2, ""}, plan, reason));
+  EXPECT_TRUE(plan.unchanged);
+}
+
+// Two damaged records in a row: no place between them can be told; and after a damaged last
+// record, a record put at the end would be read as part of it.
+TEST(RewritePlan, RefusesPlacesThatCannotBeTold) {
+  const std::string two = A + U + U + D;
+  RewritePlan plan;
+  std::string reason;
+  EXPECT_FALSE(rewrite_plan(memory(two), {K::move, 1, 2, ""}, plan, reason));
+  EXPECT_EQ(reason, "第 2 个位置在无法读取的关卡之间，不能放在那里");
+  ASSERT_TRUE(rewrite_plan(memory(two), {K::move, 1, 3, ""}, plan, reason)) << reason;
+  EXPECT_TRUE(same_bytes(rebuilt(two, plan), U + U + A + D));
+
+  const std::string cut = A + B + D.substr(0, 500);
+  EXPECT_FALSE(rewrite_plan(memory(cut), {K::move, 1, 3, ""}, plan, reason));
+  EXPECT_EQ(reason, "文件的最后一个关卡无法读取，不能放在它之后");
+  ASSERT_TRUE(rewrite_plan(memory(cut), {K::move, 1, 2, ""}, plan, reason)) << reason;
+  EXPECT_TRUE(same_bytes(rebuilt(cut, plan), B + A + D.substr(0, 500)));
+}
+
+// Line ends of LF alone are read too; the records keep theirs, and a lone CR at the very end
+// stays at the end.
+TEST(RewritePlan, KeepsTheFilesOwnLineEnds) {
+  auto lf = [](std::string s) {
+    std::string out;
+    for (char c : s)
+      if (c != '\r') out += c;
+    return out;
+  };
+  const std::string file = lf(A) + lf(B) + "\r";
+  RewritePlan plan;
+  std::string reason;
+  ASSERT_TRUE(rewrite_plan(memory(file), {K::move, 2, 1, ""}, plan, reason)) << reason;
+  EXPECT_TRUE(same_bytes(rebuilt(file, plan), lf(B) + lf(A) + "\r"));
+  ASSERT_TRUE(rewrite_plan(memory(file), {K::rename, 1, 0, "z"}, plan, reason)) << reason;
+  EXPECT_TRUE(same_bytes(rebuilt(file, plan), "\nz" + lf(A).substr(2) + lf(B) + "\r"));
+}
+
+TEST(RewritePlan, RefusesBytesTheFileCannotHold) {
+  std::string reason;
+  for (const char* name : {"", "a b", "a\tb", "0123456789012345678901234567890"}) {
+    EXPECT_FALSE(rewrite_edit_fits({K::rename, 1, 0, name}, reason)) << name;
+  }
+  EXPECT_TRUE(rewrite_edit_fits({K::rename, 1, 0, "\xb9\xd8"}, reason));
+  EXPECT_FALSE(rewrite_edit_fits({K::insert, 0, 1, "no line end"}, reason));
+  EXPECT_FALSE(rewrite_edit_fits({K::replace, 1, 0, "\r\n\r\n0 0"}, reason));
+  EXPECT_TRUE(rewrite_edit_fits({K::insert, 0, 1, X}, reason));
+}
+
+}  // namespace
