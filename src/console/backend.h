@@ -3,6 +3,7 @@
 // tests install the scripted one. Game code never includes this header.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "console/console.h"
@@ -28,6 +29,14 @@ class Backend {
   // idle until a key arrives, so a back end may block here until something happens (a key,
   // a resize, a signal). It may also return at once.
   virtual void wait_idle() = 0;
+
+  // As wait_idle, but back after at most `ms` milliseconds even when nothing happens. A back end
+  // that never blocks may return at once.
+  virtual void wait_idle_for(int ms) { (void)ms; }
+
+  // The clock the wakes of wake_at go by, in milliseconds: the system's steady clock unless a
+  // back end keeps time of its own.
+  virtual std::int64_t clock_ms() const;
 
   // Pauses; the screen has just been presented.
   virtual void pause(int ms) = 0;

@@ -2,6 +2,8 @@
 // decides when the back end must present it. Knows nothing of terminals.
 #include "console/console.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,6 +33,8 @@ struct Model {
   bool peeked = false;
   Input peeked_input;
   int min_cols = kFullCols, min_rows = kFullRows;
+  // The clock time wake_at asked for, or -1.
+  std::int64_t wake = -1;
 };
 
 Model& model() {
@@ -49,6 +53,11 @@ Backend& backend() {
 
 }  // namespace
 
+std::int64_t Backend::clock_ms() const {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 void set_backend(Backend* b) {
   model().backend = b;
   if (b != nullptr) b->set_min_size(model().min_cols, model().min_rows);
@@ -66,6 +75,7 @@ void reset_model() {
   m.just_cleared = false;
   m.ahead_count = 0;
   m.peeked = false;
+  m.wake = -1;
 }
 
 void set_mouse(bool on) { backend().set_mouse(on); }
@@ -95,11 +105,16 @@ namespace {
 // after its poll (the editor's frame) may still hold a changed picture that the next pass
 // presents. Woken without a key (a resize, a signal, a mouse event), the pass goes on, and a
 // second poll in it does not wait again, so what comes next is offered to the first poll of the
-// next pass, as every input is.
-void wait_if_idle() {
+// next pass, as every input is. Only a poll that reports ticks (peek_input) waits for the wake;
+// the key polls of the menu, the editor commands and the dialog wait as they always did.
+void wait_if_idle(bool until_wake) {
   Model& m = model();
   if (m.last_present_unchanged && !m.screen.any_dirty() && !m.hide_pending) {
-    backend().wait_idle();
+    if (m.wake < 0 || !until_wake) {
+      backend().wait_idle();
+    } else if (const std::int64_t left = m.wake - backend().clock_ms(); left > 0) {
+      backend().wait_idle_for(static_cast<int>(std::min<std::int64_t>(left, 1 << 30)));
+    }
     m.last_present_unchanged = false;
   }
 }
@@ -138,6 +153,9 @@ bool input_now(Input& in) {
   } else if (backend().take_dropped_key()) {
     in = Input{};
     in.kind = Input::dropped;
+  } else if (m.wake >= 0 && backend().clock_ms() >= m.wake) {
+    in = Input{};
+    in.kind = Input::tick;
   } else {
     return false;
   }
@@ -150,7 +168,7 @@ bool input_now(Input& in) {
 
 bool peek_input(Input& in) {
   if (input_now(in)) return true;
-  wait_if_idle();
+  wait_if_idle(true);
   return input_now(in);
 }
 
@@ -158,6 +176,12 @@ void take_input() {
   Model& m = model();
   if (!m.peeked) return;
   m.peeked = false;
+  if (m.peeked_input.kind == Input::tick) {
+    // Time is no key: the cursor needs hiding no more than it did.
+    m.wake = -1;
+    m.last_present_unchanged = false;
+    return;
+  }
   m.key_since_hide = true;
   m.last_present_unchanged = false;
   if (m.peeked_input.kind == Input::key) {
@@ -168,14 +192,25 @@ void take_input() {
   }
 }
 
-bool input_held() { return model().ahead_count > 0 || model().peeked; }
+bool input_held() { return model().ahead_count > 0 || (model().peeked && model().peeked_input.kind != Input::tick); }
+
+std::int64_t now_ms() { return backend().clock_ms(); }
+
+void wake_at(std::int64_t deadline_ms) {
+  Model& m = model();
+  m.wake = deadline_ms;
+  // A tick looked at and not taken belongs to the deadline it came for.
+  if (m.peeked && m.peeked_input.kind == Input::tick) m.peeked = false;
+}
+
+void wake_cancel() { wake_at(-1); }
 
 int kbhit() {
   Model& m = model();
   if (m.ahead_count > 0) return 1;
   Backend& b = backend();
   if (b.key_waiting()) return 1;
-  wait_if_idle();
+  wait_if_idle(false);
   return b.key_waiting() ? 1 : 0;
 }
 

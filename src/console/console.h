@@ -4,6 +4,7 @@
 // business (backend.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -74,11 +75,12 @@ void set_mouse(bool on);
 
 
 // One whole input, as the editor run reads it: a key byte, an arrow key (its prefix byte and
-// its code byte as one), a mouse event, or a change of the window's size.
+// its code byte as one), a mouse event, a change of the window's size, or the time asked for
+// with wake_at (tick).
 struct Input {
   // dropped: a key without a character other than an arrow (Home, Delete, a function key),
-  // which gives the editor commands nothing
-  enum Kind : unsigned char { key, arrow, mouse, resize, dropped };
+  // which gives the editor commands nothing; tick: the time asked for with wake_at
+  enum Kind : unsigned char { key, arrow, mouse, resize, dropped, tick };
   Kind kind = key;
   // key: the byte; arrow: the code byte ('H' up, 'P' down, 'K' left, 'M' right; any other
   // code byte is an arrow that no one answers)
@@ -94,6 +96,16 @@ bool peek_input(Input& input);
 void take_input();
 // True while key bytes read to look at a whole input are not taken yet; never waits.
 bool input_held();
+
+// The console's clock in milliseconds from an arbitrary start: the system's steady clock, or a
+// test's virtual clock.
+std::int64_t now_ms();
+// Asks for a wake at the clock's time `deadline_ms`: peek_input's wait for an input ends there
+// at the latest, and from then on peek_input reports one Input::tick where no key, mouse event
+// or resize comes first. A later call replaces the deadline; taking the tick or wake_cancel
+// ends it. kbhit knows nothing of it: its waits are as long as nothing happens.
+void wake_at(std::int64_t deadline_ms);
+void wake_cancel();
 
 // The window's size in columns and rows.
 void window_size(int& cols, int& rows);

@@ -99,6 +99,7 @@ class Win32Console : public Backend {
   bool key_waiting() override;
   int read_key() override;
   void wait_idle() override;
+  void wait_idle_for(int ms) override;
   void pause(int ms) override { Sleep(static_cast<DWORD>(ms)); }
   bool read_line(std::string& line) override;
   void echoed(const Screen& screen) override;
@@ -423,6 +424,11 @@ bool Win32Console::record_key_waits() {
 void Win32Console::wait_idle() {
   if (key_waiting()) return;
   WaitForSingleObject(in_, INFINITE);
+}
+
+void Win32Console::wait_idle_for(int ms) {
+  if (key_waiting()) return;
+  WaitForSingleObject(in_, static_cast<DWORD>(ms < 0 ? 0 : ms));
 }
 
 bool Win32Console::read_line(std::string& line) {

@@ -11,8 +11,16 @@ ScriptedConsole::ScriptedConsole() {
 
 ScriptedConsole::~ScriptedConsole() { set_backend(nullptr); }
 
-void ScriptedConsole::type(std::string_view bytes) {
-  for (char c : bytes) keys_.push_back(static_cast<unsigned char>(c));
+void ScriptedConsole::type(std::string_view bytes) { type_at(0, bytes); }
+
+void ScriptedConsole::type_at(std::int64_t at_ms, std::string_view bytes) {
+  if (!keys_.empty() && keys_.back().at > at_ms) at_ms = keys_.back().at;
+  for (char c : bytes) keys_.push_back({at_ms, static_cast<unsigned char>(c)});
+}
+
+void ScriptedConsole::advance_to(std::int64_t ms) {
+  if (ms > clock_limit_ms) throw ScriptDry("the program runs on past the script's time limit");
+  if (ms > now_ms_) now_ms_ = ms;
 }
 
 void ScriptedConsole::answer(std::string line) { lines_.push_back(std::move(line)); }
@@ -24,15 +32,25 @@ void ScriptedConsole::present(const Screen& screen, bool hide_cursor) {
 }
 
 int ScriptedConsole::read_key() {
-  if (keys_.empty() && !resized_ && mouse_.empty() && dropped_ == 0) throw ScriptDry("a key was read while none was waiting");
-  const int key = keys_.front();
+  if (!key_waiting()) throw ScriptDry("a key was read while none was waiting");
+  const int key = keys_.front().key;
   keys_.pop_front();
   return key;
 }
 
 void ScriptedConsole::wait_idle() {
+  if (key_waiting() || resized_ || !mouse_.empty() || dropped_ > 0) return;
+  // The next key typed later comes after as long as it takes.
+  if (!keys_.empty()) return advance_to(keys_.front().at);
   // Idle with no key left: a real user would type now, a script has nothing more to say.
-  if (keys_.empty() && !resized_ && mouse_.empty() && dropped_ == 0) throw ScriptDry("the program waits for a key and the script has none left");
+  throw ScriptDry("the program waits for a key and the script has none left");
+}
+
+void ScriptedConsole::wait_idle_for(int ms) {
+  if (key_waiting() || resized_ || !mouse_.empty() || dropped_ > 0) return;
+  std::int64_t until = now_ms_ + ms;
+  if (!keys_.empty() && keys_.front().at < until) until = keys_.front().at;
+  advance_to(until);
 }
 
 void ScriptedConsole::pause(int ms) {

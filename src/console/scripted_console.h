@@ -26,10 +26,15 @@ class ScriptedConsole : public Backend {
 
   // Key bytes, all typed ahead: they wait in order until a loop reads them.
   void type(std::string_view bytes);
+  // Key bytes typed when the virtual clock reaches `at_ms` (not before any typed earlier): a
+  // wait for an input moves the clock on to them instead of failing.
+  void type_at(std::int64_t at_ms, std::string_view bytes);
+  // A wait that would take the virtual clock past this fails the test instead of running on.
+  std::int64_t clock_limit_ms = 24 * 3600 * 1000;
   // A key without a character (Home, Delete): reported once no typed key waits.
   void press_dropped_key() { ++dropped_; }
   bool take_dropped_key() override {
-    if (dropped_ == 0 || !keys_.empty()) return false;
+    if (dropped_ == 0 || key_waiting()) return false;
     --dropped_;
     return true;
   }
@@ -65,9 +70,11 @@ class ScriptedConsole : public Backend {
   std::size_t answers_left() const { return lines_.size(); }
 
   void present(const Screen& screen, bool hide_cursor) override;
-  bool key_waiting() override { return !keys_.empty(); }
+  bool key_waiting() override { return !keys_.empty() && keys_.front().at <= now_ms_; }
   int read_key() override;
   void wait_idle() override;
+  void wait_idle_for(int ms) override;
+  std::int64_t clock_ms() const override { return now_ms_; }
   void pause(int ms) override;
   bool read_line(std::string& line) override;
   bool has_colours() const override { return colours; }
@@ -76,7 +83,7 @@ class ScriptedConsole : public Backend {
     r = rows;
   }
   bool take_mouse(MouseEvent& event) override {
-    if (mouse_.empty() || !keys_.empty()) return false;
+    if (mouse_.empty() || key_waiting()) return false;
     event = mouse_.front();
     mouse_.pop_front();
     return true;
@@ -93,7 +100,12 @@ class ScriptedConsole : public Backend {
   }
 
  private:
-  std::deque<unsigned char> keys_;
+  struct TimedKey {
+    std::int64_t at;
+    unsigned char key;
+  };
+  std::deque<TimedKey> keys_;
+  void advance_to(std::int64_t ms);
   std::deque<std::string> lines_;
   bool input_ends_ = false;
   std::int64_t now_ms_ = 0;

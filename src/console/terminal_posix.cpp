@@ -290,6 +290,14 @@ class PosixTerminal : public Backend {
     decode_keys();
   }
 
+  void wait_idle_for(int ms) override {
+    react();
+    decode_keys();
+    if (!keys_.empty() || !mouse_.empty()) return;
+    take_input(decoder_.pending() ? std::min(ms, ms_until(sequence_deadline())) : ms);
+    decode_keys();
+  }
+
   void pause(int ms) override {
     // Only the self-pipe is watched: keys typed now stay queued for the loops that read them.
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);

@@ -44,6 +44,14 @@ inline constexpr std::string_view kCursorGlyph = "＋";
 inline constexpr char kCursorSmall = '+';
 inline constexpr char kEmptySmall = ' ';
 
+// The game's pieces that have no kind in the editor: a tank's barrel by its facing (down, up,
+// left, right) and a shell in flight, each in its tank's colour. ASCII pairs, so that they take
+// the two columns of a field cell whatever width a terminal gives ambiguous glyphs.
+inline constexpr std::string_view kBarrelGlyphs[4] = {"||", "||", "==", "=="};
+inline constexpr char kBarrelSmall[4] = {'|', '|', '-', '-'};
+inline constexpr std::string_view kShellGlyph = "()";
+inline constexpr char kShellSmall = 'o';
+
 // The kind a terrain code shows; false for empty ground and codes that show nothing.
 constexpr bool terrain_kind(std::int32_t code, CellKind& kind) {
   switch (code) {

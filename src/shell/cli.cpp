@@ -18,6 +18,7 @@
 #include "editor/level.h"
 #include "editor/save_dialog.h"
 #include "shell/level_commands.h"
+#include "shell/menu_play.h"
 #include "shell/play_command.h"
 #include "shell/program.h"
 #include "shell/recover_command.h"
@@ -43,7 +44,7 @@ constexpr const char* kUsage =
     "      quarvelo rename [FILE] LEVEL NAME\n"
     "      quarvelo mv [FILE] LEVEL POSITION\n"
     "      quarvelo cp [FILE] LEVEL [NAME]\n"
-    "      quarvelo play --replay REPLAY --fast [FILE] [LEVEL]\n"
+    "      quarvelo play [--record REPLAY | --replay REPLAY [--fast]] [FILE] [LEVEL]\n"
     "      quarvelo --help | --version\n"
     "\n"
     "双人坦克游戏的关卡编辑器。在终端中运行，完整画面需要 176 列 × 44 行的终端，\n"
@@ -60,7 +61,8 @@ constexpr const char* kUsage =
     "  rename  给一个关卡改名\n"
     "  mv      把一个关卡移到第 POSITION 个（1 为第一个，-1 为最后一个）\n"
     "  cp      把一个关卡复制到文件末尾（给 NAME 时用这个名字）\n"
-    "  play    按回放文件玩一个关卡（不给 LEVEL 时为第一个），打印结果和结束的步数\n"
+    "  play    玩一个关卡（不给 LEVEL 时为第一个），--record 记下每个输入；--replay 按回放文件\n"
+    "          在屏幕上重放，加 --fast 时不用屏幕；最后打印结果和结束的步数\n"
     "FILE 默认为当前目录的 map.txt。LEVEL 为关卡编号（1 为第一个，-1 为最后一个）或关卡名，\n"
     "同名的关卡取最新的一个。edit 只给一个参数时：是已有的文件则为 FILE，否则为 LEVEL。\n"
     "cp 给两个参数时：第一个是已有的文件则为 FILE LEVEL，否则为 LEVEL NAME。\n"
@@ -142,6 +144,7 @@ int run_edit(std::vector<std::string> args, const std::string& recover_choice, b
 }
 
 int run_editor_program(bool classic, WorkbenchOptions bench = {}) {
+  if (!classic) menu_play_install(bench.level_file);
   if (!classic) workbench_install(std::move(bench));
   return con::run_on_platform(run_program);
 }

@@ -5,7 +5,10 @@
 #include "editor/editor_run.h"
 #include "editor/level.h"
 #include "shell/banner.h"
+#include "shell/menu_hooks.h"
 #include "shell/program.h"
+
+MenuHooks menu_hooks;
 
 namespace {
 
@@ -37,7 +40,7 @@ int run_program() {
         selection = selection == 3 ? 1 : selection + 1;
       } else if (key == 'j' || key == 'J' || key == con::kEnter) {
         if (selection == 1) {
-          origin();
+          if (!(menu_hooks.start_game && menu_hooks.start_game())) origin();
         } else if (selection == 2) {
           bianji();
         } else {

@@ -1,5 +1,6 @@
 // The play command as the command line runs it: the level found as show and edit find it, the
-// replay read whole, the game played to the replay's end or its decision, the outcome printed.
+// replay read whole, the game played to the replay's end or its decision (on the screen or as
+// fast as it computes) or by the keyboard, the outcome printed.
 #include "shell/play_command.h"
 
 #include <CLI/CLI.hpp>
@@ -10,9 +11,14 @@
 
 #include "game/replay.h"
 #include "game/sim.h"
+#include "console/console.h"
+#include "console/platform.h"
 #include "shell/cli.h"
+#include "shell/replay_file.h"
 #include "shell/text_out.h"
 #include "storage/level_reader.h"
+#include "workbench/colours.h"
+#include "workbench/play.h"
 
 namespace {
 
@@ -54,12 +60,30 @@ std::optional<std::string> read_whole(const std::string& path) {
   return text;
 }
 
-std::string seconds(std::int64_t steps) {
-  const std::int64_t ms = steps * game::kStepMs;
-  char text[40];
-  std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(ms / 1000),
+// What the play on the screen plays, for the platform's run of it.
+struct ScreenPlay {
+  const LevelData* level = nullptr;
+  PlayOptions options;
+  PlayResult result;
+};
+ScreenPlay screen_play;
+
+int run_screen_play() {
+  screen_play.result = play_screen(*screen_play.level, screen_play.options);
+  return 0;
+}
+
+void print_result(const game::Game& g) {
+  const char* outcome = g.outcome == game::Outcome::won    ? "胜利"
+                        : g.outcome == game::Outcome::lost ? "失败"
+                                                           : "中止";
+  char secs[40];
+  const std::int64_t ms = g.step * game::kStepMs;
+  std::snprintf(secs, sizeof secs, "%lld.%02lld", static_cast<long long>(ms / 1000),
                 static_cast<long long>(ms % 1000 / 10));
-  return text;
+  text_out::put(Stream::out, std::string("结果：") + outcome + "，结束于第 " + std::to_string(g.step) + " 步（" +
+                                 secs + " 秒）\n" + "剩余：" + game::game_summary(g) + "\n" + "状态：" +
+                                 game::game_digest_text(g) + "\n");
 }
 
 }  // namespace
@@ -69,6 +93,7 @@ void play_command_add(CLI::App& app, PlayCommand& cmd, bool& help) {
   cmd.sub->set_help_flag();
   cmd.sub->add_flag("-h,--help", help);
   cmd.sub->add_option("--replay", cmd.replay);
+  cmd.sub->add_option("--record", cmd.record);
   cmd.sub->add_flag("--fast", cmd.fast);
   cmd.sub->add_option("args", cmd.args);
 }
@@ -77,8 +102,8 @@ bool play_command_parsed(const PlayCommand& cmd) { return cmd.sub != nullptr && 
 
 int play_command_run(const PlayCommand& cmd) {
   if (cmd.args.size() > 2) return usage_error("play 只要 FILE 和 LEVEL");
-  if (cmd.replay.empty() || !cmd.fast)
-    return usage_error("play 目前只能这样用：quarvelo play --replay REPLAY --fast [FILE] [LEVEL]");
+  if (cmd.fast && cmd.replay.empty()) return usage_error("--fast 只能和 --replay 一起用");
+  if (!cmd.record.empty() && !cmd.replay.empty()) return usage_error("--record 不能和 --replay 一起用");
 
   // FILE and LEVEL as edit takes them; without LEVEL the file's first level.
   std::string path = "map.txt";
@@ -94,18 +119,20 @@ int play_command_run(const PlayCommand& cmd) {
     }
   }
 
-  const std::optional<std::string> text = read_whole(cmd.replay);
-  if (!text) return 2;
   game::Replay replay;
-  game::ReplayError fault;
-  if (!game::replay_parse(*text, replay, fault)) {
-    Diagnostic d;
-    d.error = true;
-    d.line = fault.line;
-    d.column = fault.column;
-    d.message = fault.message;
-    text_out::put(Stream::err, diagnostic_text(text_out::arg_text(cmd.replay), d) + "\n");
-    return 2;
+  if (!cmd.replay.empty()) {
+    const std::optional<std::string> text = read_whole(cmd.replay);
+    if (!text) return 2;
+    game::ReplayError fault;
+    if (!game::replay_parse(*text, replay, fault)) {
+      Diagnostic d;
+      d.error = true;
+      d.line = fault.line;
+      d.column = fault.column;
+      d.message = fault.message;
+      text_out::put(Stream::err, diagnostic_text(text_out::arg_text(cmd.replay), d) + "\n");
+      return 2;
+    }
   }
 
   ReadLevel r;
@@ -115,12 +142,42 @@ int play_command_run(const PlayCommand& cmd) {
     say_err("第 " + std::to_string(r.number) + " 个关卡没有玩家坦克，无法游戏");
     return 2;
   }
-  const game::ReplayResult result = game::replay_run(g, replay);
-  const char* outcome = result.outcome == game::Outcome::won    ? "胜利"
-                        : result.outcome == game::Outcome::lost ? "失败"
-                                                                : "中止";
-  text_out::put(Stream::out, std::string("结果：") + outcome + "，结束于第 " + std::to_string(result.end_step) +
-                                 " 步（" + seconds(result.end_step) + " 秒）\n" + "剩余：" + game::game_summary(g) +
-                                 "\n" + "状态：" + game::game_digest_text(g) + "\n");
-  return text_out::finish() ? 0 : 2;
+  if (cmd.fast) {
+    game::replay_run(g, replay);
+    print_result(g);
+    return text_out::finish() ? 0 : 2;
+  }
+
+  // The record's file is opened before the play, so that a play is never lost to a path that
+  // cannot be written.
+  std::FILE* record_file = nullptr;
+  if (!cmd.record.empty()) {
+    record_file = replay_file_create(cmd.record);
+    if (record_file == nullptr) {
+      say_err("无法写入 " + text_out::arg_text(cmd.record) + "：" + text_out::last_reason());
+      return 2;
+    }
+  }
+  game::Replay recorded;
+  screen_play = ScreenPlay{};
+  screen_play.level = &r.level;
+  if (!cmd.replay.empty()) screen_play.options.replay = &replay;
+  if (record_file != nullptr) screen_play.options.record = &recorded;
+  con::set_min_window(con::kSmallCols, con::kSmallRows);
+  if (const int ran = con::run_on_platform(run_screen_play); ran != 0) {
+    if (record_file != nullptr) std::fclose(record_file);
+    return ran;
+  }
+  int status = 0;
+  if (record_file != nullptr) {
+    const std::string text = game::replay_text(recorded);
+    const bool written = std::fwrite(text.data(), 1, text.size(), record_file) == text.size();
+    const bool closed = std::fclose(record_file) == 0;
+    if (!written || !closed) {
+      say_err("无法写入 " + text_out::arg_text(cmd.record) + "：" + text_out::last_reason());
+      status = 2;
+    }
+  }
+  print_result(screen_play.result.game);
+  return text_out::finish() ? status : 2;
 }

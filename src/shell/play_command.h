@@ -1,6 +1,7 @@
-// The play command: `quarvelo play --replay REPLAY --fast [FILE] [LEVEL]` plays a replay on a
-// level without a screen and prints how the game ended. Registered on the command line by
-// cli.cpp; the play on the screen is the play mode's.
+// The play command: `quarvelo play [--record REPLAY] [FILE] [LEVEL]` plays a level on the
+// screen (and writes every input into REPLAY), `--replay REPLAY` plays a replay back on the
+// screen, `--replay REPLAY --fast` plays it without a screen; each prints how the game ended.
+// Registered on the command line by cli.cpp; the play on the screen is the play mode's.
 #pragma once
 
 #include <string>
@@ -14,6 +15,7 @@ struct PlayCommand {
   CLI::App* sub = nullptr;
   std::vector<std::string> args;  // [FILE] [LEVEL]
   std::string replay;
+  std::string record;
   bool fast = false;
 };
 

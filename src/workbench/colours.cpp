@@ -196,6 +196,10 @@ void colours_frame_end() {
   }
 }
 
+void colours_repaint_all() {
+  for (bool& p : state.painted) p = false;
+}
+
 bool colours_on() { return state.on; }
 
 void colours_frame_change(const FrameChange& change) {

@@ -24,6 +24,10 @@ struct FrameChange;
 void colours_frame_change(const FrameChange& change);
 void colours_frame_end();
 
+// Every field row is painted again at the next frame's end, whatever it shows: after something
+// that painted the field itself (the playtest).
+void colours_repaint_all();
+
 // The current editor run is drawn in colours.
 bool colours_on();
 

@@ -62,6 +62,7 @@ const std::string* help_lines(int& count) {
       {"v", "标记矩形的一角；光标移到对角后按 j 填满矩形"},
       {"v 或 Esc", "取消标记"},
       {"f", "把光标处相连的同种地形换成当前地形"},
+      {"t", "试玩本关（Esc 或 q 结束，关卡不变）"},
       {"?", "显示本帮助"},
   };
   constexpr int kKeyColumns = 12;

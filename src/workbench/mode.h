@@ -1,4 +1,4 @@
-// A mode over the editing mode: the help, the level list, the rectangle mark. Modes stand in a
+// A mode over the editing mode: the help, the level list, the rectangle mark, the playtest. Modes stand in a
 // stack; the top one gets every input first and draws last, and one that does not take an input
 // hands it to the mode below it (under the lowest: the editing mode). The editor underneath
 // keeps its state; a mode borrows the screen and gives it back when it closes.
@@ -62,6 +62,11 @@ class Mode {
   virtual void resize(ModeHost& host) { (void)host; }
   // Taken off the stack.
   virtual void close(ModeHost& host) { (void)host; }
+  // A mode that runs on a clock of its own and draws the whole field (the playtest) gets every
+  // frame while on top, with or without an input, and its ticks (Input::tick) through key(); the
+  // editor commands and the level's watchers get nothing meanwhile, and the editor's colours
+  // leave the field to it.
+  virtual bool owns_frames() const { return false; }
 
   void close_me() { closing_ = true; }
   bool closing() const { return closing_; }

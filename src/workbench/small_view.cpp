@@ -46,7 +46,7 @@ std::string fit(const std::string& text, int width) {
 const char* const kLegend[] = {
     "# 钢   = 砖   ~ 河   % 林", "1 1p   2 2p   E 敌", "A 1p基地  B 2p基地  C 敌基地", "+ 光标",
 };
-const char* const kKeys[] = {"wasd 光标  j 放置  k 删除", "←/→ 模块  p 完成  ? 帮助"};
+const char* const kKeys[] = {"wasd 光标  j 放置  k 删除", "←/→ 模块  p 完成  ? 帮助", "t 试玩"};
 
 std::string module_line() {
   return "当前模块：" + std::string(modzi[mod]) + "  行 " + std::to_string(gb_x) + " 列 " +
@@ -74,7 +74,7 @@ void small_view_draw(Canvas& canvas, int reserve_below) {
     // Three lines of at most 79 columns, so the field keeps as many rows as it can.
     lines.push_back("--制图工具--  " + module_line() + "  " + kKeys[1]);
     lines.push_back(std::string(kLegend[0]) + "  " + kLegend[1] + "  " + kLegend[3]);
-    lines.push_back(std::string(kLegend[2]) + "  " + kKeys[0]);
+    lines.push_back(std::string(kLegend[2]) + "  " + kKeys[0] + "  " + kKeys[2]);
   }
   const int header = static_cast<int>(lines.size());
   // The field rows shown are those that fit between the header, the two borders, the status

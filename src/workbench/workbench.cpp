@@ -17,6 +17,7 @@
 #include "workbench/mark.h"
 #include "workbench/mouse.h"
 #include "workbench/picker.h"
+#include "workbench/play.h"
 #include "workbench/safekeeping.h"
 #include "workbench/save_choices.h"
 #include "workbench/small_view.h"
@@ -136,12 +137,29 @@ bool Workbench::take_input() {
     frame_may_change();
     return false;
   }
+  Mode* const owner = top() != nullptr && top()->owns_frames() ? top() : nullptr;
   con::Input in;
-  if (!con::peek_input(in)) return false;
+  if (!con::peek_input(in)) return owner != nullptr;
   if (in.kind == con::Input::resize) {
     con::take_input();
     choose_canvas();
     for (auto& m : modes_) m->resize(*this);
+    return true;
+  }
+  if (owner != nullptr) {
+    // The level is not touched: nothing for the history or the safekeeping to look at.
+    con::take_input();
+    if (in.kind == con::Input::mouse) {
+      owner->mouse(*this, in.event);
+    } else {
+      owner->key(*this, in);
+    }
+    close_finished_modes();
+    return true;
+  }
+  if (in.kind == con::Input::tick) {
+    // A wake that no mode waits for any more.
+    con::take_input();
     return true;
   }
   // Whoever handles the input, the frame's end compares the level for everyone.
@@ -207,6 +225,10 @@ bool Workbench::editing_key(const con::Input& in) {
       open(list_mode(options_.level_file));
       return true;
     }
+    if (key == 't' || key == 'T') {
+      if (std::unique_ptr<Mode> play = play_mode(*this)) open(std::move(play));
+      return true;
+    }
     if (tools_take_key(key)) {
       int row = 0, col = 0;
       if (tools_mark(row, col)) open(mark_mode());
@@ -237,7 +259,7 @@ void Workbench::frame_end() {
   }
   for (auto& m : modes_) m->draw(*this, canvas_);
   // The colours last: they go by what the frame finally shows.
-  if (!canvas_.small) colours_frame_end();
+  if (!canvas_.small && !(top() != nullptr && top()->owns_frames())) colours_frame_end();
   con::move_to(0, canvas_.small ? canvas_.field_line + canvas_.shown_rows + 1 : layout::kStatusLine);
   if (canvas_.small || !modes_.empty()) {
     // Cells changed twice in this frame, by the editor screen and again by what was drawn over

@@ -2,7 +2,7 @@
 # quarvelo play --replay REPLAY --fast as a process: a replay of a level of our own played to
 # its decision (the outcome, end step and state printed, status 0), a replay that ends first,
 # LEVEL by name and FILE alone, and the faults: a bad replay by line and column, a level
-# without a player tank, a missing file, play without --fast (status 2 each).
+# without a player tank, a missing file, a play on the screen without a terminal (status 2 each).
 # Usage: play.sh path/to/quarvelo
 set -euo pipefail
 bin=$(realpath "$1")
@@ -85,9 +85,11 @@ expect 2 "" "quarvelo: map.txt 中没有第 3 个关卡（共 2 个）" "a level
 run play --replay missing.txt --fast map.txt 2
 [ "$status" = 2 ] && [[ $err == "quarvelo: 无法读取 missing.txt："* ]] || fail "a missing replay: $status $err"
 run play --replay won.txt map.txt 2
-[ "$status" = 2 ] && [[ $err == *"--replay REPLAY --fast"* ]] || fail "play without --fast: $status $err"
+[ "$status" = 2 ] && [[ $err == *"需要在终端中运行"* ]] || fail "play on the screen without a terminal: $status $err"
 run play --fast map.txt 2
-[ "$status" = 2 ] || fail "play without --replay: $status"
+[ "$status" = 2 ] || fail "play --fast without --replay: $status"
+run play --record out.txt --replay won.txt map.txt 2
+[ "$status" = 2 ] || fail "play --record with --replay: $status"
 run play --replay won.txt --fast map.txt 2 extra
 [ "$status" = 2 ] || fail "play with three words: $status"
 echo "ok: play"

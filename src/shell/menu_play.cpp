@@ -1,0 +1,59 @@
+// The levels of the level file played in file order from the main menu: a won level leads to
+// the next, a lost one may be played again (Enter) or the play left (Esc). Records that cannot
+// be read, and levels without a live player tank, are passed over; with none left to play the
+// entry does what it always did.
+#include "shell/menu_play.h"
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "game/sim.h"
+#include "shell/menu_hooks.h"
+#include "storage/level_data.h"
+#include "storage/level_reader.h"
+#include "workbench/play.h"
+
+namespace {
+
+std::string& level_file() {
+  static std::string path = "map.txt";
+  return path;
+}
+
+std::vector<LevelData> playable_levels() {
+  std::vector<LevelData> levels;
+  std::FILE* in = open_read(level_file());
+  if (in == nullptr) return levels;
+  LevelReader reader(file_source(in), nullptr);
+  ReadLevel r;
+  while (reader.next(r)) {
+    if (game::game_playable(game::game_start(r.level))) levels.push_back(std::move(r.level));
+  }
+  std::fclose(in);
+  return levels;
+}
+
+bool start_game() {
+  const std::vector<LevelData> levels = playable_levels();
+  if (levels.empty()) return false;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    PlayOptions options;
+    options.won = i + 1 < levels.size() ? PlayNext::next_level : PlayNext::leave;
+    options.lost = PlayNext::retry_or_leave;
+    for (;;) {
+      const PlayResult result = play_screen(levels[i], options);
+      if (result.game.outcome == game::Outcome::won && !result.left) break;
+      if (result.game.outcome == game::Outcome::lost && result.retry) continue;
+      return true;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void menu_play_install(std::string path) {
+  level_file() = std::move(path);
+  menu_hooks.start_game = start_game;
+}

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The play in a real terminal (tmux): t in the editor, moves and shots, Esc, then a save gives
+# map.txt the same bytes as the same editing saved without the play; the menu's first entry
+# plays the levels of map.txt one after the other, each won here by a shot; a play recorded
+# with quarvelo play --record replays to the same end, fast and on the screen; the classic
+# program has none of it.
+# Usage: playtest.sh path/to/quarvelo
+set -euo pipefail
+bin=$1
+. "$(dirname "$0")/lib.sh"
+
+# The same editing each time: steel in the corner, 1p at row 10 column 9, an enemy at row 4;
+# with `play`, a play between placing them and finishing.
+edit_and_save() {
+  local play=$1 out=$2
+  rm -f "$E2E_WORK/map.txt"
+  E2E_ARGS="edit" e2e_start "$bin" 200 60
+  e2e_wait_for "?=帮助"
+  e2e_keys Right j d j Right Right Right Right
+  for _ in $(seq 10); do e2e_keys s; done
+  for _ in $(seq 8); do e2e_keys d; done
+  e2e_keys j Right Right
+  for _ in $(seq 6); do e2e_keys w; done
+  e2e_keys j
+  e2e_wait_for "4,9 "
+  if [ "$play" = 1 ]; then
+    e2e_keys t
+    e2e_wait_for "1p 5 命  2p 无  敌人 1"
+    e2e_keys w j d d j a Enter
+    e2e_wait_for "时间 1."
+    e2e_keys Escape
+    e2e_wait_for "?=帮助"
+    e2e_screen | grep -qF "时间" && e2e_fail "the play's line stayed after Esc"
+    e2e_wait_for "4,9 "
+  fi
+  e2e_keys p
+  e2e_wait_for "请选择["
+  e2e_keys 1 Enter
+  e2e_wait_for "请输入地图名："
+  e2e_type "a"
+  e2e_keys Enter
+  status=$(e2e_wait_exit)
+  [ "$status" = 0 ] || e2e_fail "edit ended with status $status"
+  cp "$E2E_WORK/map.txt" "$out"
+}
+
+edit_and_save 1 "$E2E_DIR/with-play.txt"
+edit_and_save 0 "$E2E_DIR/without-play.txt"
+cmp "$E2E_DIR/with-play.txt" "$E2E_DIR/without-play.txt" || e2e_fail "map.txt differs after a play"
+
+# Two levels, each won by one shot of 1p: an enemy of one life boxed in by steel right in front
+# of its barrel, then the enemy base right in front of it.
+python3 - "$E2E_WORK/map.txt" <<'PY'
+import sys
+def rec(name, tanks, bases, terrain):
+    return (b"\r\n" + name + b"\r\n" + b"".join(t.encode() + b"\r\n" for t in tanks)
+            + b"".join(b.encode() + b"\r\n" for b in bases) + "".join(" %d" % v for v in terrain).encode())
+def tank(row, col, life, dir=0): return "0 0 0 %d %d %d %d 1" % (dir, life, row, col)
+none = "0 0 0 0 0 0 0 0"
+boxed = [0] * 3000
+for c in (9, 10, 11): boxed[14 * 75 + c] = 1
+for r in (15, 16, 17): boxed[r * 75 + 8] = boxed[r * 75 + 12] = 1
+one = rec(b"one", [tank(20, 10, 5), none, tank(16, 10, 1, 2)] + [none] * 9, ["0 0 0"] * 3, boxed)
+two = rec(b"two", [tank(20, 10, 5)] + [none] * 11, ["0 0 0", "0 0 0", "17 10 1"], [0] * 3000)
+open(sys.argv[1], "wb").write(one + two)
+PY
+E2E_ARGS="" e2e_start "$bin" 200 60
+e2e_wait_for "退出游戏" 30
+e2e_keys Enter
+e2e_wait_for "1p 5 命  2p 无  敌人 1"
+e2e_keys j
+e2e_wait_for "胜利！"
+e2e_wait_for "按任意键进入下一关"
+e2e_keys x
+e2e_wait_for "1p 5 命  2p 无  敌人 0"
+e2e_keys j
+e2e_wait_for "胜利！"
+e2e_wait_for "按任意键返回"
+e2e_keys x
+e2e_wait_for "退出游戏"
+e2e_keys s s Enter
+status=$(e2e_wait_exit)
+[ "$status" = 0 ] || e2e_fail "the program ended with status $status"
+
+# quarvelo play --record: a play won by the keyboard, written down; played back fast and on
+# the screen, it ends the same way.
+E2E_ARGS="play --record rec.txt map.txt 1" e2e_start "$bin" 200 60
+e2e_wait_for "1p 5 命  2p 无  敌人 1"
+e2e_keys j
+e2e_wait_for "胜利！"
+e2e_keys x
+status=$(e2e_wait_exit)
+[ "$status" = 0 ] || e2e_fail "play --record ended with status $status"
+shown=$(e2e_screen | grep -F "结果：")
+fast=$(cd "$E2E_WORK" && "$bin" play --replay rec.txt --fast map.txt 1 | head -1)
+[ "$shown" = "$fast" ] || e2e_fail "the recorded play: '$shown', replayed fast: '$fast'"
+E2E_ARGS="play --replay rec.txt map.txt 1" e2e_start "$bin" 200 60
+e2e_wait_for "胜利！"
+e2e_keys x
+status=$(e2e_wait_exit)
+[ "$status" = 0 ] || e2e_fail "play --replay ended with status $status"
+[ "$(e2e_screen | grep -F "结果：")" = "$fast" ] || e2e_fail "replayed on the screen: $(e2e_screen | grep -F "结果：")"
+
+# The classic program: the first entry resets and the menu stays; t in the editor is no key.
+E2E_ARGS="--classic" e2e_start "$bin" 200 60
+e2e_wait_for "退出游戏" 30
+e2e_keys Enter s
+e2e_wait_for "→ 编辑关卡"
+e2e_screen | grep -qF -- "--试玩--" && e2e_fail "the classic menu played"
+e2e_keys s Enter
+status=$(e2e_wait_exit)
+[ "$status" = 0 ] || e2e_fail "the classic program ended with status $status"
+E2E_ARGS="edit --classic" e2e_start "$bin" 200 60
+e2e_wait_for "控制光标"
+e2e_keys Right Right Right Right Right s d j t w p
+e2e_wait_for "请选择["
+e2e_screen | grep -qF "时间" && e2e_fail "t played in the classic editor"
+e2e_keys 2 Enter
+status=$(e2e_wait_exit)
+[ "$status" = 0 ] || e2e_fail "the classic editor ended with status $status"
+echo "ok: playtest"

@@ -1,0 +1,341 @@
+// The playtest over the editor on the scripted console: keys typed at given times of the
+// virtual clock, the screens it presents, and the editor as it was once the play ends.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "additions_fixture.h"
+#include "console/console.h"
+#include "console/scripted_console.h"
+#include "editor/layout.h"
+#include "storage/level_data.h"
+#include "storage/recovery.h"
+#include "workbench/history.h"
+#include "workbench/play.h"
+#include "workbench/safekeeping.h"
+
+namespace {
+
+constexpr char kEsc[] = "\x1b";
+
+struct Play : ::testing::Test {
+  void SetUp() override {
+    safekeeping_reset_for_test();
+    console.on_present = [this](const con::Screen& s, std::int64_t now) {
+      last.clear();
+      for (int r = 0; r < 46; ++r) last.push_back(s.line(r));
+      ++presents;
+      present_times.push_back(now);
+    };
+  }
+  // Frames until `done`, or fails after too many.
+  void frames_until(const std::function<bool()>& done, int most = 20000) {
+    for (int i = 0; i < most; ++i) {
+      if (done()) return;
+      editor_frame();
+    }
+    FAIL() << "no end after " << most << " frames";
+  }
+  // Frames until every key typed was read and no mode is open.
+  void frames_to_end() {
+    frames_until([this] { return console.keys_left() == 0 && !con::input_held() && !added.bench.any_mode_open(); });
+  }
+  std::string status() const { return last.at(layout::kStatusLine); }
+  std::string field_line(int row) const { return last.at(layout::kFieldTop + row); }
+
+  AdditionsInstalled added;
+  con::ScriptedConsole console;
+  std::vector<std::string> last;
+  std::vector<std::int64_t> present_times;
+  int presents = 0;
+};
+
+// 1p low on the field facing up with an enemy of one life straight ahead, some terrain.
+void duel_level() {
+  play1 = tank{30, 10, 1, 5, 0, 0, 0, 0};
+  enemy[0] = tank{26, 10, 1, 1, 2, 0, 0, 0};  // facing left, away from 1p
+  map_down[5][5] = kBrick;
+  map_down[10][40] = kSteel;
+  map_down[30][40] = kForest;
+}
+
+TEST_F(Play, TThenEscGivesBackTheEditorAsItWas) {
+  play1 = tank{30, 10, 1, 5, 0, 0, 0, 0};
+  play2 = tank{30, 60, 1, 5, 0, 0, 0, 0};
+  enemy[0] = tank{5, 40, 1, 3, 0, 0, 0, 0};
+  map_down[20][10] = kBrick;
+  map_down[21][10] = kBrick;
+  // Some editing first, so that there is a history and a recovery file to keep.
+  press(console, "ddj");
+  mod = 3;
+  press(console, "sj");
+  const Seen before = Seen::now();
+  const std::size_t undo_before = history_undo_count();
+  const std::uint64_t offered_before = recovery_writer().levels_offered();
+  const std::vector<std::string> screen_before = last;
+  LevelData level_before;
+  level_capture(level_before);
+
+  console.type("t");
+  console.type_at(300, "w");
+  console.type_at(400, "j");
+  console.type_at(500, "\xE0K");  // 2p turns left
+  console.type_at(600, "0");
+  console.type_at(700, "a");
+  console.type_at(2000, "ku");  // keys the editor would take, and one it would undo with
+  console.type_at(2525, kEsc);
+  std::vector<std::string> during;
+  frames_until([&] {
+    if (console.now_ms() >= 1000 && during.empty()) during = last;
+    return console.now_ms() >= 2525 && console.keys_left() == 0 && !added.bench.any_mode_open();
+  });
+  ASSERT_FALSE(during.empty());
+  // It played: the line of the play in place of the status line, and 1p's shell has broken
+  // the bricks in front of it.
+  EXPECT_NE(during.at(layout::kStatusLine).find("1p 5 命  2p 5 命  敌人 1"), std::string::npos)
+      << during.at(layout::kStatusLine);
+  EXPECT_NE(during.at(layout::kFieldTop + 20).substr(1 + 2 * 10, 2), "田");
+  EXPECT_NE(last.at(layout::kStatusLine).find("时间"), std::string::npos);
+  // The frames after the play closed draw the editor again, exactly as before.
+  editor_frame();
+  editor_frame();
+  EXPECT_EQ(last, screen_before);
+  EXPECT_TRUE(Seen::now() == before);
+  LevelData level_after;
+  level_capture(level_after);
+  EXPECT_EQ(level_after, level_before);
+  EXPECT_EQ(history_undo_count(), undo_before);
+  EXPECT_EQ(recovery_writer().levels_offered(), offered_before);
+}
+
+TEST_F(Play, ALevelWithoutALivePlayerIsRefused) {
+  enemy[0] = tank{5, 40, 1, 3, 0, 0, 0, 0};
+  play1 = tank{30, 10, 0, 5, 0, 0, 0, 0};  // placed once, deleted since
+  console.type("w");
+  editor_frame();
+  const Seen before = Seen::now();
+  press(console, "t");
+  EXPECT_FALSE(added.bench.any_mode_open());
+  const std::string line = con::screen().line(layout::kStatusLine);
+  EXPECT_NE(line.find("没有玩家坦克，无法试玩"), std::string::npos) << line;
+  EXPECT_TRUE(Seen::now() == before);
+}
+
+TEST_F(Play, ADecidedPlayWaitsForAKeyWithoutAClock) {
+  duel_level();
+  console.type("t");
+  console.type_at(100, "j");
+  console.type_at(60000, "x");  // long after: the banner waits for it
+  frames_until([&] { return console.keys_left() == 0 && !added.bench.any_mode_open(); });
+  EXPECT_EQ(console.now_ms(), 60000);
+  int after_win = 0;
+  for (std::int64_t t : present_times) after_win += t > 200 && t < 60000;
+  EXPECT_EQ(after_win, 0);  // no step and no wake while the banner waited
+  EXPECT_EQ(Seen::now().finished, 0);
+}
+
+// The banner's lines and the field's: kept from every present of the run.
+TEST_F(Play, TheBannerSaysWhoWonAndTheTime) {
+  duel_level();
+  std::vector<std::vector<std::string>> screens;
+  console.on_present = [&](const con::Screen& s, std::int64_t) {
+    std::vector<std::string> lines;
+    for (int r = 0; r < 46; ++r) lines.push_back(s.line(r));
+    screens.push_back(lines);
+  };
+  console.type("t");
+  console.type_at(100, "j");
+  console.type_at(5000, "x");
+  frames_to_end();
+  bool won = false;
+  for (const auto& lines : screens) {
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    if (all.find("胜利！") != std::string::npos && all.find("用时 0.1 秒") != std::string::npos &&
+        all.find("按任意键返回") != std::string::npos)
+      won = true;
+  }
+  EXPECT_TRUE(won);
+
+  // Lost: 1p of one life with an enemy facing it.
+  level_reset_for_test();
+  play1 = tank{30, 10, 1, 1, 0, 0, 0, 0};
+  enemy[0] = tank{20, 10, 1, 3, 0, 0, 0, 0};  // facing down, 1p straight ahead
+  screens.clear();
+  console.type("t");
+  console.type_at(console.now_ms() + 5000, "x");
+  frames_to_end();
+  bool lost = false;
+  for (const auto& lines : screens) {
+    for (const std::string& l : lines)
+      if (l.find("失败") != std::string::npos) lost = true;
+  }
+  EXPECT_TRUE(lost);
+}
+
+TEST_F(Play, SpacePausesTheClockAndWaitsForAKey) {
+  duel_level();
+  enemy[0].life = 3;
+  console.type("t");
+  console.type_at(225, " ");          // paused after 4 steps
+  console.type_at(100000, " ");       // resumed much later
+  console.type_at(100000 + 525, kEsc);  // 10 more steps
+  std::string paused_line;
+  int presents_paused = 0;
+  frames_until([&] {
+    if (console.now_ms() >= 225 && console.now_ms() < 100000) {
+      paused_line = status();
+      ++presents_paused;
+    }
+    return console.keys_left() == 0 && !added.bench.any_mode_open();
+  });
+  EXPECT_NE(paused_line.find("时间 0.2 秒"), std::string::npos) << paused_line;
+  EXPECT_NE(paused_line.find("暂停中"), std::string::npos) << paused_line;
+  // Paused, the program waited once for the next key: the clock jumped to it.
+  EXPECT_LE(presents_paused, 4);
+  EXPECT_NE(status().find("时间 0.7 秒"), std::string::npos);
+}
+
+TEST_F(Play, TheSmallPictureFollowsThePlayers) {
+  console.resize(80, 24);
+  play1 = tank{36, 10, 1, 5, 0, 0, 0, 0};
+  enemy[0] = tank{3, 60, 1, 3, 3, 0, 0, 0};
+  gb_x = 0;  // the editor's picture shows the top rows
+  console.type("t");
+  console.type_at(500, kEsc);
+  std::vector<std::string> during;
+  frames_until([&] {
+    if (console.now_ms() >= 200 && during.empty()) during = last;
+    return console.keys_left() == 0 && !added.bench.any_mode_open();
+  });
+  bool tank_seen = false;
+  for (const std::string& line : during)
+    if (line.find("|         111") != std::string::npos) tank_seen = true;  // 1p's body, columns 9 to 11
+  EXPECT_TRUE(tank_seen);
+  bool keys_whole = false;
+  for (const std::string& line : during) {
+    EXPECT_LE(con::text_width(line), 80);
+    if (line.find("时间") != std::string::npos && line.find("Esc 结束") != std::string::npos) keys_whole = true;
+  }
+  EXPECT_TRUE(keys_whole);  // the line of the play fits the window, keys and all
+}
+
+}  // namespace
+
+namespace {
+
+LevelData battle_level() {
+  LevelData level;
+  level.play1 = tank{30, 10, 1, 5, 0, 0, 0, 0};
+  level.play2 = tank{30, 60, 1, 5, 0, 0, 0, 0};
+  level.enemy[0] = tank{5, 10, 1, 3, 0, 0, 0, 0};
+  level.enemy[1] = tank{5, 60, 1, 3, 2, 0, 0, 0};
+  for (int c = 0; c < kCols; ++c) level.map_down[18][c] = c % 3 == 0 ? kSteel : kBrick;
+  return level;
+}
+
+TEST(PlayScreen, ARecordedPlayReplaysOnTheScreenAndFastToTheSameEnd) {
+  const LevelData level = battle_level();
+  game::Replay recorded;
+  PlayResult played;
+  {
+    con::ScriptedConsole console;
+    const char* keys[] = {"w", "j", "d", "\xE0H", "0", "w", "j", "a", "j", "\xE0M", "w", "j"};
+    std::int64_t at = 100;
+    for (const char* k : keys) console.type_at(at += 170, k);
+    console.type_at(4000, "\x1b");
+    PlayOptions options;
+    options.record = &recorded;
+    played = play_screen(level, options);
+    EXPECT_EQ(console.keys_left(), 0u);
+  }
+  EXPECT_TRUE(played.left);
+  EXPECT_EQ(played.game.step, 79);  // Esc at 4000 ms, before the step due then
+  EXPECT_EQ(recorded.end_step, 79);
+  EXPECT_GE(recorded.entries.size(), 10u);
+
+  game::Game fast = game::game_start(level);
+  game::replay_run(fast, recorded);
+  EXPECT_EQ(game::game_digest(fast), game::game_digest(played.game));
+
+  con::ScriptedConsole console;
+  console.type_at(100000, "x");  // leaves the banner at the replay's end
+  PlayOptions options;
+  options.replay = &recorded;
+  const PlayResult again = play_screen(level, options);
+  EXPECT_EQ(game::game_digest(again.game), game::game_digest(played.game));
+  EXPECT_EQ(again.game.step, 79);
+  EXPECT_FALSE(again.left);
+}
+
+TEST(PlayScreen, ALostLevelOffersEnterToPlayAgainAndEscToLeave) {
+  LevelData level;
+  level.play1 = tank{30, 10, 1, 1, 0, 0, 0, 0};
+  level.enemy[0] = tank{20, 10, 1, 3, 0, 0, 0, 0};  // facing down at 1p of one life
+  PlayOptions options;
+  options.lost = PlayNext::retry_or_leave;
+  struct Case {
+    const char* keys;
+    bool retry, left;
+  } cases[] = {{"x\r", true, false}, {"x\x1b", false, true}, {"xq", false, true}};
+  for (const Case& c : cases) {
+    con::ScriptedConsole console;
+    console.clock_limit_ms = 60000;
+    std::string screen;
+    console.on_present = [&](const con::Screen& s, std::int64_t) {
+      for (int r = 0; r < 46; ++r) screen += s.line(r) + "\n";
+    };
+    console.type_at(20000, c.keys);  // x: any other key does not leave this banner
+    const PlayResult r = play_screen(level, options);
+    EXPECT_EQ(r.game.outcome, game::Outcome::lost);
+    EXPECT_EQ(r.retry, c.retry) << c.keys;
+    EXPECT_EQ(r.left, c.left) << c.keys;
+    EXPECT_NE(screen.find("Enter 再试一次，Esc 离开"), std::string::npos);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The console's timed wake on the virtual clock: keys first, then the tick at its deadline;
+// without a deadline, and for kbhit, a wait is as long as nothing happens.
+TEST(Wake, PeekInputReportsTheTickAtItsDeadline) {
+  con::ScriptedConsole console;
+  auto settled = [] {
+    con::present();
+    con::present();
+  };
+  console.type_at(30, "a");
+  con::wake_at(50);
+  settled();
+  con::Input in;
+  ASSERT_TRUE(con::peek_input(in));
+  EXPECT_EQ(in.kind, con::Input::key);
+  EXPECT_EQ(in.code, 'a');
+  EXPECT_EQ(console.now_ms(), 30);
+  con::take_input();
+  settled();
+  ASSERT_TRUE(con::peek_input(in));
+  EXPECT_EQ(in.kind, con::Input::tick);
+  EXPECT_EQ(con::now_ms(), 50);
+  con::take_input();
+  settled();
+  EXPECT_THROW(con::peek_input(in), con::ScriptDry);  // the tick was taken: no deadline now
+
+  con::wake_at(20);  // passed already
+  settled();
+  EXPECT_THROW(con::kbhit(), con::ScriptDry);  // waits for a key, not spinning on the wake
+  ASSERT_TRUE(con::peek_input(in));
+  EXPECT_EQ(in.kind, con::Input::tick);
+  con::take_input();
+  con::wake_at(500);
+  con::wake_cancel();
+  settled();
+  EXPECT_THROW(con::peek_input(in), con::ScriptDry);
+  EXPECT_EQ(console.now_ms(), 50);
+}
+
+}  // namespace
