@@ -3,10 +3,10 @@
 // kept as just the fields and cells that differ, so that `u` can give back the state before it
 // and Ctrl-R make it again.
 //
-// How a run uses it (the additions dispatcher does this): history_run_start before the first
-// frame; history_frame_may_change for every key byte a frame reads, before any addition or the
-// editor commands see it; history_take_key offers the byte; history_frame_end after the frame's
-// rebuild, which compares the level with the state before the frame and records what differs.
+// How a run uses it (the workbench does this): history_run_start before the first frame;
+// history_frame_may_change for every input a frame reads, before any addition or the editor
+// commands see it; history_take_key offers a key; history_frame_end after the frame's rebuild,
+// with the frame's change, records what differs from the state before the frame.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,7 @@ inline constexpr int kRedoKey = 0x12;  // Ctrl-R
 inline constexpr std::size_t kHistoryDepth = 10000;
 
 // A new editor run: no changes, and the level state as it stands is where the run starts. A
-// level put into the state before the run is rebuilt first (the additions dispatcher does it),
+// level put into the state before the run is rebuilt first (the workbench does it),
 // or what the first frame's rebuild writes back into it becomes part of the first change.
 void history_run_start();
 

@@ -19,8 +19,10 @@ void tools_set_messages(const ToolsMessages& messages);
 // A new editor run: the brush off, no corner marked.
 void tools_start();
 
-// Offered each key after the status line: b, v and f; j and Esc while a corner is marked; the
-// cursor keys while the brush is on and the module is terrain. Returns true when it took the key.
+// Offered each key of the editing mode: b, v and f (and, through the mark's mode, j and Esc while
+// a corner is marked); the cursor keys while the brush is on and the module is terrain, which it
+// hands to the editor commands itself (their bytes still wait) before it paints. Returns true
+// when it took the key.
 bool tools_take_key(int key);
 
 struct Canvas;
