@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "console/console.h"
 #include "console/screen.h"
@@ -146,7 +147,16 @@ void status_draw(int row, int width) {
   Text t;
   build_line(t, width);
   con::move_to(0, row);
-  con::print(t.view());
+  // The line as drawn last, on a row nothing has written since: nothing to write.
+  static std::string last;
+  static int last_row = -1;
+  static std::uint32_t last_version = 0;
+  if (row != last_row || con::screen().row_version(row) != last_version || t.view() != last) {
+    con::print(t.view());
+    last.assign(t.view());
+    last_row = row;
+    last_version = con::screen().row_version(row);
+  }
   con::move_to(0, row);
 }
 
