@@ -48,8 +48,9 @@ edit_and_save 1 "$E2E_DIR/with-play.txt"
 edit_and_save 0 "$E2E_DIR/without-play.txt"
 cmp "$E2E_DIR/with-play.txt" "$E2E_DIR/without-play.txt" || e2e_fail "map.txt differs after a play"
 
-# Two levels, each won by one shot of 1p: an enemy of one life boxed in by steel right in front
-# of its barrel, then the enemy base right in front of it.
+# Two levels, each won by one shot of 1p at the enemy base right in front of its barrel, however
+# late the shot comes: in the first, an enemy tank stands far off in a ring of steel, from which
+# no shell of its can reach 1p (the test must not race it); the second has no enemy tank.
 python3 - "$E2E_WORK/map.txt" <<'PY'
 import sys
 def rec(name, tanks, bases, terrain):
@@ -58,9 +59,9 @@ def rec(name, tanks, bases, terrain):
 def tank(row, col, life, dir=0): return "0 0 0 %d %d %d %d 1" % (dir, life, row, col)
 none = "0 0 0 0 0 0 0 0"
 boxed = [0] * 3000
-for c in (9, 10, 11): boxed[14 * 75 + c] = 1
-for r in (15, 16, 17): boxed[r * 75 + 8] = boxed[r * 75 + 12] = 1
-one = rec(b"one", [tank(20, 10, 5), none, tank(16, 10, 1, 2)] + [none] * 9, ["0 0 0"] * 3, boxed)
+for c in range(58, 63): boxed[3 * 75 + c] = boxed[7 * 75 + c] = 1
+for r in range(3, 8): boxed[r * 75 + 58] = boxed[r * 75 + 62] = 1
+one = rec(b"one", [tank(20, 10, 5), none, tank(5, 60, 3, 2)] + [none] * 9, ["0 0 0", "0 0 0", "17 10 1"], boxed)
 two = rec(b"two", [tank(20, 10, 5)] + [none] * 11, ["0 0 0", "0 0 0", "17 10 1"], [0] * 3000)
 open(sys.argv[1], "wb").write(one + two)
 PY
