@@ -173,9 +173,17 @@ bool still_named(const char* path, int fd) {
          named.st_ino == mine.st_ino;
 }
 
-// Opens the file and waits for its lock, until the file locked is the one the name holds.
+// Opens the file and waits for its lock, until the file locked is the one the name holds. A
+// rewrite puts a new file in the name's place each time it ends, so a save may lose the race to
+// the next rewrite again and again while rewrites follow each other: it keeps trying for a while
+// (each lost race is another program's progress), not a number of times.
 int open_locked(const char* path, int& fd, bool& created, bool readable) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec - start.tv_sec > 30) break;
     if (const int error = open_for_append(path, fd, created, readable); error != 0) return error;
     int error = 0;
     if (fcntl(fd, F_SETFL, O_APPEND) < 0) error = errno;
