@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Key events with a terminal that makes them, played by a pseudo-terminal of our own (tmux makes
 # none): the play asks, pushes the reports once the terminal answers, and pops them on leaving
-# by Esc and on SIGTERM; a terminal that answers only the device attributes gets nothing pushed.
+# by Esc, on SIGTERM and on Ctrl-C (itself a key event then); a terminal that answers only the device attributes gets nothing pushed.
 # In tmux the play keeps the keys' bytes (playtest.sh).
 # Usage: key_events.sh path/to/quarvelo
 set -euo pipefail
@@ -41,8 +41,13 @@ class Run:
             if r:
                 try: self.out += os.read(self.fd, 65536)
                 except OSError: fail("the program ended before %r" % want, self.out)
-    def read_rest(self):
+    def read_rest(self, limit=10):
+        end = time.time() + limit
         while True:
+            if time.time() > end:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+                fail("still running after %d s" % limit, self.out)
             r, _, _ = select.select([self.fd], [], [], 5)
             if not r: break
             try: data = os.read(self.fd, 65536)
@@ -81,6 +86,19 @@ run.read_until(PUSH)
 os.kill(run.pid, signal.SIGTERM)
 status = run.read_rest()
 if run.out.rfind(POP) < run.out.rfind(PUSH): fail("not popped on SIGTERM", run.out)
+
+# Ctrl-C comes as a key event while pushed: it still ends the program as the signal does, with
+# the reports popped.
+run = Run()
+run.read_until(ASK)
+os.write(run.fd, b"\x1b[?0u\x1b[?62c")
+run.read_until(PUSH)
+run.read_until("2p 无".encode())
+os.write(run.fd, b"\x1b[99;5u")
+status = run.read_rest()
+if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 128 + signal.SIGINT:
+    fail("status %d after Ctrl-C" % status, run.out)
+if run.out.rfind(POP) < run.out.rfind(PUSH): fail("not popped on Ctrl-C", run.out)
 
 # A terminal that answers only the device attributes: nothing pushed, nothing popped, and its
 # answer types nothing into the play (Esc still ends it at once).
