@@ -245,3 +245,92 @@ TEST(KeyDecoder, CountsTheKeysItDrops) {
     EXPECT_EQ(d.take_dropped_keys(), 0);
   }
 }
+
+namespace {
+
+// A key event as text, to compare tables by: "p", "r" or "x" (press, repeat, release), then
+// the code byte, with ">" in front for an arrow's.
+std::string show(const con::KeyEvent& e) {
+  std::string s = e.action == con::KeyEvent::press ? "p" : e.action == con::KeyEvent::repeat ? "r" : "x";
+  if (e.arrow) s += '>';
+  s += static_cast<char>(e.code);
+  return s;
+}
+
+struct EventCase {
+  const char* what;
+  std::string bytes;
+  std::string keys;    // legacy key bytes
+  std::string events;  // the key events, shown one after the other
+  bool keyboard_answer = false;
+  bool device_answer = false;
+};
+
+const EventCase kEventCases[] = {
+    {"letter press", "\x1b[119u", "", "pw"},
+    {"letter press with the press said", "\x1b[119;1:1u", "", "pw"},
+    {"letter repeat", "\x1b[119;1:2u", "", "rw"},
+    {"letter release", "\x1b[119;1:3u", "", "xw"},
+    {"shifted letter with its alternate", "\x1b[119:87;2u", "", "pW"},
+    {"caps lock changes nothing", "\x1b[119;65:3u", "", "xw"},
+    {"ctrl and c is its control byte", "\x1b[99;5u", "", std::string("p\x03")},
+    {"enter escape space", "\x1b[13u\x1b[27;1:3u\x1b[32u", "", "p\rx\x1bp "},
+    {"keypad 0 and enter", "\x1b[57399u\x1b[57414;1:3u", "", "p0x\r"},
+    {"keypad up", "\x1b[57419;1:2u", "", "r>H"},
+    {"shift alone gives nothing", "\x1b[57441;2u\x1b[57441;1:3u", "", ""},
+    {"alt and letter gives nothing", "\x1b[119;3u", "", ""},
+    {"arrow release", "\x1b[1;1:3A", "", "x>H"},
+    {"arrow repeats", "\x1b[1;1:2B\x1b[1;1:2C\x1b[1;1:2D", "", "r>Pr>Mr>K"},
+    {"arrow press plain stays a legacy arrow", "\x1b[A", kUp, ""},
+    {"ctrl arrow without event stays a legacy arrow", "\x1b[1;5A", kUp, ""},
+    {"keys between events pass", "a\x1b[97;1:3ub", "ab", "xa"},
+    {"the keyboard's answer", "\x1b[?0u", "", "", true},
+    {"the device attributes", "\x1b[?62;22;52c", "", "", false, true},
+    {"both answers", "\x1b[?15u\x1b[?1;2c", "", "", true, true},
+    {"release of delete is dropped", "\x1b[3;1:3~", "", ""},
+    {"an unknown event type is dropped", "\x1b[119;1:4u", "", ""},
+    {"four fields are dropped", "\x1b[119;1;119;1u", "", ""},
+};
+
+void check_events(const EventCase& c, bool byte_by_byte) {
+  con::KeyDecoder decoder;
+  std::string keys;
+  std::vector<con::KeyEvent> events;
+  bool keyboard = false, device = false;
+  const auto feed = [&](std::string_view bytes) {
+    decoder.feed(bytes, keys, nullptr, nullptr, &events);
+    keyboard = decoder.take_keyboard_answer() || keyboard;
+    device = decoder.take_device_answer() || device;
+  };
+  if (byte_by_byte) {
+    for (char b : c.bytes) feed(std::string_view(&b, 1));
+  } else {
+    feed(c.bytes);
+  }
+  std::string shown;
+  for (const con::KeyEvent& e : events) shown += show(e);
+  EXPECT_EQ(keys, c.keys) << c.what;
+  EXPECT_EQ(shown, c.events) << c.what;
+  EXPECT_EQ(keyboard, c.keyboard_answer) << c.what;
+  EXPECT_EQ(device, c.device_answer) << c.what;
+  EXPECT_FALSE(decoder.pending()) << c.what;
+}
+
+TEST(KeyDecoder, KeyEventsWhole) {
+  for (const EventCase& c : kEventCases) check_events(c, false);
+}
+
+TEST(KeyDecoder, KeyEventsByteByByte) {
+  for (const EventCase& c : kEventCases) check_events(c, true);
+}
+
+// Without a place for key events they are dropped as any other sequence, as they always were.
+TEST(KeyDecoder, KeyEventsWithoutTheirPlaceAreDropped) {
+  con::KeyDecoder decoder;
+  std::string keys;
+  decoder.feed("\x1b[119;1:3ux\x1b[1;1:3A", keys);
+  EXPECT_EQ(keys, "x");
+  EXPECT_EQ(decoder.take_dropped_keys(), 2);
+}
+
+}  // namespace

@@ -339,3 +339,77 @@ TEST(Wake, PeekInputReportsTheTickAtItsDeadline) {
 }
 
 }  // namespace
+
+namespace {
+
+con::KeyEvent stroke(con::KeyEvent::Action action, int code, bool arrow = false) {
+  con::KeyEvent e;
+  e.action = action;
+  e.code = code;
+  e.arrow = arrow;
+  return e;
+}
+
+// The steps of a record in which `action` counts.
+std::vector<std::int32_t> steps_with(const game::Replay& r, game::Action action) {
+  std::vector<std::int32_t> steps;
+  for (const game::ReplayEntry& e : r.entries)
+    if (e.action == action) steps.push_back(e.step);
+  return steps;
+}
+
+}  // namespace
+
+// Where the terminal reports releases, a direction is held from its press to its release, for
+// both players at once: the tanks move on without repeats and stop when the key goes up.
+TEST(PlayScreen, KeyEventsHoldADirectionFromPressToRelease) {
+  LevelData level;
+  level.play1 = tank{30, 10, 1, 5, 0, 0, 0, 0};
+  level.play2 = tank{30, 60, 1, 5, 0, 0, 0, 0};  // no enemy: a free drive that only Esc ends
+  con::ScriptedConsole console;
+  using E = con::KeyEvent;
+  console.stroke_at(110, stroke(E::press, 'w'));
+  console.stroke_at(160, stroke(E::repeat, 'w'));  // a repeat changes nothing
+  console.type_at(210, "\xE0H");                 // 2p's up, pressed in the plain form
+  console.stroke_at(610, stroke(E::release, 'H', true));
+  console.stroke_at(700, stroke(E::press, 'j'));   // fire on the press only
+  console.stroke_at(750, stroke(E::repeat, 'j'));
+  console.stroke_at(1110, stroke(E::release, 'w'));
+  console.stroke_at(3000, stroke(E::press, 0x1B));
+  game::Replay recorded;
+  PlayOptions options;
+  options.record = &recorded;
+  const PlayResult r = play_screen(level, options);
+  EXPECT_TRUE(r.left);
+  EXPECT_EQ(console.keys_left(), 0u);
+  // Asked for on entering the play and given back on leaving it.
+  EXPECT_FALSE(console.key_events_on());
+  EXPECT_EQ(console.key_events_switches(), 2);
+
+  const std::vector<std::int32_t> up1 = steps_with(recorded, game::Action::p1_up);
+  const std::vector<std::int32_t> up2 = steps_with(recorded, game::Action::p2_up);
+  ASSERT_EQ(up1.size(), 20u);  // 110 ms to 1110 ms: twenty steps, one after the other
+  EXPECT_EQ(up1.back() - up1.front(), 19);
+  ASSERT_EQ(up2.size(), 8u);  // 210 ms to 610 ms
+  EXPECT_EQ(up2.back() - up2.front(), 7);
+  EXPECT_GT(up2.front(), up1.front());
+  EXPECT_LT(up2.back(), up1.back());  // both held at once
+  EXPECT_EQ(steps_with(recorded, game::Action::p1_fire).size(), 1u);
+  EXPECT_EQ(r.game.tanks[0].row, 30 - 10);  // a cell every second step held, then still
+  EXPECT_EQ(r.game.tanks[1].row, 30 - 4);
+}
+
+// Without key events the same keys give one step per press or repeat, as before.
+TEST(PlayScreen, WithoutKeyEventsEachPressOrRepeatCountsForOneStep) {
+  LevelData level;
+  level.play1 = tank{30, 10, 1, 5, 0, 0, 0, 0};
+  con::ScriptedConsole console;
+  for (int at : {110, 160, 210}) console.type_at(at, "w");
+  console.type_at(2000, "\x1b");
+  game::Replay recorded;
+  PlayOptions options;
+  options.record = &recorded;
+  const PlayResult r = play_screen(level, options);
+  EXPECT_EQ(steps_with(recorded, game::Action::p1_up).size(), 3u);
+  EXPECT_TRUE(r.left);
+}

@@ -60,6 +60,14 @@ class Backend {
     return false;
   }
 
+  // Key events on or off, and the next key event that no key byte or mouse event still waits
+  // ahead of; a back end that cannot tell releases reports none.
+  virtual void set_key_events(bool on) { (void)on; }
+  virtual bool take_key_event(KeyEvent& event) {
+    (void)event;
+    return false;
+  }
+
   // The window's size; a back end without one is as large as the widest screen.
   virtual void window_size(int& cols, int& rows) const {
     cols = kFullCols;

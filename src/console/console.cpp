@@ -79,6 +79,7 @@ void reset_model() {
 }
 
 void set_mouse(bool on) { backend().set_mouse(on); }
+void set_key_events(bool on) { backend().set_key_events(on); }
 
 void window_size(int& cols, int& rows) { backend().window_size(cols, rows); }
 
@@ -150,6 +151,11 @@ bool input_now(Input& in) {
   } else if (backend().take_mouse(in.event)) {
     in.kind = Input::mouse;
     in.code = 0;
+  } else if (KeyEvent k; backend().take_key_event(k)) {
+    in = Input{};
+    in.kind = Input::key_event;
+    in.stroke = k;
+    in.code = k.code;
   } else if (backend().take_dropped_key()) {
     in = Input{};
     in.kind = Input::dropped;

@@ -73,6 +73,21 @@ struct MouseEvent {
 // Asks the terminal to report the mouse, or to stop; given back with the terminal either way.
 void set_mouse(bool on);
 
+// A key's press, repeat or release, where the terminal reports them apart (see set_key_events).
+// code: the key byte the key gives without the report (Enter 0x0D, Esc 0x1B, a letter as typed
+// without Shift, with Ctrl its control byte), or with `arrow` the code byte of an arrow key.
+struct KeyEvent {
+  enum Action : unsigned char { press, repeat, release };
+  Action action = press;
+  int code = 0;
+  bool arrow = false;
+};
+
+// Asks the terminal to report presses, repeats and releases of keys as key events, or to stop;
+// given back with the terminal either way. A terminal that cannot goes on sending key bytes,
+// and so does every terminal until it has answered.
+void set_key_events(bool on);
+
 
 // One whole input, as the editor run reads it: a key byte, an arrow key (its prefix byte and
 // its code byte as one), a mouse event, a change of the window's size, or the time asked for
@@ -80,12 +95,14 @@ void set_mouse(bool on);
 struct Input {
   // dropped: a key without a character other than an arrow (Home, Delete, a function key),
   // which gives the editor commands nothing; tick: the time asked for with wake_at
-  enum Kind : unsigned char { key, arrow, mouse, resize, dropped, tick };
+  // key_event: a press, repeat or release reported as such (set_key_events)
+  enum Kind : unsigned char { key, arrow, mouse, resize, dropped, tick, key_event };
   Kind kind = key;
   // key: the byte; arrow: the code byte ('H' up, 'P' down, 'K' left, 'M' right; any other
   // code byte is an arrow that no one answers)
   int code = 0;
   MouseEvent event;  // mouse: the event
+  KeyEvent stroke;   // key_event: the event; code is its code too
 };
 
 // Looks at the next whole input without taking it: false when none waits. Keys come before a

@@ -29,12 +29,61 @@ char arrow_code(unsigned char final_byte) {
 }  // namespace
 
 void KeyDecoder::feed(std::string_view bytes, std::string& keys, std::vector<MouseEvent>* mouse,
-                      std::vector<CursorReport>* reports) {
+                      std::vector<CursorReport>* reports, std::vector<KeyEvent>* events) {
   mouse_ = mouse;
   reports_ = reports;
+  events_ = events;
   for (char c : bytes) feed_byte(static_cast<unsigned char>(c), keys);
   mouse_ = nullptr;
   reports_ = nullptr;
+  events_ = nullptr;
+}
+
+// A key reported with its event type: true when the sequence was one (handed out, or a key
+// such as Shift alone that no one reads), false to treat it as any other sequence. The code is
+// the key's Unicode value, or a value of the private use area for keys without a character;
+// the modifiers are 1 plus 1 Shift, 2 Alt, 4 Ctrl and higher bits (Caps Lock, Num Lock) that
+// change nothing here.
+bool KeyDecoder::finish_key_event(unsigned char final_byte) {
+  if (events_ == nullptr || !params_fields_ || private_ || number_count_ > 1) return false;
+  const int event = subs_[1] < 0 ? 1 : subs_[1];
+  if (event < 1 || event > 3) return false;
+  KeyEvent e;
+  e.action = event == 1 ? KeyEvent::press : event == 2 ? KeyEvent::repeat : KeyEvent::release;
+  const int mods = number_count_ == 1 && numbers_[1] > 0 ? numbers_[1] - 1 : 0;
+  if (final_byte != 'u') {
+    // An arrow: only the form that carries an event type comes here, the others are as ever.
+    if (subs_[1] < 0 || (numbers_[0] != 1 && digits_before_semicolon_)) return false;
+    e.code = arrow_code(final_byte);
+    e.arrow = true;
+    events_->push_back(e);
+    return true;
+  }
+  int code = numbers_[0];
+  // The keypad's digits, Enter and arrows, which report codes of their own.
+  if (code >= 57399 && code <= 57408) code = '0' + (code - 57399);
+  else if (code == 57414) code = kEnter;
+  else if (code >= 57417 && code <= 57420) {
+    static constexpr char kKeypadArrows[] = {'K', 'M', 'H', 'P'};  // left, right, up, down
+    e.code = kKeypadArrows[code - 57417];
+    e.arrow = true;
+    events_->push_back(e);
+    return true;
+  }
+  if (code >= 57344 && code <= 63743) return true;  // Shift alone, a media key: no key byte
+  if (code >= 128 || code == 0 || (mods & 2)) {
+    // A character beyond ASCII or Alt and a key: nothing the play reads, as without reports.
+    if (e.action == KeyEvent::press) ++dropped_keys_;
+    return true;
+  }
+  if ((mods & 4) && code >= 0x40 && code < 0x80) {
+    code &= 0x1F;  // Ctrl and a letter: its control byte
+  } else if ((mods & 1) && code >= 'a' && code <= 'z') {
+    code -= 'a' - 'A';
+  }
+  e.code = code;
+  events_->push_back(e);
+  return true;
 }
 
 // Button codes as terminals report them: the low two bits the button (3: released, in the
@@ -70,6 +119,20 @@ void KeyDecoder::finish_csi(unsigned char final_byte, std::string& keys) {
     state_ = State::ground;
     return;
   }
+  if (state_ == State::csi && private_) {
+    // The terminal's answers: which key reports it makes, and its device attributes.
+    if (final_byte == 'u') keyboard_answer_ = true;
+    if (final_byte == 'c') device_answer_ = true;
+    if (final_byte == 'u' || final_byte == 'c') {
+      state_ = State::ground;
+      return;
+    }
+  }
+  if (state_ == State::csi && (final_byte == 'u' || (arrow_code(final_byte) != 0 && subs_[1] >= 0)) &&
+      finish_key_event(final_byte)) {
+    state_ = State::ground;
+    return;
+  }
   if (final_byte == 'R' && state_ == State::csi && params_plain_ && number_count_ == 1 && digits_) {
     if (reports_ != nullptr && numbers_[0] >= 1 && numbers_[1] >= 1) reports_->push_back({numbers_[0], numbers_[1]});
     state_ = State::ground;
@@ -101,7 +164,11 @@ void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
       return;
 
     case State::escape:
-      params_empty_ = params_plain_ = true;
+      params_empty_ = params_plain_ = params_fields_ = true;
+      private_ = false;
+      subs_[0] = subs_[1] = subs_[2] = -1;
+      colons_ = 0;
+      digits_before_semicolon_ = false;
       extended_mouse_ = false;
       numbers_[0] = numbers_[1] = numbers_[2] = 0;
       number_count_ = 0;
@@ -138,16 +205,24 @@ void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
         return;
       }
       if (state_ == State::csi && b == '<' && params_empty_) extended_mouse_ = true;
+      if (state_ == State::csi && b == '?' && params_empty_) private_ = true;
       if (b >= '0' && b <= '9') {
-        if (number_count_ < 3)
+        if (number_count_ < 3 && colons_ == 0)
           numbers_[number_count_] = std::min(numbers_[number_count_] * 10 + (b - '0'), 100000);
+        if (number_count_ < 3 && colons_ == 1)
+          subs_[number_count_] = std::min(std::max(subs_[number_count_], 0) * 10 + (b - '0'), 100000);
+        if (number_count_ == 0) digits_before_semicolon_ = true;
         digits_ = true;
       } else if (b == ';') {
         if (number_count_ < 3) ++number_count_;  // a fourth number makes it no report
         digits_ = false;
+        colons_ = 0;
       } else if (extended_mouse_ && b != '<' && (is_param(b) || is_intermediate(b))) {
         extended_mouse_ = false;  // not a mouse report after all: dropped as any sequence
       }
+      if (b == ':') ++colons_;
+      if (is_intermediate(b) || (is_param(b) && !((b >= '0' && b <= '9') || b == ';' || b == ':')))
+        params_fields_ = false;
       if (is_param(b) || is_intermediate(b)) {
         params_empty_ = false;
         params_plain_ = params_plain_ && ((b >= '0' && b <= '9') || b == ';');

@@ -1,11 +1,12 @@
 // Turns the bytes a terminal sends for key presses into the key bytes the program reads:
-// arrows become the prefix 0xE0 and a code byte, mouse and cursor position reports go to the
-// caller on their own, every other escape sequence is dropped whole, everything else passes
+// arrows become the prefix 0xE0 and a code byte, mouse and cursor position reports and keys
+// reported with their event type (press, repeat, release) go to the caller on their own, every other escape sequence is dropped whole, everything else passes
 // through byte by byte. Pure: no terminal, no clock.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -27,8 +28,13 @@ class KeyDecoder {
   // the mouse reports they complete to `mouse` (in terminal cells from 0, not yet placed on a
   // picture) when it is given, else dropped, and the cursor position reports to `reports` when
   // it is given, else dropped. An unfinished sequence is kept and joined with the next call.
+  // Keys reported as "ESC [" code[":"alternates] [";" modifiers[":"event]] "u", and arrows
+  // with an event type ("ESC [ 1 ; 1 : 3 A"), go to `events` when it is given, else they are
+  // dropped as any other sequence. The terminal's answers about those reports ("ESC [ ?"
+  // flags "u", and the device attributes "ESC [ ?" … "c") give no key: take_keyboard_answer
+  // and take_device_answer tell that they came.
   void feed(std::string_view bytes, std::string& keys, std::vector<MouseEvent>* mouse = nullptr,
-            std::vector<CursorReport>* reports = nullptr);
+            std::vector<CursorReport>* reports = nullptr, std::vector<KeyEvent>* events = nullptr);
 
   // True while a sequence is unfinished. Terminals send a sequence in one go, so the caller
   // waits a little for the rest and then calls timeout.
@@ -51,12 +57,18 @@ class KeyDecoder {
     return n;
   }
 
+  // True once after the terminal said which key reports it makes ("ESC [ ?" flags "u"), and
+  // after it sent its device attributes ("ESC [ ?" … "c").
+  bool take_keyboard_answer() { return std::exchange(keyboard_answer_, false); }
+  bool take_device_answer() { return std::exchange(device_answer_, false); }
+
  private:
   enum class State { ground, escape, escape_intermediate, csi, ss3, linux_fkey, mouse };
 
   void feed_byte(unsigned char b, std::string& keys);
   void finish_csi(unsigned char final_byte, std::string& keys);
   void report_mouse(int code, int col, int row, bool released);
+  bool finish_key_event(unsigned char final_byte);
 
   State state_ = State::ground;
   int dropped_keys_ = 0;
@@ -64,6 +76,13 @@ class KeyDecoder {
   // facts rather than the bytes, so an endless run of them costs no memory.
   bool params_empty_ = true;
   bool params_plain_ = true;  // digits and semicolons only, as in "1;5"
+  bool params_fields_ = true;  // digits, semicolons and colons only, as in "1;1:3"
+  bool private_ = false;       // the parameters start with '?', as the terminal's answers do
+  // The first number after a colon in each of the first three fields, or -1 for none.
+  int subs_[3] = {-1, -1, -1};
+  int colons_ = 0;  // colons in the field being read
+  bool digits_before_semicolon_ = false;  // the first field has a number
+  bool keyboard_answer_ = false, device_answer_ = false;
   int mouse_left_ = 0;  // raw bytes still owed by a classic mouse report
   // The numbers of a report (an extended mouse report, "ESC [ <" code ";" column ";" row, then
   // M or m; a cursor position report), each held below a bound, so a report that never ends
@@ -74,6 +93,7 @@ class KeyDecoder {
   bool digits_ = false;   // the number being read has a digit
   std::vector<MouseEvent>* mouse_ = nullptr;
   std::vector<CursorReport>* reports_ = nullptr;
+  std::vector<KeyEvent>* events_ = nullptr;
 };
 
 }  // namespace con

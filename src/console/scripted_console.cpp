@@ -15,7 +15,23 @@ void ScriptedConsole::type(std::string_view bytes) { type_at(0, bytes); }
 
 void ScriptedConsole::type_at(std::int64_t at_ms, std::string_view bytes) {
   if (!keys_.empty() && keys_.back().at > at_ms) at_ms = keys_.back().at;
-  for (char c : bytes) keys_.push_back({at_ms, static_cast<unsigned char>(c)});
+  for (char c : bytes) keys_.push_back({at_ms, static_cast<unsigned char>(c), false, {}});
+}
+
+void ScriptedConsole::stroke_at(std::int64_t at_ms, const KeyEvent& event) {
+  if (!keys_.empty() && keys_.back().at > at_ms) at_ms = keys_.back().at;
+  keys_.push_back({at_ms, 0, true, event});
+}
+
+void ScriptedConsole::drop_lost_events() {
+  while (!key_events_on_ && !keys_.empty() && keys_.front().is_event && keys_.front().at <= now_ms_) keys_.pop_front();
+}
+
+bool ScriptedConsole::take_key_event(KeyEvent& event) {
+  if (!event_waiting()) return false;
+  event = keys_.front().event;
+  keys_.pop_front();
+  return true;
 }
 
 void ScriptedConsole::advance_to(std::int64_t ms) {
@@ -39,7 +55,7 @@ int ScriptedConsole::read_key() {
 }
 
 void ScriptedConsole::wait_idle() {
-  if (key_waiting() || resized_ || !mouse_.empty() || dropped_ > 0) return;
+  if (key_waiting() || event_waiting() || resized_ || !mouse_.empty() || dropped_ > 0) return;
   // The next key typed later comes after as long as it takes.
   if (!keys_.empty()) return advance_to(keys_.front().at);
   // Idle with no key left: a real user would type now, a script has nothing more to say.
@@ -47,7 +63,7 @@ void ScriptedConsole::wait_idle() {
 }
 
 void ScriptedConsole::wait_idle_for(int ms) {
-  if (key_waiting() || resized_ || !mouse_.empty() || dropped_ > 0) return;
+  if (key_waiting() || event_waiting() || resized_ || !mouse_.empty() || dropped_ > 0) return;
   std::int64_t until = now_ms_ + ms;
   if (!keys_.empty() && keys_.front().at < until) until = keys_.front().at;
   advance_to(until);

@@ -40,6 +40,17 @@ class ScriptedConsole : public Backend {
   }
   // A mouse event: reported once no typed key waits.
   void click(const MouseEvent& event) { mouse_.push_back(event); }
+  // A key event when the virtual clock reaches `at_ms`, in line with the typed keys: reported
+  // while the program has key events on (set_key_events), and lost, as a terminal that does
+  // not make them was never asked, while it has them off.
+  void stroke_at(std::int64_t at_ms, const KeyEvent& event);
+  bool key_events_on() const { return key_events_on_; }
+  int key_events_switches() const { return key_events_switches_; }
+  void set_key_events(bool on) override {
+    if (on != key_events_on_) ++key_events_switches_;
+    key_events_on_ = on;
+  }
+  bool take_key_event(KeyEvent& event) override;
   // Answer lines for the prompts, without line ends.
   void answer(std::string line);
   // After the last answer line, the next prompt read sees end of input instead of failing.
@@ -70,7 +81,10 @@ class ScriptedConsole : public Backend {
   std::size_t answers_left() const { return lines_.size(); }
 
   void present(const Screen& screen, bool hide_cursor) override;
-  bool key_waiting() override { return !keys_.empty() && keys_.front().at <= now_ms_; }
+  bool key_waiting() override {
+    drop_lost_events();
+    return !keys_.empty() && !keys_.front().is_event && keys_.front().at <= now_ms_;
+  }
   int read_key() override;
   void wait_idle() override;
   void wait_idle_for(int ms) override;
@@ -103,7 +117,16 @@ class ScriptedConsole : public Backend {
   struct TimedKey {
     std::int64_t at;
     unsigned char key;
+    bool is_event = false;
+    KeyEvent event;
   };
+  void drop_lost_events();
+  bool event_waiting() {
+    drop_lost_events();
+    return !keys_.empty() && keys_.front().is_event && keys_.front().at <= now_ms_;
+  }
+  bool key_events_on_ = false;
+  int key_events_switches_ = 0;
   std::deque<TimedKey> keys_;
   void advance_to(std::int64_t ms);
   std::deque<std::string> lines_;

@@ -56,6 +56,14 @@ constexpr char kGiveBack[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1006l\x1b[?1002l\x1b
 // has no limit on the column.
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// Key events: the question whether the terminal reports keys with their event type, followed
+// by a device attributes request that every terminal answers, so that an answer to the latter
+// alone says no at once. Pushed, the reports ask for event types (2: presses, repeats and
+// releases apart) and for every key as an escape code (8), so that a letter's press and its
+// release come in the same form; popped, the terminal's own reports come back.
+constexpr char kKeyEventsAsk[] = "\x1b[?u\x1b[c";
+constexpr char kKeyEventsPush[] = "\x1b[>10u";
+constexpr char kKeyEventsPop[] = "\x1b[<u";
 
 // The terminal as found, and what the signal handlers may touch. Static, because handlers and
 // exit hooks reach it without any object.
@@ -65,6 +73,7 @@ struct TtyState {
   int wake_read = -1, wake_write = -1;  // the self-pipe that wakes the loop on a signal
   volatile sig_atomic_t quit_signal = 0;
   volatile sig_atomic_t stop = 0, resumed = 0, resized = 0;
+  volatile sig_atomic_t keys_pushed = 0;  // the key event reports are pushed on the terminal
 };
 TtyState tty;
 
@@ -85,6 +94,10 @@ void write_all(const std::string& s) { write_all(s.data(), s.size()); }
 void give_back(int when) {
   if (!tty.taken) return;
   tty.taken = 0;
+  if (tty.keys_pushed) {
+    tty.keys_pushed = 0;
+    write_all(kKeyEventsPop, sizeof kKeyEventsPop - 1);
+  }
   write_all(kGiveBack, sizeof kGiveBack - 1);
   tcsetattr(STDIN_FILENO, when, &tty.saved);
 }
@@ -244,7 +257,7 @@ class PosixTerminal : public Backend {
   void set_min_size(int cols, int rows) override { presenter_.set_min_size(cols, rows); }
 
   bool take_dropped_key() override {
-    if (keys_.empty() && mouse_.empty()) decode_keys();
+    if (keys_.empty() && mouse_.empty() && events_.empty()) decode_keys();
     if (dropped_keys_ == 0 || !keys_.empty()) return false;
     --dropped_keys_;
     return true;
@@ -253,7 +266,7 @@ class PosixTerminal : public Backend {
   bool key_waiting() override {
     react();
     decode_keys();
-    if (keys_.empty() && mouse_.empty()) {
+    if (keys_.empty() && mouse_.empty() && events_.empty()) {
       take_input(0);
       decode_keys();
     }
@@ -267,9 +280,37 @@ class PosixTerminal : public Backend {
     write_all(on ? kMouseOn : kMouseOff);
   }
 
+  // On: asks, and pushes the reports once the terminal says it makes them; until then, and for
+  // ever with a terminal that only answers the device attributes, keys come as key bytes.
+  void set_key_events(bool on) override {
+    if (on == (key_events_ != KeyEvents::off)) return;
+    if (on) {
+      key_events_ = KeyEvents::asked;
+      write_all(kKeyEventsAsk);
+      return;
+    }
+    key_events_ = KeyEvents::off;
+    // Events not taken by now belong to the play that ended.
+    events_.clear();
+    if (tty.keys_pushed) {
+      tty.keys_pushed = 0;
+      write_all(kKeyEventsPop);
+    }
+  }
+
+  bool take_key_event(KeyEvent& event) override {
+    react();
+    if (keys_.empty() && mouse_.empty() && events_.empty()) decode_keys();
+    if (!keys_.empty() || !mouse_.empty() || events_.empty()) return false;
+    event = events_.front();
+    events_.pop_front();
+    return true;
+  }
+
   bool take_mouse(MouseEvent& event) override {
     react();
-    if (keys_.empty() && mouse_.empty()) decode_keys();
+    // Nothing is decoded past a key event not taken yet, so that what came after it stays after.
+    if (keys_.empty() && mouse_.empty() && events_.empty()) decode_keys();
     if (!keys_.empty() || mouse_.empty()) return false;
     event = mouse_.front();
     mouse_.pop_front();
@@ -285,7 +326,7 @@ class PosixTerminal : public Backend {
   void wait_idle() override {
     react();
     decode_keys();
-    if (!keys_.empty() || !mouse_.empty()) return;
+    if (!keys_.empty() || !mouse_.empty() || !events_.empty()) return;
     take_input(decoder_.pending() ? ms_until(sequence_deadline()) : -1);
     decode_keys();
   }
@@ -293,7 +334,7 @@ class PosixTerminal : public Backend {
   void wait_idle_for(int ms) override {
     react();
     decode_keys();
-    if (!keys_.empty() || !mouse_.empty()) return;
+    if (!keys_.empty() || !mouse_.empty() || !events_.empty()) return;
     take_input(decoder_.pending() ? std::min(ms, ms_until(sequence_deadline())) : ms);
     decode_keys();
   }
@@ -385,12 +426,20 @@ class PosixTerminal : public Backend {
     std::string keys;
     std::vector<MouseEvent> mouse;
     std::vector<CursorReport> reports;
-    while (keys.empty() && mouse.empty() && used < input_.size()) {
-      decoder_.feed(std::string_view(input_).substr(used, 1), keys, &mouse, &reports);
+    std::vector<KeyEvent> events;
+    while (keys.empty() && mouse.empty() && events.empty() && used < input_.size()) {
+      decoder_.feed(std::string_view(input_).substr(used, 1), keys, &mouse, &reports, &events);
       ++used;
       if (decoder_.pending()) sequence_at_ = Clock::now();
       for (const CursorReport& r : reports) take_report(r, decoded_ + used);
       reports.clear();
+      if (decoder_.take_keyboard_answer() && key_events_ == KeyEvents::asked) {
+        key_events_ = KeyEvents::on;
+        tty.keys_pushed = 1;
+        write_all(kKeyEventsPush);
+      }
+      // The device attributes come after the keyboard's answer: alone, they say no.
+      if (decoder_.take_device_answer() && key_events_ == KeyEvents::asked) key_events_ = KeyEvents::unanswered;
     }
     decoded_ += used;
     input_.erase(0, used);
@@ -402,6 +451,24 @@ class PosixTerminal : public Backend {
       // Reports while the mouse is off (sent before it was turned off) are dropped.
       if (mouse_on_) mouse_.push_back(e);
     }
+    for (const KeyEvent& e : events) {
+      // With every key an escape code, Ctrl-C and the like come as events, not as signals:
+      // they do what the terminal would have done.
+      if (e.action == KeyEvent::press && !e.arrow) signal_key(e.code);
+      // Reports sent before the reports were popped are dropped.
+      if (key_events_ == KeyEvents::on) events_.push_back(e);
+    }
+  }
+
+  static void signal_key(int code) {
+    const auto is = [code](int index) {
+      const cc_t c = tty.saved.c_cc[index];
+      return c != _POSIX_VDISABLE && code == c;
+    };
+    if (!(tty.saved.c_lflag & ISIG)) return;
+    if (is(VINTR)) raise(SIGINT);
+    if (is(VQUIT)) raise(SIGQUIT);
+    if (is(VSUSP)) raise(SIGTSTP);
   }
 
   // Reads whatever the terminal has sent into the typed bytes, waiting up to timeout_ms (-1:
@@ -474,6 +541,10 @@ class PosixTerminal : public Backend {
       write_all("\x1b[0m\x1b[?7l");
       presenter_.cursor_may_show();  // the next frame hides it again
       if (mouse_on_) write_all(kMouseOn);
+      if (key_events_ == KeyEvents::on) {
+        tty.keys_pushed = 1;
+        write_all(kKeyEventsPush);
+      }
       tty.resized = 1;
     }
     if (tty.resized) {
@@ -515,6 +586,10 @@ class PosixTerminal : public Backend {
   std::deque<char> keys_;
   std::deque<MouseEvent> mouse_;  // mouse events decoded and not taken yet
   bool mouse_on_ = false;
+  std::deque<KeyEvent> events_;  // key events decoded and not taken yet
+  // The key event reports: not wanted, asked for and not answered yet, pushed, or not made by
+  // this terminal.
+  enum class KeyEvents { off, asked, on, unanswered } key_events_ = KeyEvents::off;
   std::optional<LineEditor> editor_;  // the line being typed at a prompt
   Clock::time_point sequence_at_{};  // when the last bytes of an unfinished sequence came
   const Screen* model_ = nullptr;  // the console's screen, as last presented

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "editor/kinds.h"
@@ -89,17 +90,30 @@ class PlaySession {
   bool retry() const { return retry_; }
   bool left() const { return left_; }
 
+  // Asks the terminal for key events: where it makes them, a direction is held from its press
+  // to its release instead of for one step per press or repeat.
   void begin() {
     next_ms_ = con::now_ms() + game::kStepMs;
+    con::set_key_events(true);
     schedule();
   }
 
-  void leave() { con::wake_cancel(); }
+  void leave() {
+    con::wake_cancel();
+    con::set_key_events(false);
+  }
 
-  // A key, an arrow or a tick.
+  // A key, an arrow, a key event or a tick.
   void input(const con::Input& in) {
     if (in.kind == con::Input::tick) {
       steps_due();
+    } else if (in.kind == con::Input::key_event) {
+      held_mode_ = true;
+      if (!decided()) {
+        play_event(in.stroke);
+      } else if (in.stroke.action == con::KeyEvent::press) {
+        banner_key(as_key(in.stroke));
+      }
     } else if (in.kind == con::Input::key || in.kind == con::Input::arrow) {
       if (decided()) {
         banner_key(in);
@@ -192,6 +206,9 @@ class PlaySession {
       for (; replay_next_ < entries.size() && entries[replay_next_].step == number; ++replay_next_)
         game::apply_action(in, entries[replay_next_].action);
     } else {
+      // The directions held, the latest pressed of each player's, count in every step.
+      for (const auto& held : held_)
+        if (!held.empty()) game::apply_action(pending_, held.back());
       in = pending_;
       pending_ = game::StepInput{};
     }
@@ -202,17 +219,62 @@ class PlaySession {
       replay_done_ = true;
   }
 
+  static bool direction(game::Action a) {
+    return a != game::Action::p1_fire && a != game::Action::p2_fire && a < game::Action::pause;
+  }
+  static int player_of(game::Action a) { return a <= game::Action::p1_fire ? 0 : 1; }
+
+  static con::Input as_key(const con::KeyEvent& e) {
+    con::Input in;
+    in.kind = e.arrow ? con::Input::arrow : con::Input::key;
+    in.code = e.code;
+    return in;
+  }
+
+  // A key event: a direction is held from its press to its release, fire and the other keys
+  // act on their press.
+  void play_event(const con::KeyEvent& e) {
+    const std::optional<game::Action> a = game::play_key(e.code, e.arrow);
+    if (!a) return;
+    const bool dir = direction(*a);
+    if (dir && options_.replay == nullptr) {
+      std::vector<game::Action>& held = held_[player_of(*a)];
+      const auto it = std::find(held.begin(), held.end(), *a);
+      if (e.action == con::KeyEvent::release) {
+        if (it != held.end()) held.erase(it);
+        return;
+      }
+      if (e.action == con::KeyEvent::repeat && it != held.end()) return;  // held already
+      if (it != held.end()) held.erase(it);
+      held.push_back(*a);
+    }
+    if (e.action == con::KeyEvent::press) act(*a);
+  }
+
   void play_input(const con::Input& in) {
     const std::optional<game::Action> a = game::play_key(in.code, in.kind == con::Input::arrow);
     if (!a) return;
-    if (*a == game::Action::end) {
+    if (held_mode_ && in.kind == con::Input::arrow && direction(*a)) {
+      // With key events, an arrow's press without modifiers comes in its plain form; its
+      // repeats and its release come as events.
+      con::KeyEvent e;
+      e.code = in.code;
+      e.arrow = true;
+      play_event(e);
+      return;
+    }
+    act(*a);
+  }
+
+  void act(game::Action a) {
+    if (a == game::Action::end) {
       over_ = true;
       left_ = true;
-    } else if (*a == game::Action::pause) {
+    } else if (a == game::Action::pause) {
       paused_ = !paused_;
       if (!paused_) next_ms_ = con::now_ms() + game::kStepMs;
     } else if (options_.replay == nullptr && !paused_) {
-      game::apply_action(pending_, *a);
+      game::apply_action(pending_, a);
     }
   }
 
@@ -317,6 +379,9 @@ class PlaySession {
   PlayOptions options_;
   bool colours_ = false;
   game::StepInput pending_;
+  // Key events came: the directions each player holds, in the order pressed.
+  bool held_mode_ = false;
+  std::vector<game::Action> held_[game::kPlayers];
   std::int64_t next_ms_ = 0;
   std::size_t replay_next_ = 0;
   bool paused_ = false;

@@ -201,6 +201,8 @@ void Workbench::close_finished_modes() {
 
 bool Workbench::editing_key(const con::Input& in) {
   if (in.kind == con::Input::mouse) return mouse_take(in.event, canvas_);
+  // A key event only ever belongs to the play that asked for them.
+  if (in.kind == con::Input::key_event) return true;
   if (in.kind == con::Input::dropped) {
     // Home, Delete, a function key: the editor commands never see it; the user hears why.
     status_begin_key();

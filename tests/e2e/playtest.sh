@@ -3,7 +3,8 @@
 # map.txt the same bytes as the same editing saved without the play; the menu's first entry
 # plays the levels of map.txt one after the other, each won here by a shot; a play recorded
 # with quarvelo play --record replays to the same end, fast and on the screen; the classic
-# program has none of it.
+# program has none of it. tmux makes no key events: the keys' bytes hold as they are, and the
+# question about key events shows nothing.
 # Usage: playtest.sh path/to/quarvelo
 set -euo pipefail
 bin=$1
@@ -28,6 +29,8 @@ edit_and_save() {
     e2e_wait_for "1p 5 命  2p 无  敌人 1"
     e2e_keys w j d d j a Enter
     e2e_wait_for "时间 1."
+    # tmux makes no key events: the question about them and its answer leave no trace.
+    e2e_screen | grep -qF "[?" && e2e_fail "the terminal's answer shows in the play"
     e2e_keys Escape
     e2e_wait_for "?=帮助"
     e2e_screen | grep -qF "时间" && e2e_fail "the play's line stayed after Esc"

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Key events with a terminal that makes them, played by a pseudo-terminal of our own (tmux makes
+# none): the play asks, pushes the reports once the terminal answers, and pops them on leaving
+# by Esc, on SIGTERM and on Ctrl-C (itself a key event then); a terminal that answers only the device attributes gets nothing pushed.
+# In tmux the play keeps the keys' bytes (playtest.sh).
+# Usage: key_events.sh path/to/quarvelo
+set -euo pipefail
+bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+python3 - "$bin" "$dir" <<'PY'
+import os, pty, select, signal, sys, time
+bin, work = sys.argv[1], sys.argv[2]
+def rec(name, tanks, bases, terrain):
+    return (b"\r\n" + name + b"\r\n" + b"".join(t.encode() + b"\r\n" for t in tanks)
+            + b"".join(b.encode() + b"\r\n" for b in bases) + "".join(" %d" % v for v in terrain).encode())
+none = "0 0 0 0 0 0 0 0"
+open(os.path.join(work, "map.txt"), "wb").write(
+    rec(b"drive", ["0 0 0 1 5 30 10 1"] + [none] * 11, ["0 0 0", "0 0 0", "0 0 0"], [0] * 3000))
+ASK, PUSH, POP = b"\x1b[?u\x1b[c", b"\x1b[>10u", b"\x1b[<u"
+
+def fail(what, out):
+    sys.exit("key_events: %s; the program wrote %r" % (what, out[-400:]))
+
+class Run:
+    def __init__(self, args=("play", "map.txt", "1")):
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.chdir(work)
+            env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
+            env.update(LANG="C.UTF-8", TERM="xterm-256color")
+            os.execve(bin, [bin, *args], env)
+        os.write(self.fd, b"")
+        self.out = b""
+    def read_until(self, want, limit=10):
+        end = time.time() + limit
+        while want not in self.out:
+            left = end - time.time()
+            if left <= 0: fail("no %r in time" % want, self.out)
+            r, _, _ = select.select([self.fd], [], [], left)
+            if r:
+                try: self.out += os.read(self.fd, 65536)
+                except OSError: fail("the program ended before %r" % want, self.out)
+    def read_rest(self, limit=10):
+        end = time.time() + limit
+        while True:
+            if time.time() > end:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+                fail("still running after %d s" % limit, self.out)
+            r, _, _ = select.select([self.fd], [], [], 5)
+            if not r: break
+            try: data = os.read(self.fd, 65536)
+            except OSError: break
+            if not data: break
+            self.out += data
+        _, status = os.waitpid(self.pid, 0)
+        return status
+
+# A terminal that makes key events: pushed after the answer, w held moves in every step until
+# its release (the record says so), popped at Esc.
+run = Run(("play", "--record", "rec.txt", "map.txt", "1"))
+run.read_until(ASK)
+if PUSH in run.out: fail("pushed before the answer", run.out)
+os.write(run.fd, b"\x1b[?0u\x1b[?62;22c")
+run.read_until(PUSH)
+run.read_until("2p 无".encode())
+os.write(run.fd, b"\x1b[119u")            # w pressed
+time.sleep(0.6)
+os.write(run.fd, b"\x1b[119;1:3u")        # and released
+time.sleep(0.3)
+os.write(run.fd, b"\x1b[27u")             # Esc
+status = run.read_rest()
+if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0: fail("status %d after Esc" % status, run.out)
+if run.out.rfind(POP) < run.out.rfind(PUSH): fail("not popped after the play", run.out)
+if run.out.count(POP) != 1: fail("popped %d times" % run.out.count(POP), run.out)
+ups = [int(l.split()[0]) for l in open(os.path.join(work, "rec.txt")) if l.split()[1:] == ["1p-up"]]
+if len(ups) < 6 or ups != list(range(ups[0], ups[0] + len(ups))):
+    fail("w held gave the steps %r" % ups, run.out)
+
+# Ended by a signal while pushed: popped all the same.
+run = Run()
+run.read_until(ASK)
+os.write(run.fd, b"\x1b[?0u\x1b[?62c")
+run.read_until(PUSH)
+os.kill(run.pid, signal.SIGTERM)
+status = run.read_rest()
+if run.out.rfind(POP) < run.out.rfind(PUSH): fail("not popped on SIGTERM", run.out)
+
+# Ctrl-C comes as a key event while pushed: it still ends the program as the signal does, with
+# the reports popped.
+run = Run()
+run.read_until(ASK)
+os.write(run.fd, b"\x1b[?0u\x1b[?62c")
+run.read_until(PUSH)
+run.read_until("2p 无".encode())
+os.write(run.fd, b"\x1b[99;5u")
+status = run.read_rest()
+if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 128 + signal.SIGINT:
+    fail("status %d after Ctrl-C" % status, run.out)
+if run.out.rfind(POP) < run.out.rfind(PUSH): fail("not popped on Ctrl-C", run.out)
+
+# A terminal that answers only the device attributes: nothing pushed, nothing popped, and its
+# answer types nothing into the play (Esc still ends it at once).
+run = Run()
+run.read_until(ASK)
+os.write(run.fd, b"\x1b[?62;22c")
+run.read_until("2p 无".encode())
+time.sleep(0.2)
+os.write(run.fd, b"\x1b")
+status = run.read_rest()
+if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0: fail("status %d after Esc" % status, run.out)
+if PUSH in run.out or POP in run.out: fail("key events for a terminal that makes none", run.out)
+PY
