@@ -216,16 +216,14 @@ fi
 
 # On a terminal show draws in colour, each glyph on its two columns.
 e2e_start_command() {
-  _e2e_tmux kill-session -t e2e 2>/dev/null || true
-  _e2e_tmux new-session -d -s e2e -x 180 -y 50 "cd '$E2E_WORK' && LANG=C.UTF-8 '$bin' $*; sleep 30"
+  _e2e_new_session -x 180 -y 50 "cd '$E2E_WORK' && LANG=C.UTF-8 '$bin' $*; sleep 30"
 }
 e2e_start_command show 1
 e2e_wait_for "~~~~~~~~~~"
 [ "$(e2e_model_row 1)" = "|$(printf '■%.0s' $(seq 75))|" ] || e2e_fail "show on a terminal, row 0"
 [ "$(e2e_model_row 21)" = "|                    田※$(printf ' %.0s' $(seq 126))|" ] || e2e_fail "show on a terminal, row 20"
 # In an 80-column window the field comes in the small glyphs, one column a cell, in colour.
-_e2e_tmux kill-session -t e2e 2>/dev/null || true
-_e2e_tmux new-session -d -s e2e -x 80 -y 50 "cd '$E2E_WORK' && LANG=C.UTF-8 '$bin' show 1; sleep 30"
+_e2e_new_session -x 80 -y 50 "cd '$E2E_WORK' && LANG=C.UTF-8 '$bin' show 1; sleep 30"
 e2e_wait_for "+-----------"
 [ "$(e2e_cols 0 0 80)" = "+$(printf -- '-%.0s' $(seq 75))+   " ] || e2e_fail "show at 80 columns, top border"
 [ "$(e2e_cols 1 0 77)" = "|$(printf '#%.0s' $(seq 75))|" ] || e2e_fail "show at 80 columns, row 0"
@@ -237,8 +235,7 @@ e2e_wait_for "+-----------"
 _e2e_tmux capture-pane -e -p -t e2e | sed -n 11p | grep -qF $'\e[33m111' || e2e_fail "show at 80 columns: player 1 not in its colour"
 # --color for the editor: always colours the steel placed, never leaves it in the normal colour.
 for mode in always never; do
-  _e2e_tmux kill-session -t e2e 2>/dev/null || true
-  _e2e_tmux new-session -d -s e2e -x 180 -y 50 "cd '$E2E_WORK' && TERM=xterm-256color LANG=C.UTF-8 '$bin' edit --color=$mode; sleep 30"
+  _e2e_new_session -x 180 -y 50 "cd '$E2E_WORK' && TERM=xterm-256color LANG=C.UTF-8 '$bin' edit --color=$mode; sleep 30"
   e2e_wait_for "当前模块："
   e2e_keys Right j d
   e2e_wait_for "当前模块：钢"

@@ -44,6 +44,18 @@ export XDG_STATE_HOME="$E2E_DIR/state"
 
 _e2e_tmux() { LANG=C.UTF-8 tmux -u -L "$E2E_SOCK" -f /dev/null "$@"; }
 
+# A new session in place of the last one: a server whose last session was just killed may still
+# be going away and refuse the new one ("server exited unexpectedly"), so it is tried again.
+_e2e_new_session() {
+  local _
+  for _ in $(seq 40); do
+    _e2e_tmux kill-session -t e2e 2>/dev/null || true
+    _e2e_tmux new-session -d -s e2e "$@" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  _e2e_tmux new-session -d -s e2e "$@"
+}
+
 e2e_cleanup() {
   _e2e_tmux kill-server 2>/dev/null || true
   rm -rf "$E2E_DIR"
@@ -75,7 +87,7 @@ stty -g >'$E2E_DIR/stty.after'
 mv '$E2E_DIR/status.part' '$E2E_DIR/status'
 exec sleep 3600
 EOF
-  _e2e_tmux new-session -d -s e2e -x "$2" -y "$3" "bash '$E2E_DIR/run.sh'"
+  _e2e_new_session -x "$2" -y "$3" "bash '$E2E_DIR/run.sh'"
   for _ in $(seq 100); do
     [ -s "$E2E_DIR/pid" ] && return 0
     sleep 0.05
@@ -105,7 +117,7 @@ record_end() {
 }
 PROMPT_COMMAND=record_end
 EOF
-  _e2e_tmux new-session -d -s e2e -x "$2" -y "$3" "bash --rcfile '$E2E_DIR/rc' --noprofile -i"
+  _e2e_new_session -x "$2" -y "$3" "bash --rcfile '$E2E_DIR/rc' --noprofile -i"
   # The typed command line is cleared off the screen first, so the program starts on a blank one.
   _e2e_tmux send-keys -t e2e -l "printf '\\033[H\\033[2J'; stty -g >'$E2E_DIR/stty.before'; bash -c 'echo \$\$ >$E2E_DIR/pid; exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG=$locale $bin ${E2E_ARGS:-}'"
   _e2e_tmux send-keys -t e2e Enter
