@@ -142,7 +142,7 @@ class Modes : public ::testing::Test {
 // the program never waits with an input left, and the key that opens the marked record opens
 // the one the list showed marked.
 TEST_F(Modes, TheListTakesTheMouseAndOpensWhatItShows) {
-  AdditionsInstalled additions(WorkbenchOptions{file_, true, ColourMode::never});
+  AdditionsInstalled additions(WorkbenchOptions{file_, true, ColourMode::never, {}});
   con::ScriptedConsole console;
   editor_hooks.run_start(*editor_hooks.bench);
   mod = 1;  // steel: a click on the field would place it
@@ -172,7 +172,7 @@ TEST_F(Modes, TheListTakesTheMouseAndOpensWhatItShows) {
 // While the help is open every input only closes it: a key, an arrow whole (its code byte does
 // not reach the editor commands), a click.
 TEST_F(Modes, TheHelpTakesEachInputWholeAndOnlyClosesIt) {
-  AdditionsInstalled additions(WorkbenchOptions{file_, true, ColourMode::never});
+  AdditionsInstalled additions(WorkbenchOptions{file_, true, ColourMode::never, {}});
   con::ScriptedConsole console;
   editor_hooks.run_start(*editor_hooks.bench);
   const struct {
@@ -206,7 +206,7 @@ TEST_F(Modes, TheHelpTakesEachInputWholeAndOnlyClosesIt) {
 // The mark passes what is not its own to the editor beneath: the cursor moves, the outline
 // follows, and j fills and closes it.
 TEST_F(Modes, TheMarkPassesTheCursorKeysDown) {
-  AdditionsInstalled additions(WorkbenchOptions{file_, true, ColourMode::never});
+  AdditionsInstalled additions(WorkbenchOptions{file_, true, ColourMode::never, {}});
   con::ScriptedConsole console;
   editor_hooks.run_start(*editor_hooks.bench);
   mod = 2;
@@ -225,7 +225,7 @@ TEST_F(Modes, TheMarkPassesTheCursorKeysDown) {
 // A key without a character (Home, Delete, a function key) gives the editor commands nothing,
 // but replaces the last message with why it did nothing, and closes the help like any key.
 TEST_F(Modes, AKeyWithoutACharacterSaysItDidNothing) {
-  AdditionsInstalled additions(WorkbenchOptions{file_, true, ColourMode::never});
+  AdditionsInstalled additions(WorkbenchOptions{file_, true, ColourMode::never, {}});
   con::ScriptedConsole console;
   editor_hooks.run_start(*editor_hooks.bench);
   press(console, "w");

@@ -16,6 +16,7 @@
 
 #include "console/encoding.h"
 #include "storage/append.h"
+#include "storage/file_lock.h"
 #include "storage/record_tail.h"
 
 namespace {
@@ -61,12 +62,6 @@ int read_back(int fd, off_t offset, std::string_view written) {
   std::string back;
   if (const int error = read_at(fd, offset, written.size() + 1, back); error != 0) return error;
   return back == written ? 0 : kReadBackDiffers;
-}
-
-void sleep_ms(int ms) {
-  timespec t{ms / 1000, (ms % 1000) * 1000000L};
-  while (nanosleep(&t, &t) < 0 && errno == EINTR) {
-  }
 }
 
 // Writes all of `bytes` at the end of fd; returns 0 or the errno of the failure.
@@ -132,39 +127,6 @@ int open_for_append(const char* path, int& fd, bool& created, bool readable) {
   return error;
 }
 
-// Whether a signal that waits to be let through will end the program: any but those of job
-// control, resizing and children, and any the program ignores (as under nohup).
-bool ending_signal_pending() {
-  sigset_t pending;
-  sigpending(&pending);
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (sigismember(&pending, sig) != 1) continue;
-    switch (sig) {
-      case SIGTSTP: case SIGTTIN: case SIGTTOU: case SIGCONT: case SIGWINCH: case SIGCHLD:
-      case SIGURG:
-        continue;
-      default: break;
-    }
-    struct sigaction action {};
-    if (sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
-    return true;
-  }
-  return false;
-}
-
-// Waits for the exclusive lock; returns 0, EINTR when a signal to end the program came
-// meanwhile (it stays pending, to be acted on once the signals are let through), or the
-// errno of a failure. The signals are held, so the lock is polled instead of waited for.
-int lock_exclusive(int fd) {
-  for (;;) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return errno;
-    if (ending_signal_pending()) return EINTR;
-    sleep_ms(10);
-  }
-}
-
 // Whether the name still holds the file that `fd` has open. A save that fails on a file it
 // created removes the file again, so one that opened it meanwhile must open the name anew.
 bool still_named(const char* path, int fd) {
@@ -187,7 +149,7 @@ int open_locked(const char* path, int& fd, bool& created, bool readable) {
     if (const int error = open_for_append(path, fd, created, readable); error != 0) return error;
     int error = 0;
     if (fcntl(fd, F_SETFL, O_APPEND) < 0) error = errno;
-    if (error == 0) error = lock_exclusive(fd);
+    if (error == 0) error = file_lock_exclusive(fd);
     if (error != 0 || still_named(path, fd)) {
       if (error != 0) {
         close(fd);

@@ -8,30 +8,12 @@
 
 #include "storage/append.h"
 #include "storage/record_tail.h"
+#include "storage/windows_reason.h"
 
 namespace {
 
 AppendSeam seam;
 
-std::string utf16_to_utf8(const wchar_t* text, int len) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, len, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, len, out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-// The system's own text for a Windows error, in the user's language, without its line end.
-std::string reason_text(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD len = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string out = len > 0 ? utf16_to_utf8(text, static_cast<int>(len)) : "";
-  if (text != nullptr) LocalFree(text);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
-    out.pop_back();
-  return out.empty() ? "错误 " + std::to_string(error) : out;
-}
 
 // A failure: a Windows error, or the errno value of a failure the test seam made.
 struct Failure {
@@ -41,7 +23,7 @@ struct Failure {
   explicit operator bool() const { return error != 0 || seam_errno != 0 || read_back_differs; }
   std::string text(const char* path) const {
     if (read_back_differs) return "写入 " + std::string(path) + " 的记录读回时与写入的不同";
-    return seam_errno != 0 ? std::string(std::strerror(seam_errno)) : reason_text(error);
+    return seam_errno != 0 ? std::string(std::strerror(seam_errno)) : windows_reason(error);
   }
 };
 
@@ -165,7 +147,7 @@ bool append(const char* path, std::string_view record, std::string& reason,
   bool created = false;
   HANDLE file = open_for_append(name, created);
   if (file == INVALID_HANDLE_VALUE) {
-    reason = reason_text(GetLastError());
+    reason = windows_reason(GetLastError());
     return false;
   }
   if (GetFileType(file) != FILE_TYPE_DISK) {

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "console/encoding.h"
+#include "storage/file_lock.h"
 #include "storage/rewrite.h"
 #include "storage/rewrite_plan.h"
 
@@ -42,31 +43,6 @@ bool seam_fails(RewriteStep step) {
   if (seam.fail_at != step) return false;
   errno = seam.error;
   return true;
-}
-
-void sleep_ms(int ms) {
-  timespec t{ms / 1000, (ms % 1000) * 1000000L};
-  while (nanosleep(&t, &t) < 0 && errno == EINTR) {
-  }
-}
-
-// Whether a signal that waits to be let through will end the program (as for the append).
-bool ending_signal_pending() {
-  sigset_t pending;
-  sigpending(&pending);
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (sigismember(&pending, sig) != 1) continue;
-    switch (sig) {
-      case SIGTSTP: case SIGTTIN: case SIGTTOU: case SIGCONT: case SIGWINCH: case SIGCHLD:
-      case SIGURG:
-        continue;
-      default: break;
-    }
-    struct sigaction action {};
-    if (sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
-    return true;
-  }
-  return false;
 }
 
 // The file a rewrite replaces: `path`, or where the link at `path` points.
@@ -117,15 +93,10 @@ int open_locked(const std::string& target, int& fd, const std::string& shown, Fa
       failure = {shown + " 不是普通文件"};
       return -1;
     }
-    for (;;) {
-      if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
-      if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK || ending_signal_pending()) {
-        failure = failed(errno == EWOULDBLOCK ? EINTR : errno);
-        close(fd);
-        return -1;
-      }
-      sleep_ms(10);
+    if (const int error = file_lock_exclusive(fd); error != 0) {
+      failure = failed(error);
+      close(fd);
+      return -1;
     }
     if (stat(target.c_str(), &named) == 0 && named.st_dev == mine.st_dev && named.st_ino == mine.st_ino)
       return 0;

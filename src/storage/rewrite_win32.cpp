@@ -10,30 +10,12 @@
 
 #include "storage/rewrite.h"
 #include "storage/rewrite_plan.h"
+#include "storage/windows_reason.h"
 
 namespace {
 
 RewriteSeam seam;
 
-std::string utf16_to_utf8(const wchar_t* text, int len) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, len, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, len, out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-// The system's own text for a Windows error, in the user's language, without its line end.
-std::string reason_text(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD len = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string out = len > 0 ? utf16_to_utf8(text, static_cast<int>(len)) : "";
-  if (text != nullptr) LocalFree(text);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
-    out.pop_back();
-  return out.empty() ? "错误 " + std::to_string(error) : out;
-}
 
 std::wstring widen(const std::string& utf8) {
   const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
@@ -46,7 +28,7 @@ std::wstring widen(const std::string& utf8) {
 // The reason of a failed step: the seam's errno value, or the system's error.
 std::string step_failure(RewriteStep step, DWORD error) {
   if (seam.fail_at == step) return std::strerror(seam.error);
-  return reason_text(error != 0 ? error : ERROR_WRITE_FAULT);
+  return windows_reason(error != 0 ? error : ERROR_WRITE_FAULT);
 }
 
 }  // namespace
@@ -77,7 +59,7 @@ RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
   }
   OVERLAPPED whole{};
   if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
-    result.reason = reason_text(GetLastError());
+    result.reason = windows_reason(GetLastError());
     CloseHandle(file);
     return result;
   }
@@ -125,7 +107,7 @@ RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
         if (seam.fail_at == RewriteStep::write) return seam.error;
         DWORD wrote = 0;
         if (!WriteFile(out, bytes, static_cast<DWORD>(size), &wrote, nullptr) || wrote != size) {
-          failure = reason_text(GetLastError());
+          failure = windows_reason(GetLastError());
           return EIO;
         }
         return 0;

@@ -29,7 +29,7 @@ struct WorkbenchOptions {
   std::optional<LevelOrigin> origin;
 };
 
-class Workbench : public ModeHost {
+class Workbench final : public ModeHost {
  public:
   explicit Workbench(WorkbenchOptions options);
   ~Workbench();

@@ -1,0 +1,27 @@
+// The system's texts for Windows errors, shared by the save and the rewrite.
+#include "storage/windows_reason.h"
+
+#include <windows.h>
+
+namespace {
+
+std::string utf16_to_utf8(const wchar_t* text, int len) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, len, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, len, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+}  // namespace
+
+std::string windows_reason(unsigned long error) {
+  wchar_t* text = nullptr;
+  const DWORD len = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string out = len > 0 ? utf16_to_utf8(text, static_cast<int>(len)) : "";
+  if (text != nullptr) LocalFree(text);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
+    out.pop_back();
+  return out.empty() ? "错误 " + std::to_string(error) : out;
+}
