@@ -12,21 +12,11 @@ cd "$E2E_WORK"
 export LANG=C.UTF-8
 unset LC_ALL
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+fail() { e2e_fail "$@"; }
 
-run() {
-  set +e
-  "$bin" "$@" >"$E2E_DIR/out" 2>"$E2E_DIR/err"
-  status=$?
-  set -e
-  out=$(cat "$E2E_DIR/out")
-  err=$(cat "$E2E_DIR/err")
-}
+run() { e2e_run "$@"; }
 
-expect_status() { [ "$status" = "$1" ] || fail "quarvelo $2: status $status, expected $1 (stderr: $err)"; }
+expect_status() { e2e_expect_status "$@"; }
 
 # The records, each in a file of its own under parts/: A with a dead tank's stale fields, K
 # with a GBK name, U damaged (a base line value that is no number), D plain; A2 is A renamed

@@ -12,22 +12,11 @@ cd "$E2E_WORK"
 export LANG=C.UTF-8
 unset LC_ALL NO_COLOR
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+fail() { e2e_fail "$@"; }
 
-# Runs the program; its standard output in $out, standard error in $err, status in $status.
-run() {
-  set +e
-  "$bin" "$@" >"$E2E_DIR/out" 2>"$E2E_DIR/err"
-  status=$?
-  set -e
-  out=$(cat "$E2E_DIR/out")
-  err=$(cat "$E2E_DIR/err")
-}
+run() { e2e_run "$@"; }
 
-expect_status() { [ "$status" = "$1" ] || fail "quarvelo $2: status $status, expected $1 (stderr: $err)"; }
+expect_status() { e2e_expect_status "$@"; }
 
 # Level files made here: records of our own, written as the editor writes them.
 python3 - <<'EOF'

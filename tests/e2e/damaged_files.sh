@@ -11,22 +11,11 @@ cd "$E2E_WORK"
 export LANG=C.UTF-8
 unset LC_ALL NO_COLOR
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+fail() { e2e_fail "$@"; }
 
-# Runs the program (never for long: a wait would be a fault); output in $out and $err.
-run() {
-  set +e
-  timeout 10 "$bin" "$@" >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null
-  status=$?
-  set -e
-  out=$(cat "$E2E_DIR/out")
-  err=$(cat "$E2E_DIR/err")
-}
+run() { e2e_run "$@"; }
 
-expect_status() { [ "$status" = "$1" ] || fail "quarvelo $2: status $status, expected $1 (stderr: $err)"; }
+expect_status() { e2e_expect_status "$@"; }
 
 python3 - <<'PY'
 def rec(name, tanks=None, bases=None, steel=0):

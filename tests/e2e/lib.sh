@@ -56,6 +56,19 @@ _e2e_new_session() {
   _e2e_tmux new-session -d -s e2e "$@"
 }
 
+# For the commands run as processes, without a terminal and never for long (a wait would be a
+# fault): e2e_run WORDS... runs "$bin" with them, its standard output in $out, standard error in
+# $err and exit status in $status; e2e_expect_status STATUS WHAT fails unless it was STATUS.
+e2e_run() {
+  set +e
+  timeout 60 "$bin" "$@" >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null
+  status=$?
+  set -e
+  out=$(cat "$E2E_DIR/out")
+  err=$(cat "$E2E_DIR/err")
+}
+e2e_expect_status() { [ "$status" = "$1" ] || e2e_fail "quarvelo $2: status $status, expected $1 (stderr: $err)"; }
+
 e2e_cleanup() {
   _e2e_tmux kill-server 2>/dev/null || true
   rm -rf "$E2E_DIR"

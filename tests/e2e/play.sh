@@ -11,19 +11,9 @@ cd "$E2E_WORK"
 export LANG=C.UTF-8
 unset LC_ALL
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+fail() { e2e_fail "$@"; }
 
-run() {
-  set +e
-  "$bin" "$@" >"$E2E_DIR/out" 2>"$E2E_DIR/err"
-  status=$?
-  set -e
-  out=$(cat "$E2E_DIR/out")
-  err=$(cat "$E2E_DIR/err")
-}
+run() { e2e_run "$@"; }
 
 expect() {  # status, stdout, stderr, what
   [ "$status" = "$1" ] || fail "$4: status $status, expected $1 (stderr: $err)"
