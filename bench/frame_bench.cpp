@@ -100,7 +100,7 @@ void run_frames(benchmark::State& state, const char* keys, const char* first = "
   for (auto _ : state) frame();
   state.counters["bytes_per_frame"] = backend.bytes_per_present();
   if (additions) {
-    state.counters["changes_held"] = double(history_undo_count() + history_redo_count());
+    state.counters["changes_held"] = double(editor_hooks.bench->history().undo_count() + editor_hooks.bench->history().redo_count());
     editor_hooks.run_end(*editor_hooks.bench);
   }
   editor_hooks = classic;

@@ -81,8 +81,8 @@ void BM_MemoryTerrainPlacement(benchmark::State& state) {
       gb_y = i % kCols;
       run.key('j');
     }
-    state.counters["changes"] = double(history_undo_count());
-    state.counters["held_bytes_per_change"] = double(history_bytes()) / n;
+    state.counters["changes"] = double(editor_hooks.bench->history().undo_count());
+    state.counters["held_bytes_per_change"] = double(editor_hooks.bench->history().bytes()) / n;
     state.counters["heap_bytes_per_change"] = double(heap_in_use() - heap) / n;
   }
 }
@@ -99,17 +99,17 @@ void tank_placements(benchmark::State& state, bool over_terrain) {
     for (int row = 2; row <= 38; row += 4)
       for (int col = 1; col <= 73; col += 3) {
         at(row, col, 5);
-        const std::size_t before = history_bytes();
+        const std::size_t before = editor_hooks.bench->history().bytes();
         run.key('j');
-        placed_bytes += history_bytes() - before;
+        placed_bytes += editor_hooks.bench->history().bytes() - before;
         ++placements;
         run.key('k');
       }
     state.counters["placements"] = placements;
-    state.counters["changes"] = double(history_undo_count());
+    state.counters["changes"] = double(editor_hooks.bench->history().undo_count());
     state.counters["held_bytes_per_placement"] = double(placed_bytes) / placements;
-    state.counters["held_bytes_per_change"] = double(history_bytes()) / history_undo_count();
-    state.counters["heap_bytes_per_change"] = double(heap_in_use() - heap) / history_undo_count();
+    state.counters["held_bytes_per_change"] = double(editor_hooks.bench->history().bytes()) / editor_hooks.bench->history().undo_count();
+    state.counters["heap_bytes_per_change"] = double(heap_in_use() - heap) / editor_hooks.bench->history().undo_count();
   }
 }
 void BM_MemoryTankPlacement(benchmark::State& state) { tank_placements(state, false); }
@@ -124,8 +124,8 @@ void BM_MemoryCursorMove(benchmark::State& state) {
     at(20, 20, 1);
     const long long heap = heap_in_use();
     for (int i = 0; i < 10000; ++i) run.key("dsaw"[i % 4]);
-    state.counters["changes"] = double(history_undo_count());
-    state.counters["held_bytes"] = double(history_bytes());
+    state.counters["changes"] = double(editor_hooks.bench->history().undo_count());
+    state.counters["held_bytes"] = double(editor_hooks.bench->history().bytes());
     state.counters["heap_bytes"] = double(heap_in_use() - heap);
   }
 }
@@ -137,17 +137,17 @@ template <typename Make>
 void time_steps(benchmark::State& state, bool redo, void (*given)(), int n, Make make) {
   Run run(given);
   for (int i = 0; i < n; ++i) make(run, i);
-  if (history_undo_count() != static_cast<std::size_t>(n)) {
+  if (editor_hooks.bench->history().undo_count() != static_cast<std::size_t>(n)) {
     state.SkipWithError("the history did not get one change per step");
     return;
   }
-  state.counters["held_bytes_per_change"] = double(history_bytes()) / n;
+  state.counters["held_bytes_per_change"] = double(editor_hooks.bench->history().bytes()) / n;
   if (redo)
-    while (history_undo()) {}
+    while (editor_hooks.bench->history().undo()) {}
   for (auto _ : state) {
-    if (!(redo ? history_redo() : history_undo())) {
+    if (!(redo ? editor_hooks.bench->history().redo() : editor_hooks.bench->history().undo())) {
       state.PauseTiming();
-      while (redo ? history_undo() : history_redo()) {}
+      while (redo ? editor_hooks.bench->history().undo() : editor_hooks.bench->history().redo()) {}
       state.ResumeTiming();
     }
   }
@@ -189,9 +189,9 @@ void replace_everything(Run&, int i) {
   for (tank* t : {&play1, &play2}) *t = tank{v, v, 0, v, v, v, v, v};
   for (tank& e : enemy) e = tank{v, v, 0, v, v, v, v, v};
   for (base& b : jidi) b = base{v, v, 0};
-  history_frame_may_change();
+  editor_hooks.bench->history().frame_may_change();
   gengxin_bianji();
-  history_frame_end(FrameChange{true, true, ~std::uint64_t{0}});
+  editor_hooks.bench->history().frame_end(FrameChange{true, true, ~std::uint64_t{0}});
 }
 void BM_UndoWholeLevel(benchmark::State& state) { time_steps(state, false, [] {}, 200, replace_everything); }
 BENCHMARK(BM_UndoWholeLevel);
@@ -209,10 +209,10 @@ void BM_CompareAfterKey(benchmark::State& state) {
     for (int i = 0; i < kEnemies; ++i) enemy[i] = tank{20, 5 + 7 * i, 1, 3, i % 4, 0, 0, 0};
   });
   for (auto _ : state) {
-    history_frame_may_change();
-    history_frame_end(FrameChange{true, true, ~std::uint64_t{0}});
+    editor_hooks.bench->history().frame_may_change();
+    editor_hooks.bench->history().frame_end(FrameChange{true, true, ~std::uint64_t{0}});
   }
-  state.counters["changes"] = double(history_undo_count());
+  state.counters["changes"] = double(editor_hooks.bench->history().undo_count());
 }
 BENCHMARK(BM_CompareAfterKey);
 

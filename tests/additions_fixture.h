@@ -32,6 +32,9 @@ struct AdditionsInstalled {
   Workbench bench;
 };
 
+// The installed workbench, whose additions a test checks.
+inline Workbench& bench() { return *editor_hooks.bench; }
+
 // Types the keys one at a time (an arrow's prefix and code byte together, as terminals send
 // them) and runs frames until each is read: one frame for a key, one or two for an arrow.
 inline void press(con::ScriptedConsole& console, std::string_view keys) {

@@ -99,7 +99,7 @@ void at(int x, int y, int module) {
   mod = module;
 }
 
-class History : public ::testing::Test {
+class UndoRun : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_hooks_ = editor_hooks;
@@ -196,7 +196,7 @@ const ChangeCase kChanges[] = {
 
 // Each change is one step back with `u`: exactly the state before, every field, cell and
 // stale field; the cursor where the change was made; and Ctrl-R makes it again.
-TEST_F(History, EachChangeIsUndoneAndRedoneWhole) {
+TEST_F(UndoRun, EachChangeIsUndoneAndRedoneWhole) {
   for (const ChangeCase& c : kChanges) {
     SCOPED_TRACE(c.name);
     editor_hooks.run_end(*editor_hooks.bench);
@@ -206,24 +206,24 @@ TEST_F(History, EachChangeIsUndoneAndRedoneWhole) {
     const State after = State::now();
     const int row = gb_x, col = gb_y;
     ASSERT_NE(differences(after, before), "") << "the key changed nothing";
-    EXPECT_EQ(history_undo_count(), 1u);
-    EXPECT_GT(history_bytes(), 0u);
-    EXPECT_LE(history_bytes(), c.max_bytes);
+    EXPECT_EQ(editor_hooks.bench->history().undo_count(), 1u);
+    EXPECT_GT(editor_hooks.bench->history().bytes(), 0u);
+    EXPECT_LE(editor_hooks.bench->history().bytes(), c.max_bytes);
 
     keys("sdw");  // the cursor away from the change
     keys(kUndo);
     EXPECT_EQ(differences(State::now(), before), "");
     EXPECT_EQ(gb_x, row);
     EXPECT_EQ(gb_y, col);
-    EXPECT_EQ(history_last_event(), HistoryEvent::undone);
-    EXPECT_EQ(history_redo_count(), 1u);
+    EXPECT_EQ(editor_hooks.bench->history().last_event(), HistoryEvent::undone);
+    EXPECT_EQ(editor_hooks.bench->history().redo_count(), 1u);
 
     keys("as");
     keys(kRedo);
     EXPECT_EQ(differences(State::now(), after), "");
     EXPECT_EQ(gb_x, row);
     EXPECT_EQ(gb_y, col);
-    EXPECT_EQ(history_last_event(), HistoryEvent::redone);
+    EXPECT_EQ(editor_hooks.bench->history().last_event(), HistoryEvent::redone);
 
     keys(kUndo);
     EXPECT_EQ(differences(State::now(), before), "");
@@ -254,7 +254,7 @@ const NoChangeCase kNoChanges[] = {
 };
 
 // Keys that leave the level as it was are no change and cost nothing.
-TEST_F(History, KeysThatChangeNothingAreNoChange) {
+TEST_F(UndoRun, KeysThatChangeNothingAreNoChange) {
   for (const NoChangeCase& c : kNoChanges) {
     SCOPED_TRACE(c.name);
     editor_hooks.run_end(*editor_hooks.bench);
@@ -262,15 +262,15 @@ TEST_F(History, KeysThatChangeNothingAreNoChange) {
     const State before = State::now();
     keys(c.keys);
     EXPECT_EQ(differences(State::now(), before), "");
-    EXPECT_EQ(history_undo_count(), 0u);
-    EXPECT_EQ(history_bytes(), 0u);
-    EXPECT_FALSE(history_frame_changed_level());
+    EXPECT_EQ(editor_hooks.bench->history().undo_count(), 0u);
+    EXPECT_EQ(editor_hooks.bench->history().bytes(), 0u);
+    EXPECT_FALSE(editor_hooks.bench->history().frame_changed_level());
   }
 }
 
 // An undone enemy gives its facing back to the level, not to the generator: the next enemy
 // draws the next value.
-TEST_F(History, TheFacingGeneratorIsNotWoundBack) {
+TEST_F(UndoRun, TheFacingGeneratorIsNotWoundBack) {
   at(10, 10, 7);
   keys("j");
   EXPECT_EQ(enemy[0].dir, 41 % 4);
@@ -284,55 +284,55 @@ TEST_F(History, TheFacingGeneratorIsNotWoundBack) {
   EXPECT_EQ(enemy[1].dir, 6334 % 4);
 }
 
-TEST_F(History, ANewChangeAfterAnUndoDropsTheRedoList) {
+TEST_F(UndoRun, ANewChangeAfterAnUndoDropsTheRedoList) {
   at(5, 5, 1);
   keys("j" + std::string("d") + "j" + "d" + "j");  // steel at (5,5), (5,6), (5,7)
   keys(kUndo + kUndo);
-  EXPECT_EQ(history_redo_count(), 2u);
+  EXPECT_EQ(editor_hooks.bench->history().redo_count(), 2u);
   keys("sj");  // steel at (6,6)
-  EXPECT_EQ(history_redo_count(), 0u);
+  EXPECT_EQ(editor_hooks.bench->history().redo_count(), 0u);
   keys(kRedo);
-  EXPECT_EQ(history_last_event(), HistoryEvent::nothing_to_redo);
+  EXPECT_EQ(editor_hooks.bench->history().last_event(), HistoryEvent::nothing_to_redo);
   EXPECT_EQ(map_down[5][6], kEmpty);
   EXPECT_EQ(map_down[6][6], kSteel);
   keys(kUndo + kUndo);
   EXPECT_EQ(map_down[6][6], kEmpty);
   EXPECT_EQ(map_down[5][5], kEmpty);
   keys(kUndo);
-  EXPECT_EQ(history_last_event(), HistoryEvent::nothing_to_undo);
+  EXPECT_EQ(editor_hooks.bench->history().last_event(), HistoryEvent::nothing_to_undo);
 }
 
 // With nothing to undo or redo the keys change nothing, not even the cursor, and reach no
 // editor command.
-TEST_F(History, NothingToUndoOrRedo) {
+TEST_F(UndoRun, NothingToUndoOrRedo) {
   at(7, 8, 2);
   const State before = State::now();
   keys(kUndo);
-  EXPECT_EQ(history_last_event(), HistoryEvent::nothing_to_undo);
-  EXPECT_STREQ(history_event_text(history_last_event()), "没有可撤销的修改");
+  EXPECT_EQ(editor_hooks.bench->history().last_event(), HistoryEvent::nothing_to_undo);
+  EXPECT_STREQ(history_event_text(editor_hooks.bench->history().last_event()), "没有可撤销的修改");
   keys(kRedo);
-  EXPECT_EQ(history_last_event(), HistoryEvent::nothing_to_redo);
-  EXPECT_STREQ(history_event_text(history_last_event()), "没有可重做的修改");
+  EXPECT_EQ(editor_hooks.bench->history().last_event(), HistoryEvent::nothing_to_redo);
+  EXPECT_STREQ(history_event_text(editor_hooks.bench->history().last_event()), "没有可重做的修改");
   EXPECT_EQ(differences(State::now(), before), "");
   EXPECT_EQ(gb_x, 7);
   EXPECT_EQ(gb_y, 8);
   EXPECT_EQ(mod, 2);
   keys("j" + kUndo);
-  EXPECT_STREQ(history_event_text(history_last_event()), "已撤销");
+  EXPECT_STREQ(history_event_text(editor_hooks.bench->history().last_event()), "已撤销");
   keys(kRedo);
-  EXPECT_STREQ(history_event_text(history_last_event()), "已重做");
+  EXPECT_STREQ(history_event_text(editor_hooks.bench->history().last_event()), "已重做");
   keys("d");
-  EXPECT_EQ(history_last_event(), HistoryEvent::none);
+  EXPECT_EQ(editor_hooks.bench->history().last_event(), HistoryEvent::none);
 }
 
 // The byte after an arrow's prefix is the arrow's code byte, handled by the editor commands
 // whatever it is: never an undo.
-TEST_F(History, TheCodeByteOfAnArrowIsNeverTaken) {
+TEST_F(UndoRun, TheCodeByteOfAnArrowIsNeverTaken) {
   at(5, 5, 1);
   keys("j");
   keys("\xE0u");
   EXPECT_EQ(map_down[5][5], kSteel);
-  EXPECT_EQ(history_undo_count(), 1u);
+  EXPECT_EQ(editor_hooks.bench->history().undo_count(), 1u);
   keys(kUndo);
   EXPECT_EQ(map_down[5][5], kEmpty);
 }
@@ -340,7 +340,7 @@ TEST_F(History, TheCodeByteOfAnArrowIsNeverTaken) {
 // A level put into the state before the run, with terrain under a live tank and a base flag
 // the rebuild corrects: what the rebuild writes back is where the run starts, and the first
 // key's change, typed before the first frame, is that key's alone.
-TEST_F(History, WhatTheFirstRebuildWritesBackIsNoChange) {
+TEST_F(UndoRun, WhatTheFirstRebuildWritesBackIsNoChange) {
   editor_hooks.run_end(*editor_hooks.bench);
   start([] {
     map_down[5][5] = kBrick;
@@ -357,13 +357,13 @@ TEST_F(History, WhatTheFirstRebuildWritesBackIsNoChange) {
   EXPECT_EQ(map_down[20][20], kEmpty);
   keys(kUndo);
   EXPECT_EQ(differences(State::now(), settled), "");
-  EXPECT_EQ(history_redo_count(), 1u);
+  EXPECT_EQ(editor_hooks.bench->history().redo_count(), 1u);
   keys(kUndo);
-  EXPECT_EQ(history_last_event(), HistoryEvent::nothing_to_undo);
+  EXPECT_EQ(editor_hooks.bench->history().last_event(), HistoryEvent::nothing_to_undo);
 }
 
 // The 10 000 latest changes are kept: the oldest beyond them can no longer be undone.
-TEST_F(History, TenThousandChangesAreKept) {
+TEST_F(UndoRun, TenThousandChangesAreKept) {
   at(0, 0, 2);
   keys("j");  // brick at (0,0): the change that will be dropped first
   keys("s" + kRight + kRight + kRight + kRight + kRight + kRight + kRight + kRight + kRight + kRight);  // steel
@@ -371,19 +371,19 @@ TEST_F(History, TenThousandChangesAreKept) {
   for (int i = 0; i < 10005; ++i) toggles += i % 2 ? "k" : "j";  // steel at (1,0), erased, ...
   keys(toggles);
   EXPECT_EQ(map_down[1][0], kSteel);
-  EXPECT_EQ(history_undo_count(), kHistoryDepth);
+  EXPECT_EQ(editor_hooks.bench->history().undo_count(), kHistoryDepth);
   // A change here takes a run of one cell and its bookkeeping.
-  EXPECT_LE(history_bytes(), kHistoryDepth * 16);
+  EXPECT_LE(editor_hooks.bench->history().bytes(), kHistoryDepth * 16);
 
-  for (std::size_t i = 0; i < kHistoryDepth; ++i) ASSERT_TRUE(history_undo());
-  EXPECT_FALSE(history_undo());
+  for (std::size_t i = 0; i < kHistoryDepth; ++i) ASSERT_TRUE(editor_hooks.bench->history().undo());
+  EXPECT_FALSE(editor_hooks.bench->history().undo());
   // Six changes were dropped: the brick and five toggles, after which (1,0) held steel.
   EXPECT_EQ(map_down[0][0], kBrick);
   EXPECT_EQ(map_down[1][0], kSteel);
-  for (std::size_t i = 0; i < kHistoryDepth; ++i) ASSERT_TRUE(history_redo());
+  for (std::size_t i = 0; i < kHistoryDepth; ++i) ASSERT_TRUE(editor_hooks.bench->history().redo());
   EXPECT_EQ(map_down[1][0], kSteel);
   keys("k");
-  EXPECT_EQ(history_undo_count(), kHistoryDepth);
+  EXPECT_EQ(editor_hooks.bench->history().undo_count(), kHistoryDepth);
   EXPECT_EQ(map_down[1][0], kEmpty);
   keys(kUndo);
   EXPECT_EQ(map_down[1][0], kSteel);
@@ -391,7 +391,7 @@ TEST_F(History, TenThousandChangesAreKept) {
 
 // Random keys, undos and redos against a model that keeps every state of the level: after
 // each frame the level is the model's current state, whatever the keys did.
-TEST_F(History, RandomEditsAgainstEveryStateKept) {
+TEST_F(UndoRun, RandomEditsAgainstEveryStateKept) {
   const std::vector<std::string> moves = {"w", "a", "s", "d", "j", "j", "j", "k", kRight, kRight, kLeft,
                                           kUndo, kUndo, kRedo, "o"};
   for (unsigned seed = 1; seed <= 4; ++seed) {
@@ -418,8 +418,8 @@ TEST_F(History, RandomEditsAgainstEveryStateKept) {
         ++current;
       }
       ASSERT_EQ(differences(now, states[current]), "") << "step " << step << " key " << key;
-      ASSERT_EQ(history_undo_count(), current);
-      ASSERT_EQ(history_redo_count(), states.size() - 1 - current);
+      ASSERT_EQ(editor_hooks.bench->history().undo_count(), current);
+      ASSERT_EQ(editor_hooks.bench->history().redo_count(), states.size() - 1 - current);
     }
   }
 }

@@ -72,7 +72,7 @@ TEST_F(Play, TThenEscGivesBackTheEditorAsItWas) {
   mod = 3;
   press(console, "sj");
   const Seen before = Seen::now();
-  const std::size_t undo_before = history_undo_count();
+  const std::size_t undo_before = bench().history().undo_count();
   const std::uint64_t offered_before = recovery_writer().levels_offered();
   const std::vector<std::string> screen_before = last;
   LevelData level_before;
@@ -106,7 +106,7 @@ TEST_F(Play, TThenEscGivesBackTheEditorAsItWas) {
   LevelData level_after;
   level_capture(level_after);
   EXPECT_EQ(level_after, level_before);
-  EXPECT_EQ(history_undo_count(), undo_before);
+  EXPECT_EQ(bench().history().undo_count(), undo_before);
   EXPECT_EQ(recovery_writer().levels_offered(), offered_before);
 }
 

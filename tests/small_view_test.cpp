@@ -2,6 +2,8 @@
 // own for every kind of cell, the cursor kept in view with a margin, the status line and the
 // dialog below the field, and positions on the picture mapped back to cells.
 #include "workbench/small_view.h"
+#include "workbench/status.h"
+#include "workbench/tool_state.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +33,7 @@ class SmallView : public ::testing::Test {
     canvas.small = true;
     canvas.cols = cols;
     canvas.rows = rows;
-    small_view_draw(canvas, 0);
+    small_view_draw(canvas, 0, status);
     return con::screen();
   }
 
@@ -43,6 +45,8 @@ class SmallView : public ::testing::Test {
 
   con::ScriptedConsole console;
   Canvas canvas;
+  ToolState tools;
+  StatusLine status{tools};
   const con::Screen* view = &con::screen();
 };
 

@@ -125,7 +125,7 @@ TEST(StatusLine, EveryRefusalHasItsMessageAndChangesNothing) {
     press(console, c.before);
     const Seen before = Seen::now();
     press(console, c.key);
-    EXPECT_EQ(status_message(), c.message);
+    EXPECT_EQ(bench().status().message(), c.message);
     if (c.moves) {
       EXPECT_EQ(map_down[gb_x][gb_y], kEmpty);
     } else {
@@ -140,10 +140,9 @@ TEST(StatusLine, ARectangleRefusedForItsModuleKeepsItsCorner) {
   editor_hooks.run_start(*editor_hooks.bench);
   at(5, 5, 4);
   press(console, "v\xE0Mj");
-  int row = 0, col = 0;
-  EXPECT_TRUE(tools_mark(row, col));
-  EXPECT_EQ(row, 5);
-  EXPECT_EQ(col, 5);
+  EXPECT_TRUE(bench().tools().marked());
+  EXPECT_EQ(bench().tools().state().mark_row, 5);
+  EXPECT_EQ(bench().tools().state().mark_col, 5);
   EXPECT_EQ(mod, 5);
 }
 
@@ -175,7 +174,7 @@ TEST(StatusLine, KeysThatActSayNothingOrWhatElseHappened) {
     gengxin_bianji();
     const Seen before = Seen::now();
     press(console, c.key);
-    EXPECT_EQ(status_message(), c.message);
+    EXPECT_EQ(bench().status().message(), c.message);
     EXPECT_FALSE(Seen::now() == before) << "the key changed nothing";
   }
 }
@@ -187,7 +186,7 @@ TEST(StatusLine, ALongMessageIsCutAndTheLineKeepsItsWidth) {
   editor_hooks.run_start(*editor_hooks.bench);
   std::string text;
   for (int i = 0; i < 30; ++i) text += "撤销abc";  // 210 columns
-  status_say(text);
+  bench().status().say(text);
   // After the position ("0,0" in five columns and two blanks) and before "  ?=帮助" (eight), the
   // message has width - 15 columns: whole "撤销abc" (7 columns) and then as much as fits, never
   // half a glyph; the counts give way to it.
@@ -198,7 +197,7 @@ TEST(StatusLine, ALongMessageIsCutAndTheLineKeepsItsWidth) {
   } cases[] = {{kStatusWidth, 21, "撤"}, {120, 15, ""}, {80, 9, "撤"}, {79, 9, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
-    const std::string line = status_text(c.width);
+    const std::string line = bench().status().text(c.width);
     EXPECT_EQ(con::text_width(line), c.width);
     EXPECT_TRUE(line.ends_with("  ?=帮助"));
     const std::string cut = text.substr(0, static_cast<std::size_t>(c.units) * 9) + c.rest;

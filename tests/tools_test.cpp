@@ -128,9 +128,8 @@ TEST(ToolKeys, TheRectangleKeysFromEitherCorner) {
     tank_and_base();
     at(starts[i][0], starts[i][1], 1);
     press(console, keys[i]);
-    EXPECT_EQ(status_message(), "已填充 37 格");
-    int row = 0, col = 0;
-    EXPECT_FALSE(tools_mark(row, col));  // j used the mark up
+    EXPECT_EQ(bench().status().message(), "已填充 37 格");
+    EXPECT_FALSE(bench().tools().marked());  // j used the mark up
     std::memcpy(results[i], map_down, sizeof(Grid));
   }
   EXPECT_TRUE(same_grid(results[0], results[1]));
@@ -145,9 +144,8 @@ TEST(ToolKeys, EscOrVAgainDropsTheMarkAndJPlacesAsAlways) {
     editor_hooks.run_start(*editor_hooks.bench);
     at(5, 5, 1);
     press(console, std::string("vdd") + drop);
-    int row = 0, col = 0;
-    EXPECT_FALSE(tools_mark(row, col)) << drop;
-    EXPECT_EQ(status_message(), "已取消选框");
+    EXPECT_FALSE(bench().tools().marked()) << drop;
+    EXPECT_EQ(bench().status().message(), "已取消选框");
     press(console, "j");  // the editor's own j: one cell
     EXPECT_EQ(map_down[5][7], kSteel);
     EXPECT_EQ(map_down[5][6], kEmpty);
@@ -163,7 +161,7 @@ TEST(ToolKeys, TheBrushPaintsTheCellsTheCursorReaches) {
   gengxin_bianji();
   at(10, 5, 2);
   press(console, "b");
-  EXPECT_TRUE(tools_brush_on());
+  EXPECT_TRUE(bench().tools().brush_on());
   EXPECT_EQ(map_down[10][5], kEmpty);  // turning it on paints nothing
   // Along row 10, through the tank's body, and on; then down and back left.
   press(console, "dddddddddSa");
@@ -180,7 +178,7 @@ TEST(ToolKeys, TheBrushPaintsTheCellsTheCursorReaches) {
   EXPECT_EQ(play1.live, 1);
   // A tank module: the brush stays on but the cursor only moves.
   press(console, "\xE0M\xE0M\xE0M");  // module 5
-  EXPECT_NE(status_text().find("画笔停"), std::string::npos);
+  EXPECT_NE(bench().status().text().find("画笔停"), std::string::npos);
   press(console, "s");
   EXPECT_EQ(map_down[12][13], kEmpty);
   // Back to a terrain module (right arrows round to module 0: empty) it paints again.
@@ -189,10 +187,10 @@ TEST(ToolKeys, TheBrushPaintsTheCellsTheCursorReaches) {
   map_down[12][14] = kForest;
   press(console, "d");
   EXPECT_EQ(map_down[12][14], kEmpty);
-  EXPECT_NE(status_text().find("画笔开"), std::string::npos);
+  EXPECT_NE(bench().status().text().find("画笔开"), std::string::npos);
   // Off again: a move paints nothing.
   press(console, "B");
-  EXPECT_FALSE(tools_brush_on());
+  EXPECT_FALSE(bench().tools().brush_on());
   map_down[12][15] = kSteel;
   press(console, "d");
   EXPECT_EQ(map_down[12][15], kSteel);
@@ -205,16 +203,15 @@ TEST(ToolKeys, TheFillKeyFillsTheAreaUnderTheCursor) {
   for (int c = 0; c < kCols; ++c) map_down[3][c] = kSteel;  // a wall across row 3
   at(10, 10, 4);
   press(console, "f");
-  EXPECT_EQ(status_message(), "已填充 " + std::to_string((kRows - 4) * kCols) + " 格");
+  EXPECT_EQ(bench().status().message(), "已填充 " + std::to_string((kRows - 4) * kCols) + " 格");
   EXPECT_EQ(map_down[39][74], kForest);
   EXPECT_EQ(map_down[3][0], kSteel);
   EXPECT_EQ(map_down[2][0], kEmpty);
   // The keys of a new run start with the brush off and nothing marked.
   press(console, "bv");
   editor_hooks.run_start(*editor_hooks.bench);
-  int row = 0, col = 0;
-  EXPECT_FALSE(tools_brush_on());
-  EXPECT_FALSE(tools_mark(row, col));
+  EXPECT_FALSE(bench().tools().brush_on());
+  EXPECT_FALSE(bench().tools().marked());
 }
 
 // The whole program: the rectangle shows on the field while a corner is marked, without hiding
@@ -283,7 +280,7 @@ TEST(ToolKeys, AStrokeIsOneUndoStep) {
   press(console, "bdddsb");
   for (int c = 6; c <= 8; ++c) EXPECT_EQ(map_down[5][c], kSteel) << c;
   EXPECT_EQ(map_down[6][8], kSteel);
-  EXPECT_EQ(history_undo_count(), 2u);
+  EXPECT_EQ(bench().history().undo_count(), 2u);
   press(console, "u");
   for (int c = 6; c <= 8; ++c) EXPECT_EQ(map_down[5][c], kEmpty) << c;
   EXPECT_EQ(map_down[6][8], kEmpty);
@@ -297,5 +294,5 @@ TEST(ToolKeys, AStrokeIsOneUndoStep) {
   EXPECT_EQ(map_down[20][22], kEmpty);
   EXPECT_EQ(map_down[20][21 + 0], kEmpty);
   press(console, "db");
-  EXPECT_EQ(history_undo_count(), 1u);
+  EXPECT_EQ(bench().history().undo_count(), 1u);
 }

@@ -195,7 +195,7 @@ TEST_F(Modes, TheHelpTakesEachInputWholeAndOnlyClosesIt) {
     EXPECT_EQ(gb_x, 0);
     EXPECT_EQ(gb_y, 0);
     EXPECT_EQ(mod, 0);
-    EXPECT_EQ(history_undo_count(), 0u);
+    EXPECT_EQ(bench().history().undo_count(), 0u);
     // The next key acts.
     press(console, "s");
     EXPECT_EQ(gb_x, 1);
@@ -219,7 +219,7 @@ TEST_F(Modes, TheMarkPassesTheCursorKeysDown) {
   EXPECT_FALSE(additions.bench.any_mode_open());
   for (int r = 0; r <= 1; ++r)
     for (int c = 0; c <= 2; ++c) EXPECT_EQ(map_down[r][c], kBrick) << r << "," << c;
-  EXPECT_EQ(status_message(), "已填充 6 格");
+  EXPECT_EQ(bench().status().message(), "已填充 6 格");
 }
 
 // A key without a character (Home, Delete, a function key) gives the editor commands nothing,
@@ -229,16 +229,16 @@ TEST_F(Modes, AKeyWithoutACharacterSaysItDidNothing) {
   con::ScriptedConsole console;
   editor_hooks.run_start(*editor_hooks.bench);
   press(console, "w");
-  EXPECT_EQ(status_message(), "光标已在最上一行");
+  EXPECT_EQ(bench().status().message(), "光标已在最上一行");
   console.press_dropped_key();
   editor_frame();
-  EXPECT_EQ(status_message(), "此键没有作用");
+  EXPECT_EQ(bench().status().message(), "此键没有作用");
   press(console, "?");
   console.press_dropped_key();
   editor_frame();
   EXPECT_FALSE(additions.bench.any_mode_open());
   EXPECT_EQ(gb_x, 0);
-  EXPECT_EQ(history_undo_count(), 0u);
+  EXPECT_EQ(bench().history().undo_count(), 0u);
 }
 
 }  // namespace

@@ -64,3 +64,14 @@ constexpr bool terrain_kind(std::int32_t code, CellKind& kind) {
 }
 
 constexpr CellKind base_kind(int index) { return static_cast<CellKind>(static_cast<int>(CellKind::base1) + index); }
+
+// The modules that place terrain (0 to 4): the terrain code each places, and its name in the
+// status line's messages.
+inline constexpr int kTerrainModules = 5;
+inline constexpr std::int32_t kModuleTerrain[kTerrainModules] = {kEmpty, kSteel, kBrick, kRiver, kForest};
+inline constexpr const char* kTerrainNames[kTerrainModules] = {"空地", "钢", "砖", "河", "林"};
+
+// The terrain code that a module places, or -1 for a module that is no terrain.
+constexpr std::int32_t module_terrain(int module) {
+  return module >= 0 && module < kTerrainModules ? kModuleTerrain[module] : -1;
+}

@@ -66,7 +66,9 @@ struct Change {
   std::int16_t col;
 };
 
-struct History {
+}  // namespace
+
+struct HistoryState {
   LevelData before;  // the level state as the last frame left it
   Words level = words_of(play1, play2, enemy, jidi, map_down);
   Words was = words_of(before.play1, before.play2, before.enemy, before.jidi, before.map_down);
@@ -86,10 +88,7 @@ struct History {
   HistoryEvent event = HistoryEvent::none;
 };
 
-History& history() {
-  static History* h = new History;  // one editor at a time, for the whole process
-  return *h;
-}
+namespace {
 
 // The runs of the words where `now` differs from `was`, each with `was`'s values.
 void diff(const Words& now, const Words& was, std::vector<std::int32_t>& out) {
@@ -131,7 +130,7 @@ void diff(const Words& now, const Words& was, std::vector<std::int32_t>& out) {
 // Visits every word of the runs in [at, end): f(the level state's word, the same word of
 // `before`, the stored value). Cells are walked by row and column, not found one by one.
 template <typename It, typename F>
-void walk(History& h, It at, It end, F f) {
+void walk(HistoryState& h, It at, It end, F f) {
   while (at != end) {
     const std::int32_t header = *at++;
     int i = header / kRunScale;
@@ -149,7 +148,26 @@ void walk(History& h, It at, It end, F f) {
 
 void take_in(std::int32_t& now, std::int32_t& was, std::int32_t) { was = now; }
 
-void record(History& h) {
+// Exchanges the level state's words with the change's stored ones, keeps `before` in step and
+// puts the cursor where the change was made.
+void swap_in(HistoryState& h, const Change& c, std::size_t begin) {
+  const auto at = h.pool.begin() + static_cast<std::ptrdiff_t>(begin);
+  walk(h, at, at + c.words, [](std::int32_t& now, std::int32_t& was, std::int32_t& stored) {
+    std::swap(now, stored);
+    was = now;
+  });
+  gb_x = c.row;
+  gb_y = c.col;
+  h.restored = true;
+}
+
+}  // namespace
+
+History::History() : s_(std::make_unique<HistoryState>()) {}
+History::~History() = default;
+
+void History::record() {
+  HistoryState& h = *s_;
   diff(h.level, h.was, h.scratch);
   if (h.scratch.empty()) return;
   // A new change: what could have been redone is gone.
@@ -171,30 +189,14 @@ void record(History& h) {
   }
 }
 
-// Exchanges the level state's words with the change's stored ones, keeps `before` in step and
-// puts the cursor where the change was made.
-void swap_in(History& h, const Change& c, std::size_t begin) {
-  const auto at = h.pool.begin() + static_cast<std::ptrdiff_t>(begin);
-  walk(h, at, at + c.words, [](std::int32_t& now, std::int32_t& was, std::int32_t& stored) {
-    std::swap(now, stored);
-    was = now;
-  });
-  gb_x = c.row;
-  gb_y = c.col;
-  h.restored = true;
+void History::run_start() {
+  run_end();
+  level_capture(s_->before);
+  s_->scratch.reserve(2 * kWords);
 }
 
-}  // namespace
-
-void history_run_start() {
-  History& h = history();
-  history_run_end();
-  level_capture(h.before);
-  h.scratch.reserve(2 * kWords);
-}
-
-void history_run_end() {
-  History& h = history();
+void History::run_end() {
+  HistoryState& h = *s_;
   std::deque<std::int32_t>().swap(h.pool);
   std::deque<Change>().swap(h.changes);
   std::vector<std::int32_t>().swap(h.scratch);
@@ -204,44 +206,42 @@ void history_run_end() {
   h.event = HistoryEvent::none;
 }
 
-void history_stroke(bool on) {
-  History& h = history();
-  if (h.stroke && !on) record(h);
-  h.stroke = on;
+void History::stroke(bool on) {
+  if (s_->stroke && !on) record();
+  s_->stroke = on;
 }
 
-void history_frame_may_change() {
-  History& h = history();
-  h.watch = true;
-  h.event = HistoryEvent::none;
+void History::frame_may_change() {
+  s_->watch = true;
+  s_->event = HistoryEvent::none;
 }
 
-bool history_take_key(int key) {
-  History& h = history();
+bool History::take_key(int key) {
+  HistoryState& h = *s_;
   // What a stroke did so far is one change, which the undo may take back; the stroke goes on.
-  if ((key == kUndoKey || key == kRedoKey) && h.stroke) record(h);
+  if ((key == kUndoKey || key == kRedoKey) && h.stroke) record();
   if (key == kUndoKey) {
-    h.event = history_undo() ? HistoryEvent::undone : HistoryEvent::nothing_to_undo;
+    h.event = undo() ? HistoryEvent::undone : HistoryEvent::nothing_to_undo;
     return true;
   }
   if (key == kRedoKey) {
-    h.event = history_redo() ? HistoryEvent::redone : HistoryEvent::nothing_to_redo;
+    h.event = redo() ? HistoryEvent::redone : HistoryEvent::nothing_to_redo;
     return true;
   }
   return false;
 }
 
-void history_frame_end(const FrameChange& change) {
-  History& h = history();
+void History::frame_end(const FrameChange& change) {
+  HistoryState& h = *s_;
   h.changed_level = h.restored;
   // After an undo or a redo this finds nothing: the state given back is one that a rebuild
   // already left as it was, and a rebuild of it changes nothing.
-  if (h.watch && !h.stroke && change.level) record(h);
+  if (h.watch && !h.stroke && change.level) record();
   h.watch = h.restored = false;
 }
 
-bool history_undo() {
-  History& h = history();
+bool History::undo() {
+  HistoryState& h = *s_;
   if (h.done == 0) return false;
   const Change c = h.changes[h.done - 1];
   const std::size_t end = h.pool.size() - h.redo_words;
@@ -251,8 +251,8 @@ bool history_undo() {
   return true;
 }
 
-bool history_redo() {
-  History& h = history();
+bool History::redo() {
+  HistoryState& h = *s_;
   if (h.done == h.changes.size()) return false;
   const Change c = h.changes[h.done];
   swap_in(h, c, h.pool.size() - h.redo_words);
@@ -261,21 +261,17 @@ bool history_redo() {
   return true;
 }
 
-std::size_t history_undo_count() { return history().done; }
+std::size_t History::undo_count() const { return s_->done; }
 
-std::size_t history_redo_count() {
-  const History& h = history();
-  return h.changes.size() - h.done;
+std::size_t History::redo_count() const { return s_->changes.size() - s_->done; }
+
+std::size_t History::bytes() const {
+  return s_->pool.size() * sizeof(std::int32_t) + s_->changes.size() * sizeof(Change);
 }
 
-std::size_t history_bytes() {
-  const History& h = history();
-  return h.pool.size() * sizeof(std::int32_t) + h.changes.size() * sizeof(Change);
-}
+bool History::frame_changed_level() const { return s_->changed_level; }
 
-bool history_frame_changed_level() { return history().changed_level; }
-
-HistoryEvent history_last_event() { return history().event; }
+HistoryEvent History::last_event() const { return s_->event; }
 
 const char* history_event_text(HistoryEvent event) {
   switch (event) {

@@ -10,23 +10,27 @@ constexpr int kEsc = 0x1B;
 
 class MarkMode : public Mode {
  public:
+  explicit MarkMode(Tools& tools) : tools_(tools) {}
+
   bool key(ModeHost&, const con::Input& in) override {
     if (in.kind != con::Input::key) return false;
     const int k = in.code;
     if (k != 'v' && k != 'V' && k != kEsc && k != 'j' && k != 'J') return false;
-    tools_take_key(k);
-    int row = 0, col = 0;
-    if (!tools_mark(row, col)) close_me();
+    tools_.take_key(k);
+    if (!tools_.marked()) close_me();
     return true;
   }
 
   bool mouse(ModeHost&, const con::MouseEvent&) override { return false; }
 
-  void draw(ModeHost&, const Canvas& c) override { tools_draw(c); }
+  void draw(ModeHost&, const Canvas& c) override { tools_.draw(c); }
 
-  void close(ModeHost&) override { tools_drop_mark(); }
+  void close(ModeHost&) override { tools_.drop_mark(); }
+
+ private:
+  Tools& tools_;
 };
 
 }  // namespace
 
-std::unique_ptr<Mode> mark_mode() { return std::make_unique<MarkMode>(); }
+std::unique_ptr<Mode> mark_mode(Tools& tools) { return std::make_unique<MarkMode>(tools); }

@@ -7,4 +7,7 @@
 
 #include "workbench/mode.h"
 
-std::unique_ptr<Mode> mark_mode();
+class Tools;
+
+// The mark of `tools`, which holds the corner.
+std::unique_ptr<Mode> mark_mode(Tools& tools);

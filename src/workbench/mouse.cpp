@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "editor/editor.h"
+#include "editor/kinds.h"
 #include "editor/level.h"
 #include "workbench/history.h"
 #include "workbench/mode.h"
@@ -11,61 +12,54 @@
 
 namespace {
 
-bool enabled = true;
-bool dragging = false;  // the left button went down on the field and is still held
-
-constexpr int kTerrainModules = 5;
-
 void step_module(int by) { mod = (mod + by + kModules) % kModules; }
 
 }  // namespace
 
-void mouse_disable() { enabled = false; }
-
-void mouse_start() {
-  dragging = false;
-  if (enabled) con::set_mouse(true);
+void Mouse::start() {
+  dragging_ = false;
+  if (enabled_) con::set_mouse(true);
 }
 
-void mouse_end() {
-  if (enabled) con::set_mouse(false);
+void Mouse::end() {
+  if (enabled_) con::set_mouse(false);
 }
 
-bool mouse_take(const con::MouseEvent& e, const Canvas& canvas) {
+bool Mouse::take(const con::MouseEvent& e, const Canvas& canvas) {
   // A press or a wheel turn is a new action, whose message replaces the last one; a release
   // leaves the message of its press in view.
-  if (e.kind != con::MouseEvent::release && e.kind != con::MouseEvent::drag) status_say("");
+  if (e.kind != con::MouseEvent::release && e.kind != con::MouseEvent::drag) status_.say("");
   int x = 0, y = 0;
   const bool on_field = canvas.cell_at(e.row, e.col, x, y);
   switch (e.kind) {
     case con::MouseEvent::wheel_up: step_module(-1); break;
     case con::MouseEvent::wheel_down: step_module(1); break;
     case con::MouseEvent::release:
-      if (dragging) history_stroke(false);
-      dragging = false;
+      if (dragging_) history_.stroke(false);
+      dragging_ = false;
       break;
     case con::MouseEvent::press:
-      dragging = false;
+      dragging_ = false;
       if (!on_field) break;
       gb_x = x;
       gb_y = y;
       if (e.button == 0) {
-        dragging = true;
-        history_stroke(true);
-        status_explain('j', false);
+        dragging_ = true;
+        history_.stroke(true);
+        status_.explain('j', false);
         fangzhi();
       } else if (e.button == 2) {
-        status_explain('k', false);
+        status_.explain('k', false);
         qingchu();
       }
       break;
     case con::MouseEvent::drag:
       // Painting: terrain only, cell by cell under the placing rule of terrain.
-      if (!dragging || e.button != 0 || !on_field) break;
+      if (!dragging_ || e.button != 0 || !on_field) break;
       gb_x = x;
       gb_y = y;
       if (mod < kTerrainModules) {
-        status_explain('j', false);
+        status_.explain('j', false);
         fangzhi();
       }
       break;

@@ -4,17 +4,30 @@
 // off for the save dialog and whenever the terminal is given back.
 #pragma once
 
-// Off for good in this process (the --no-mouse switch).
-void mouse_disable();
-
-// A run starts and ends: the terminal's mouse reports on, and off again.
-void mouse_start();
-void mouse_end();
-
 namespace con {
 struct MouseEvent;
 }
 struct Canvas;
+class History;
+class StatusLine;
 
-// Handles a mouse event on the picture `canvas` describes; true (it always takes one).
-bool mouse_take(const con::MouseEvent& event, const Canvas& canvas);
+class Mouse {
+ public:
+  // `enabled` false: the mouse is never asked for (the --no-mouse switch). A click's placing
+  // and erasing are explained on `status`, a drag is one stroke of `history`.
+  Mouse(bool enabled, StatusLine& status, History& history)
+      : enabled_(enabled), status_(status), history_(history) {}
+
+  // A run starts and ends: the terminal's mouse reports on, and off again.
+  void start();
+  void end();
+
+  // Handles a mouse event on the picture `canvas` describes; true (it always takes one).
+  bool take(const con::MouseEvent& event, const Canvas& canvas);
+
+ private:
+  bool enabled_;
+  StatusLine& status_;
+  History& history_;
+  bool dragging_ = false;  // the left button went down on the field and is still held
+};

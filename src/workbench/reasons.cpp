@@ -5,30 +5,28 @@
 #include <cstdint>
 #include <string_view>
 
+#include "editor/kinds.h"
 #include "editor/level.h"
 #include "editor/rules.h"
-#include "workbench/tools.h"
 
 namespace {
 
 // Both back ends deliver an arrow as this prefix and its code byte.
 constexpr int kPrefixE0 = 0xE0;
 
-constexpr const char* kTerrainNames[5] = {"空地", "钢", "砖", "河", "林"};
-
 bool is_tank_code(std::int32_t unit) { return rules::is_tank_unit(unit); }
 
 // The name of a terrain code, "" for codes that are no terrain.
 const char* terrain_name(std::int32_t code) {
-  for (int m = 0; m < 5; ++m)
-    if (tools_terrain(m) == code) return kTerrainNames[m];
+  for (int m = 0; m < kTerrainModules; ++m)
+    if (module_terrain(m) == code) return kTerrainNames[m];
   return "";
 }
 
 std::string terrain_refusal() {
   const std::int32_t unit = map_mid[gb_x][gb_y];
   if (unit != kNoUnit) return is_tank_code(unit) ? "这里有坦克，不能放地形" : "这里有基地，不能放地形";
-  if (map_down[gb_x][gb_y] == tools_terrain(mod))
+  if (map_down[gb_x][gb_y] == module_terrain(mod))
     return std::string("这里已经是") + kTerrainNames[mod];
   return {};
 }

@@ -61,7 +61,7 @@ char small_view_glyph(int x, int y) {
   return colours_cell_kind(x, y, kind) ? kind_look(kind).small : kEmptySmall;
 }
 
-void small_view_draw(Canvas& canvas, int reserve_below) {
+void small_view_draw(Canvas& canvas, int reserve_below, StatusLine& status) {
   const int cols = std::min(canvas.cols, con::Screen::kCols);
   const int rows = canvas.rows;
   const int width = std::max(1, cols - 1);  // the last column is left alone, as a terminal may wrap there
@@ -118,7 +118,7 @@ void small_view_draw(Canvas& canvas, int reserve_below) {
   canvas.field_line = header + 1;
   canvas.field_left = 1;
   canvas.cell_width = 1;
-  if (reserve_below == 0) status_draw(status_row, std::min(width, kStatusWidth));
+  if (reserve_below == 0) status.draw(status_row, std::min(width, kStatusWidth));
 
   if (!colours_on()) return;
   // The legend's glyphs in their kinds' colours, as on the editor screen: on the header's lines,

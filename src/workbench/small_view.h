@@ -9,7 +9,8 @@ struct Canvas;
 // Draws the small picture for the window of `canvas` (its cols and rows), leaving
 // `reserve_below` rows free under the status line (for the save dialog, which then starts on the
 // status line's row, blanked), and sets where the field went in `canvas`.
-void small_view_draw(Canvas& canvas, int reserve_below);
+class StatusLine;
+void small_view_draw(Canvas& canvas, int reserve_below, StatusLine& status);
 
 // The one-column glyph of field cell x, y as the small picture shows it.
 char small_view_glyph(int x, int y);

@@ -4,42 +4,72 @@
 // editor commands act; the commands themselves are left exactly as they are.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "editor/layout.h"
+#include "editor/level.h"
 
 inline constexpr int kStatusLine = layout::kStatusLine;  // the line below the editor screen
 inline constexpr int kStatusWidth = 164;  // columns below the full editor screen
 
-// A new editor run: no message.
-void status_start();
+class Text;
+struct ToolState;
 
-// An input reaches the editing mode: the last message goes, and the bases placed are noted so
-// that a base the input's placement covers can be told of.
-void status_begin_key();
+class StatusLine {
+ public:
+  // The line shows the tools' `tools` state (the brush, the marked corner).
+  explicit StatusLine(const ToolState& tools) : tools_(tools) {}
 
-// The key goes to key_bianji now: records status_refusal for it as the message, or for an erase
-// by K or the left arrow, what it erases.
-void status_explain(int key, bool arrow);
+  // A new editor run: no message.
+  void start();
 
-// Sets the message of the last key: the tools, undo and redo say here what they did or why not.
-void status_say(std::string_view text);
-std::string_view status_message();
+  // An input reaches the editing mode: the last message goes, and the bases placed are noted
+  // so that a base the input's placement covers can be told of.
+  void begin_key();
 
-// Which level is open ("beta #2"), shown after the position; "" for none.
-void status_set_label(std::string_view label);
+  // The key goes to key_bianji now: records status_refusal for it as the message, or for an
+  // erase by K or the left arrow, what it erases.
+  void explain(int key, bool arrow);
 
-// After the frame's rebuild: a note for a base that the last placement took off the level.
-void status_note_covered_base();
+  // Sets the message of the last key: the tools, undo and redo say here what they did or why
+  // not.
+  void say(std::string_view text);
+  std::string_view message() const { return {message_, message_len_}; }
 
-// Draws the status line on screen row `row`, `width` columns, and leaves the output position at
-// its column 0.
-void status_draw(int row, int width);
+  // Which level is open ("beta #2"), shown after the position; "" for none.
+  void set_label(std::string_view label);
 
-// Writes blanks over the full status line and leaves the output position at its column 0, so
-// the save dialog starts on a blank line.
-void status_blank();
+  // After the frame's rebuild: a note for a base that the last placement took off the level.
+  void note_covered_base();
 
-// The status line as it would be drawn now: exactly `width` columns.
-std::string status_text(int width = kStatusWidth);
+  // Draws the status line on screen row `row`, `width` columns, and leaves the output position
+  // at its column 0.
+  void draw(int row, int width);
+
+  // Writes blanks over the full status line and leaves the output position at its column 0, so
+  // the save dialog starts on a blank line.
+  void blank();
+
+  // The status line as it would be drawn now: exactly `width` columns.
+  std::string text(int width = kStatusWidth) const;
+
+ private:
+  void build_line(Text& t, int width) const;
+  void add_counts(Text& t) const;
+
+  const ToolState& tools_;
+  // The message of the last key; a fixed buffer, cut to what the line can show.
+  char message_[256];
+  std::size_t message_len_ = 0;
+  char label_[96];  // the open level's name and number
+  std::size_t label_len_ = 0;
+  bool key_places_ = false;  // the key being handled goes to the editor commands as a placement
+  std::int32_t bases_before_[kBases] = {};
+  // The line as drawn last, on a row nothing has written since: nothing to write again.
+  std::string last_;
+  int last_row_ = -1;
+  std::uint32_t last_version_ = 0;
+};

@@ -4,50 +4,27 @@
 #include "workbench/tools.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "console/console.h"
 #include "editor/editor.h"
+#include "editor/kinds.h"
 #include "editor/level.h"
+#include "editor/rules.h"
 #include "workbench/history.h"
 #include "workbench/mode.h"
+#include "workbench/status.h"
 
 namespace {
 
-ToolsMessages messages;
-
-void tell(std::string_view text) {
-  if (messages.say) messages.say(text);
-}
-
-void tell_why(int key) {
-  if (messages.explain) messages.explain(key);
-}
-
 constexpr int kEsc = 0x1B;
-constexpr std::int32_t kModuleTerrain[5] = {kEmpty, kSteel, kBrick, kRiver, kForest};
-constexpr const char* kTerrainNames[5] = {"空地", "钢", "砖", "河", "林"};
 constexpr const char* kTerrainOnly = "（只用于地形：空、钢、砖、河、林）";
 
-bool brush = false;
-bool marked = false;
-int mark_row = 0;
-int mark_col = 0;
-
-bool is_tank_code(std::int32_t unit) { return unit == kTankCell || unit == kEnemyBody; }
-
-const char* unit_refusal(std::int32_t unit, const char* what) {
-  static char text[96];
-  std::snprintf(text, sizeof text, "这里有%s，不能%s", is_tank_code(unit) ? "坦克" : "基地", what);
-  return text;
+std::string unit_refusal(std::int32_t unit, const char* what) {
+  return std::string("这里有") + (rules::is_tank_unit(unit) ? "坦克" : "基地") + "，不能" + what;
 }
 
-void say_filled(int changed) {
-  char text[64];
-  std::snprintf(text, sizeof text, "已填充 %d 格", changed);
-  tell(text);
-}
+std::string filled(int changed) { return "已填充 " + std::to_string(changed) + " 格"; }
 
 bool is_move(int key) {
   switch (key) {
@@ -56,139 +33,128 @@ bool is_move(int key) {
   }
 }
 
+}  // namespace
+
+Tools::Tools(ToolState& state, History& history, StatusLine& status)
+    : state_(state), history_(history), status_(status) {}
+
+void Tools::say(std::string_view text) { status_.say(text); }
+
+void Tools::start() {
+  state_.brush = false;
+  state_.marked = false;
+}
+
 // A cursor key with the brush on: the editor commands move the cursor, and the cell it reaches
 // takes the current terrain.
-void brush_move(int key, std::int32_t code) {
+void Tools::brush_move(int key, std::int32_t code) {
   const int row = gb_x;
   const int col = gb_y;
-  tell_why(key);
+  status_.explain(key, false);
   // The key's bytes still wait: the editor commands read them as they always do.
   key_bianji();
   if (gb_x == row && gb_y == col) return;
   const std::int32_t unit = map_mid[gb_x][gb_y];
   if (unit != kNoUnit) {
-    tell(unit_refusal(unit, "放地形"));
+    say(unit_refusal(unit, "放地形"));
     return;
   }
   map_down[gb_x][gb_y] = code;
 }
 
-void fill_marked(std::int32_t code) {
-  const int r0 = std::min(mark_row, gb_x), r1 = std::max(mark_row, gb_x);
-  const int c0 = std::min(mark_col, gb_y), c1 = std::max(mark_col, gb_y);
+void Tools::fill_marked(std::int32_t code) {
+  const int r0 = std::min(state_.mark_row, gb_x), r1 = std::max(state_.mark_row, gb_x);
+  const int c0 = std::min(state_.mark_col, gb_y), c1 = std::max(state_.mark_col, gb_y);
   int free_cells = 0;
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c) free_cells += map_mid[r][c] == kNoUnit;
   const int changed = tools_fill_rect(r0, c0, r1, c1, code);
-  marked = false;
+  state_.marked = false;
   if (free_cells == 0)
-    tell("矩形内都是坦克或基地，不能放地形");
+    say("矩形内都是坦克或基地，不能放地形");
   else if (changed == 0)
-    tell(std::string("矩形内已经都是") + kTerrainNames[mod]);
+    say(std::string("矩形内已经都是") + kTerrainNames[mod]);
   else
-    say_filled(changed);
+    say(filled(changed));
 }
 
-void fill_here(std::int32_t code) {
+void Tools::fill_here(std::int32_t code) {
   const std::int32_t unit = map_mid[gb_x][gb_y];
   if (unit != kNoUnit) {
-    tell(unit_refusal(unit, "填充"));
+    say(unit_refusal(unit, "填充"));
     return;
   }
   if (map_down[gb_x][gb_y] == code) {
-    tell(std::string("这里已经是") + kTerrainNames[mod]);
+    say(std::string("这里已经是") + kTerrainNames[mod]);
     return;
   }
-  say_filled(tools_fill_area(gb_x, gb_y, code));
+  say(filled(tools_fill_area(gb_x, gb_y, code)));
 }
 
-}  // namespace
-
-void tools_set_messages(const ToolsMessages& m) { messages = m; }
-
-void tools_start() {
-  brush = false;
-  marked = false;
-}
-
-bool tools_brush_on() { return brush; }
-
-bool tools_mark(int& row, int& col) {
-  row = mark_row;
-  col = mark_col;
-  return marked;
-}
-
-std::int32_t tools_terrain(int module) {
-  return module >= 0 && module < 5 ? kModuleTerrain[module] : -1;
-}
-
-bool tools_take_key(int key) {
-  const std::int32_t code = tools_terrain(mod);
+bool Tools::take_key(int key) {
+  const std::int32_t code = module_terrain(mod);
   switch (key) {
     case 'b': case 'B':
-      if (brush) {
-        brush = false;
-        history_stroke(false);
-        tell("画笔已关");
+      if (state_.brush) {
+        state_.brush = false;
+        history_.stroke(false);
+        say("画笔已关");
       } else if (code < 0) {
-        tell(std::string("画笔") + kTerrainOnly);
+        say(std::string("画笔") + kTerrainOnly);
       } else {
-        brush = true;
-        history_stroke(true);
-        tell("画笔已开：光标移到哪格，就铺上当前地形");
+        state_.brush = true;
+        history_.stroke(true);
+        say("画笔已开：光标移到哪格，就铺上当前地形");
       }
       return true;
     case 'v': case 'V':
-      if (marked) {
-        marked = false;
-        tell("已取消选框");
+      if (state_.marked) {
+        state_.marked = false;
+        say("已取消选框");
       } else if (code < 0) {
-        tell(std::string("矩形") + kTerrainOnly);
+        say(std::string("矩形") + kTerrainOnly);
       } else {
-        marked = true;
-        mark_row = gb_x;
-        mark_col = gb_y;
-        tell("已标记一角：移到对角按 j 填满，v 或 Esc 取消");
+        state_.marked = true;
+        state_.mark_row = gb_x;
+        state_.mark_col = gb_y;
+        say("已标记一角：移到对角按 j 填满，v 或 Esc 取消");
       }
       return true;
     case kEsc:
-      if (!marked) return false;
-      marked = false;
-      tell("已取消选框");
+      if (!state_.marked) return false;
+      state_.marked = false;
+      say("已取消选框");
       return true;
     case 'j': case 'J':
-      if (!marked) return false;
+      if (!state_.marked) return false;
       if (code < 0)
-        tell(std::string("矩形") + kTerrainOnly + "；v 或 Esc 取消选框");
+        say(std::string("矩形") + kTerrainOnly + "；v 或 Esc 取消选框");
       else
         fill_marked(code);
       return true;
     case 'f': case 'F':
       if (code < 0)
-        tell(std::string("填充") + kTerrainOnly);
+        say(std::string("填充") + kTerrainOnly);
       else
         fill_here(code);
       return true;
     default:
-      if (!brush || code < 0 || !is_move(key)) return false;
+      if (!state_.brush || code < 0 || !is_move(key)) return false;
       brush_move(key, code);
       return true;
   }
 }
 
-void tools_drop_mark() { marked = false; }
-
-void tools_draw(const Canvas& canvas) {
-  if (!marked || quit != 0) return;
-  const int r0 = std::min(mark_row, gb_x), r1 = std::max(mark_row, gb_x);
-  const int c0 = std::min(mark_col, gb_y), c1 = std::max(mark_col, gb_y);
+void Tools::draw(const Canvas& canvas) const {
+  if (!state_.marked || quit != 0) return;
+  const int r0 = std::min(state_.mark_row, gb_x), r1 = std::max(state_.mark_row, gb_x);
+  const int c0 = std::min(state_.mark_col, gb_y), c1 = std::max(state_.mark_col, gb_y);
   // The outline shows on empty cells only, so no terrain or unit on it is hidden; the marked
   // corner shows whatever is under it on the editor screen, and a mark of its own in the small
   // picture; the cursor keeps its mark.
-  auto draw = [&canvas](int row, int col) {
+  auto draw = [this, &canvas](int row, int col) {
     if (row == gb_x && col == gb_y) return;
-    const bool corner = row == mark_row && col == mark_col;
+    const bool corner = row == state_.mark_row && col == state_.mark_col;
     if (!corner && (map_mid[row][col] != kNoUnit || map_down[row][col] != kEmpty)) return;
     int screen_row = 0, screen_col = 0;
     if (!canvas.cell_on_screen(row, col, screen_row, screen_col)) return;
@@ -228,7 +194,7 @@ int tools_fill_area(int row, int col, std::int32_t code) {
   const std::int32_t from = map_down[row][col];
   if (map_mid[row][col] != kNoUnit || from == code) return 0;
   // Each cell is pushed once: it takes the new code as it is pushed, which also marks it seen.
-  static int stack[kRows * kCols];
+  int stack[kRows * kCols];
   int top = 0;
   int changed = 0;
   auto visit = [&](int r, int c) {

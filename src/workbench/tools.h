@@ -7,37 +7,47 @@
 #include <cstdint>
 #include <string_view>
 
-// Where the tools say what they did or why they did nothing, and who explains a key that they
-// pass on to the editor commands (a cursor move with the brush on): the status line, joined by
-// the additions. Until then the messages go nowhere.
-struct ToolsMessages {
-  void (*say)(std::string_view text) = nullptr;
-  void (*explain)(int key) = nullptr;
-};
-void tools_set_messages(const ToolsMessages& messages);
+#include "workbench/tool_state.h"
 
-// A new editor run: the brush off, no corner marked.
-void tools_start();
-
-// Offered each key of the editing mode: b, v and f (and, through the mark's mode, j and Esc while
-// a corner is marked); the cursor keys while the brush is on and the module is terrain, which it
-// hands to the editor commands itself (their bytes still wait) before it paints. Returns true
-// when it took the key.
-bool tools_take_key(int key);
-
+class History;
+class StatusLine;
 struct Canvas;
-// Over the frame just drawn: the marked corner and the rectangle's outline while marked, drawn
-// only where the picture shows the field. The next frame draws the field over them again.
-void tools_draw(const Canvas& canvas);
-// Drops the mark, without a message.
-void tools_drop_mark();
 
-bool tools_brush_on();
-// True while a corner is marked, with its row and column.
-bool tools_mark(int& row, int& col);
+class Tools {
+ public:
+  // The tools change `state`, record their strokes in `history` and say what they did on
+  // `status`.
+  Tools(ToolState& state, History& history, StatusLine& status);
 
-// The terrain code that a module places, or -1 for a module that is no terrain.
-std::int32_t tools_terrain(int module);
+  // A new editor run: the brush off, no corner marked.
+  void start();
+
+  // Offered each key of the editing mode: b, v and f (and, through the mark's mode, j and Esc
+  // while a corner is marked); the cursor keys while the brush is on and the module is
+  // terrain, which it hands to the editor commands itself (their bytes still wait) before it
+  // paints. Returns true when it took the key.
+  bool take_key(int key);
+
+  // Over the frame just drawn: the marked corner and the rectangle's outline while marked,
+  // drawn only where the picture shows the field. The next frame draws the field over them.
+  void draw(const Canvas& canvas) const;
+  // Drops the mark, without a message.
+  void drop_mark() { state_.marked = false; }
+
+  bool brush_on() const { return state_.brush; }
+  bool marked() const { return state_.marked; }
+  const ToolState& state() const { return state_; }
+
+ private:
+  void brush_move(int key, std::int32_t code);
+  void fill_marked(std::int32_t code);
+  void fill_here(std::int32_t code);
+  void say(std::string_view text);
+
+  ToolState& state_;
+  History& history_;
+  StatusLine& status_;
+};
 
 // Puts the terrain `code` on every cell of the rectangle between the two corners (in either
 // order) that no unit covers. Returns how many cells changed.

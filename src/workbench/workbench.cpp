@@ -24,27 +24,14 @@
 #include "workbench/status.h"
 #include "workbench/tools.h"
 
-namespace {
-
-Workbench* current = nullptr;  // the workbench of the run in progress, for the tools' messages
-
-void say_current(std::string_view text) {
-  if (current != nullptr) current->say(text);
-}
-
-void explain_current(int key) { status_explain(key, false); }
-
-}  // namespace
-
-Workbench::Workbench(WorkbenchOptions options) : options_(std::move(options)) {
+Workbench::Workbench(WorkbenchOptions options)
+    : options_(std::move(options)), mouse_(options_.mouse, status_, history_) {
   colours_set_mode(options_.colours);
-  if (!options_.mouse) mouse_disable();
 }
 
 Workbench::~Workbench() {
   if (editor_hooks.bench == this) editor_hooks = EditorHooks{};
   save_choices_uninstall(*this);
-  if (current == this) current = nullptr;
 }
 
 void Workbench::install() {
@@ -60,39 +47,37 @@ void Workbench::install() {
 
 void Workbench::open(std::unique_ptr<Mode> mode) { modes_.push_back(std::move(mode)); }
 
-void Workbench::say(std::string_view text) { status_say(text); }
+void Workbench::say(std::string_view text) { status_.say(text); }
 
 void Workbench::set_origin(std::optional<LevelOrigin> origin) {
   origin_ = std::move(origin);
-  status_set_label(origin_ ? name_text(origin_->name) + " #" + std::to_string(origin_->record) : std::string());
+  status_.set_label(origin_ ? name_text(origin_->name) + " #" + std::to_string(origin_->record) : std::string());
 }
 
 void Workbench::run_start() {
-  current = this;
   modes_.clear();
   arrow_code_follows_ = false;
   // The run starts on a settled level, as every later frame finds it: the unit layer built and
   // what the rebuild writes back written (a level put in before the run may have terrain under
   // a tank or a covered base). After the reset of a classic run this changes nothing.
   gengxin_bianji();
-  history_run_start();
+  history_.run_start();
   safekeeping_run_start();
   watch_.start();
   input_seen_ = false;
-  status_start();
-  if (const std::string notice = safekeeping_notice(); !notice.empty()) status_say(notice);
+  status_.start();
+  if (const std::string notice = safekeeping_notice(); !notice.empty()) status_.say(notice);
   set_origin(first_run_ ? options_.origin : std::nullopt);
   first_run_ = false;
-  tools_set_messages(ToolsMessages{say_current, explain_current});
-  tools_start();
-  mouse_start();
+  tools_.start();
+  mouse_.start();
   colours_run_start();
   choose_canvas();
 }
 
 void Workbench::frame_may_change() {
   input_seen_ = true;
-  history_frame_may_change();
+  history_.frame_may_change();
   safekeeping_frame_may_change();
 }
 
@@ -200,27 +185,27 @@ void Workbench::close_finished_modes() {
 }
 
 bool Workbench::editing_key(const con::Input& in) {
-  if (in.kind == con::Input::mouse) return mouse_take(in.event, canvas_);
+  if (in.kind == con::Input::mouse) return mouse_.take(in.event, canvas_);
   // A key event only ever belongs to the play that asked for them.
   if (in.kind == con::Input::key_event) return true;
   if (in.kind == con::Input::dropped) {
     // Home, Delete, a function key: the editor commands never see it; the user hears why.
-    status_begin_key();
+    status_.begin_key();
     say("此键没有作用");
     return true;
   }
   const bool arrow = in.kind == con::Input::arrow;
   // Every input that reaches the editing mode starts with an empty message, which whoever
   // takes it fills with what it did, or why it did nothing.
-  status_begin_key();
+  status_.begin_key();
   if (!arrow) {
     const int key = in.code;
     if (key == '?') {
       open(help_mode());
       return true;
     }
-    if (history_take_key(key)) {
-      say(history_event_text(history_last_event()));
+    if (history_.take_key(key)) {
+      say(history_event_text(history_.last_event()));
       return true;
     }
     if (key == 'o') {
@@ -231,33 +216,32 @@ bool Workbench::editing_key(const con::Input& in) {
       if (std::unique_ptr<Mode> play = play_mode(*this)) open(std::move(play));
       return true;
     }
-    if (tools_take_key(key)) {
-      int row = 0, col = 0;
-      if (tools_mark(row, col)) open(mark_mode());
+    if (tools_.take_key(key)) {
+      if (tools_.marked()) open(mark_mode(tools_));
       return true;
     }
   }
   // The key goes to the editor commands: why it will do nothing, if it will, is worked out
   // now, before they change anything.
-  status_explain(in.code, arrow);
+  status_.explain(in.code, arrow);
   return false;
 }
 
 void Workbench::frame_end() {
   const FrameChange change = input_seen_ ? watch_.take() : FrameChange{};
   input_seen_ = false;
-  history_frame_end(change);
+  history_.frame_end(change);
   safekeeping_frame_end(change);
   colours_frame_change(change);
   choose_canvas();
   // The save dialog comes next and starts below the screen; nothing more is drawn.
   if (quit != 0) return;
   if (too_small_) return;
-  status_note_covered_base();
+  status_.note_covered_base();
   if (canvas_.small) {
-    small_view_draw(canvas_, 0);
+    small_view_draw(canvas_, 0, status_);
   } else {
-    status_draw(layout::kStatusLine, kStatusWidth);
+    status_.draw(layout::kStatusLine, kStatusWidth);
   }
   for (auto& m : modes_) m->draw(*this, canvas_);
   // The colours last: they go by what the frame finally shows.
@@ -279,17 +263,16 @@ void Workbench::run_end() {
   for (auto& m : modes_) m->close(*this);
   modes_.clear();
   safekeeping_run_end();
-  history_run_end();
-  mouse_end();
+  history_.run_end();
+  mouse_.end();
   choose_canvas();
   if (canvas_.small && !too_small_) {
     // The dialog follows the small picture on the status line's row, with room below it.
-    small_view_draw(canvas_, 4);
+    small_view_draw(canvas_, 4, status_);
     con::move_to(0, canvas_.field_line + canvas_.shown_rows + 1);
   } else {
-    status_blank();
+    status_.blank();
   }
-  current = nullptr;
 }
 
 void workbench_install(WorkbenchOptions options) {

@@ -18,7 +18,12 @@
 #include "console/console.h"
 #include "workbench/colours.h"
 #include "workbench/frame_change.h"
+#include "workbench/history.h"
 #include "workbench/mode.h"
+#include "workbench/mouse.h"
+#include "workbench/status.h"
+#include "workbench/tool_state.h"
+#include "workbench/tools.h"
 
 struct WorkbenchOptions {
   std::string level_file = "map.txt";  // the level file the list reads and recovery follows
@@ -57,6 +62,11 @@ class Workbench final : public ModeHost {
   void set_origin(std::optional<LevelOrigin> origin) override;
   const std::optional<LevelOrigin>& origin() const override { return origin_; }
 
+  // The additions.
+  History& history() { return history_; }
+  StatusLine& status() { return status_; }
+  Tools& tools() { return tools_; }
+
   // The picture the last frame showed: where the field was and the room over it.
   const Canvas& canvas() const { return canvas_; }
 
@@ -77,6 +87,12 @@ class Workbench final : public ModeHost {
   void choose_canvas();
 
   WorkbenchOptions options_;
+  // The additions, each after those it uses.
+  ToolState tool_state_;
+  History history_;
+  StatusLine status_{tool_state_};
+  Tools tools_{tool_state_, history_, status_};
+  Mouse mouse_;
   LevelWatch watch_;         // the level as the last frame left it
   bool input_seen_ = false;  // the frame read an input: its end compares
   std::optional<LevelOrigin> origin_;
