@@ -343,8 +343,8 @@ TEST(StatusLineRun, TheHelpShowsOverTheFieldUntilTheNextKeyWhichDoesNothingElse)
   const auto& help = user.seen.at(2);
   const auto& after_d = user.seen.at(3);
   const auto& after_arrow = user.seen.at(5);
-  int lines = 0;
-  const std::string* text = help_lines(lines);
+  const std::vector<std::string> text = help_lines();
+  const int lines = static_cast<int>(text.size());
   for (int i = 0; i < lines; ++i) {
     // The help stands over field cells 10 and on, from line 3.
     const std::string& line = help.at(3 + i);

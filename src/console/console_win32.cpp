@@ -484,7 +484,7 @@ void Win32Console::echoed(const Screen& screen) {
 
 }  // namespace
 
-int run_on_platform(int (*program)()) {
+int run_on_platform(const std::function<int()>& program) {
   if (!the_console.open()) {
     say_error("quarvelo: 需要在 Windows 控制台中运行（标准输入和标准输出都必须是控制台）\n");
     return 2;

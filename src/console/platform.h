@@ -2,12 +2,14 @@
 // platform (a POSIX terminal, or the Windows console).
 #pragma once
 
+#include <functional>
+
 namespace con {
 
 // Takes over the console, runs `program` on it and gives the console back as it was found,
 // on every way out. Returns the program's exit status, or 2 (after a message on standard
 // error) when there is no console to run on.
-int run_on_platform(int (*program)());
+int run_on_platform(const std::function<int()>& program);
 
 // Work that must not be lost when a signal (Ctrl-C, a kill) or the closing of the terminal
 // ends the program: the back end calls the hook once the console is given back and before the

@@ -635,7 +635,7 @@ Charset locale_charset(bool& gb18030) {
 
 }  // namespace
 
-int run_on_platform(int (*program)()) {
+int run_on_platform(const std::function<int()>& program) {
   std::setlocale(LC_ALL, "");
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || tcgetattr(STDIN_FILENO, &tty.saved) != 0) {
     std::fputs("quarvelo: 需要在终端中运行\n", stderr);

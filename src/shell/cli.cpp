@@ -85,15 +85,13 @@ constexpr const char* kUsage =
     "       恢复文件   编辑中的关卡，每次修改后保存：$XDG_STATE_HOME/quarvelo/ 或\n"
     "                  ~/.local/state/quarvelo/（Windows：%LOCALAPPDATA%\\quarvelo\\）\n";
 
-// The level the edit command opens, or none for an empty level.
-std::optional<LevelData> edit_level;
-
-int edit_program() {
+// The edit command's program: the editor on `level`, or on an empty level for none.
+int edit_program(const std::optional<LevelData>& level) {
   // Straight into the editor: what the shell showed goes first, as the banner's end clears it
   // in the program, so none of it stays beside or below the editor screen.
   con::cls();
-  if (edit_level) {
-    level_restore(*edit_level);
+  if (level) {
+    level_restore(*level);
   } else {
     origin();
   }
@@ -107,6 +105,7 @@ int run_edit(std::vector<std::string> args, const std::string& recover_choice, b
   if (discard && !recover) return usage_error("--discard 只能与 --recover 一起使用");
   std::string path = "map.txt";
   std::optional<std::string> level;
+  std::optional<LevelData> edit_level;  // the level the editor opens, or none for an empty one
   if (args.size() == 2) {
     path = args[0];
     level = args[1];
@@ -134,7 +133,7 @@ int run_edit(std::vector<std::string> args, const std::string& recover_choice, b
   save_dialog_set_file(path);
   bench.level_file = path;
   if (!classic) workbench_install(std::move(bench));
-  const int status = con::run_on_platform(edit_program);
+  const int status = con::run_on_platform([&edit_level] { return edit_program(edit_level); });
   // Once the terminal is given back: where the level went, for the shell's record.
   if (!classic && status == 0 && !save_choices_saved_where().empty()) {
     text_out::put(Stream::out, "已保存到 " + text_out::arg_text(save_choices_saved_where()) + "\n");

@@ -2,10 +2,12 @@
 // steps: with no hook set (as in the classic program) every entry does exactly its own steps.
 #pragma once
 
+#include <functional>
+
 struct MenuHooks {
   // The first entry ("开始游戏") was chosen: true when the hook played something; false lets
   // the entry reset the level as always.
-  bool (*start_game)() = nullptr;
+  std::function<bool()> start_game;
 };
 
 // The hooks of the main menu; all null at start.

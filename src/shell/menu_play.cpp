@@ -16,14 +16,9 @@
 
 namespace {
 
-std::string& level_file() {
-  static std::string path = "map.txt";
-  return path;
-}
-
-std::vector<LevelData> playable_levels() {
+std::vector<LevelData> playable_levels(const std::string& level_file) {
   std::vector<LevelData> levels;
-  std::FILE* in = open_read(level_file());
+  std::FILE* in = open_read(level_file);
   if (in == nullptr) return levels;
   LevelReader reader(file_source(in), nullptr);
   ReadLevel r;
@@ -34,8 +29,8 @@ std::vector<LevelData> playable_levels() {
   return levels;
 }
 
-bool start_game() {
-  const std::vector<LevelData> levels = playable_levels();
+bool start_game(const std::string& level_file) {
+  const std::vector<LevelData> levels = playable_levels(level_file);
   if (levels.empty()) return false;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     PlayOptions options;
@@ -54,6 +49,5 @@ bool start_game() {
 }  // namespace
 
 void menu_play_install(std::string path) {
-  level_file() = std::move(path);
-  menu_hooks.start_game = start_game;
+  menu_hooks.start_game = [path = std::move(path)] { return start_game(path); };
 }

@@ -60,19 +60,6 @@ std::optional<std::string> read_whole(const std::string& path) {
   return text;
 }
 
-// What the play on the screen plays, for the platform's run of it.
-struct ScreenPlay {
-  const LevelData* level = nullptr;
-  PlayOptions options;
-  PlayResult result;
-};
-ScreenPlay screen_play;
-
-int run_screen_play() {
-  screen_play.result = play_screen(*screen_play.level, screen_play.options);
-  return 0;
-}
-
 void print_result(const game::Game& g) {
   const char* outcome = g.outcome == game::Outcome::won    ? "胜利"
                         : g.outcome == game::Outcome::lost ? "失败"
@@ -159,12 +146,16 @@ int play_command_run(const PlayCommand& cmd) {
     }
   }
   game::Replay recorded;
-  screen_play = ScreenPlay{};
-  screen_play.level = &r.level;
-  if (!cmd.replay.empty()) screen_play.options.replay = &replay;
-  if (record_file != nullptr) screen_play.options.record = &recorded;
+  PlayOptions options;
+  if (!cmd.replay.empty()) options.replay = &replay;
+  if (record_file != nullptr) options.record = &recorded;
+  PlayResult result;
   con::set_min_window(con::kSmallCols, con::kSmallRows);
-  if (const int ran = con::run_on_platform(run_screen_play); ran != 0) {
+  const auto play = [&] {
+    result = play_screen(r.level, options);
+    return 0;
+  };
+  if (const int ran = con::run_on_platform(play); ran != 0) {
     if (record_file != nullptr) std::fclose(record_file);
     return ran;
   }
@@ -178,6 +169,6 @@ int play_command_run(const PlayCommand& cmd) {
       status = 2;
     }
   }
-  print_result(screen_play.result.game);
+  print_result(result.game);
   return text_out::finish() ? status : 2;
 }

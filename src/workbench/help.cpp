@@ -4,6 +4,8 @@
 #include "workbench/help.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "workbench/text_line.h"
@@ -26,9 +28,8 @@ class HelpMode : public Mode {
   }
 
   void draw(ModeHost&, const Canvas& c) override {
-    int count = 0;
-    const std::string* lines = help_lines(count);
-    const int width = con::text_width(lines[0]);
+    const int count = static_cast<int>(lines_.size());
+    const int width = con::text_width(lines_[0]);
     int top = 3;
     int left = 21;
     if (c.small) {
@@ -37,14 +38,17 @@ class HelpMode : public Mode {
     }
     for (int i = 0; i < count && (!c.small || top + i < c.rows); ++i) {
       con::move_to(left, top + i);
-      con::print(lines[i]);
+      con::print(lines_[i]);
     }
   }
+
+ private:
+  const std::vector<std::string> lines_ = help_lines();
 };
 
 }  // namespace
 
-const std::string* help_lines(int& count) {
+std::vector<std::string> help_lines() {
   struct Entry {
     const char* keys;
     const char* what;
@@ -67,33 +71,28 @@ const std::string* help_lines(int& count) {
   };
   constexpr int kKeyColumns = 12;
   constexpr int kInner = 64;  // columns between "| " and " |"
-  constexpr int kEntryCount = static_cast<int>(sizeof kEntries / sizeof kEntries[0]);
-  static std::string lines[kEntryCount + 6];
-  static int lines_count = 0;
-  if (lines_count == 0) {
-    auto boxed = [&](std::string_view inner) {
-      Text t;
-      t.add("| ");
-      t.add(inner);
-      t.pad_to(2 + kInner);
-      t.add(" |");
-      lines[lines_count++] = std::string(t.view());
-    };
-    const std::string rule = "+" + std::string(kInner + 2, '-') + "+";
-    lines[lines_count++] = rule;
-    boxed("编辑器的按键（按任意键关闭本帮助）");
-    lines[lines_count++] = rule;
-    for (const Entry& e : kEntries) {
-      Text t;
-      t.add(e.keys);
-      t.pad_to(kKeyColumns);
-      t.add(e.what);
-      boxed(t.view());
-    }
-    boxed("画笔、矩形和填充只用于地形：空、钢、砖、河、林");
-    lines[lines_count++] = rule;
+  std::vector<std::string> lines;
+  auto boxed = [&](std::string_view inner) {
+    Text t;
+    t.add("| ");
+    t.add(inner);
+    t.pad_to(2 + kInner);
+    t.add(" |");
+    lines.emplace_back(t.view());
+  };
+  const std::string rule = "+" + std::string(kInner + 2, '-') + "+";
+  lines.push_back(rule);
+  boxed("编辑器的按键（按任意键关闭本帮助）");
+  lines.push_back(rule);
+  for (const Entry& e : kEntries) {
+    Text t;
+    t.add(e.keys);
+    t.pad_to(kKeyColumns);
+    t.add(e.what);
+    boxed(t.view());
   }
-  count = lines_count;
+  boxed("画笔、矩形和填充只用于地形：空、钢、砖、河、林");
+  lines.push_back(rule);
   return lines;
 }
 

@@ -3,11 +3,12 @@
 
 #include <memory>
 
-#include "workbench/mode.h"
-
 #include <string>
+#include <vector>
+
+#include "workbench/mode.h"
 
 std::unique_ptr<Mode> help_mode();
 
 // The lines of the key help, each of the same width in columns.
-const std::string* help_lines(int& count);
+std::vector<std::string> help_lines();
