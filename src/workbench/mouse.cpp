@@ -16,12 +16,12 @@ void step_module(int by) { mod = (mod + by + kModules) % kModules; }
 
 }  // namespace
 
-void Mouse::start() {
+void Mouse::run_start() {
   dragging_ = false;
   if (enabled_) con::set_mouse(true);
 }
 
-void Mouse::end() {
+void Mouse::run_end() {
   if (enabled_) con::set_mouse(false);
 }
 

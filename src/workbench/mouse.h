@@ -19,8 +19,8 @@ class Mouse {
       : enabled_(enabled), status_(status), history_(history) {}
 
   // A run starts and ends: the terminal's mouse reports on, and off again.
-  void start();
-  void end();
+  void run_start();
+  void run_end();
 
   // Handles a mouse event on the picture `canvas` describes; true (it always takes one).
   bool take(const con::MouseEvent& event, const Canvas& canvas);

@@ -70,7 +70,7 @@ void Workbench::run_start() {
   set_origin(first_run_ ? options_.origin : std::nullopt);
   first_run_ = false;
   tools_.start();
-  mouse_.start();
+  mouse_.run_start();
   colours_run_start();
   choose_canvas();
 }
@@ -264,7 +264,7 @@ void Workbench::run_end() {
   modes_.clear();
   safekeeping_run_end();
   history_.run_end();
-  mouse_.end();
+  mouse_.run_end();
   choose_canvas();
   if (canvas_.small && !too_small_) {
     // The dialog follows the small picture on the status line's row, with room below it.
