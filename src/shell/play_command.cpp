@@ -5,7 +5,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 
@@ -14,6 +13,7 @@
 #include "console/console.h"
 #include "console/platform.h"
 #include "shell/cli.h"
+#include "shell/level_commands.h"
 #include "shell/replay_file.h"
 #include "shell/text_out.h"
 #include "storage/level_reader.h"
@@ -23,22 +23,6 @@
 namespace {
 
 using text_out::Stream;
-
-void say_err(const std::string& line) { text_out::put(Stream::err, "quarvelo: " + line + "\n"); }
-
-int usage_error(const std::string& what) {
-  say_err(what + "（quarvelo --help 显示用法）");
-  return 2;
-}
-
-bool exists_as_file(const std::string& path) {
-  std::FILE* f = open_read(path);
-  if (f != nullptr) {
-    std::fclose(f);
-    return true;
-  }
-  return errno != ENOENT;
-}
 
 // The whole file, or nothing after the message.
 std::optional<std::string> read_whole(const std::string& path) {
