@@ -12,6 +12,7 @@
 #include "shell/menu_hooks.h"
 #include "storage/level_data.h"
 #include "storage/level_reader.h"
+#include "workbench/colours.h"
 #include "workbench/play.h"
 
 namespace {
@@ -19,6 +20,12 @@ namespace {
 std::string& level_file() {
   static std::string path = "map.txt";
   return path;
+}
+
+// The menu's entry is a plain function, so what it was installed with is kept here.
+ColourMode& colour_mode() {
+  static ColourMode mode = ColourMode::automatic;
+  return mode;
 }
 
 std::vector<LevelData> playable_levels() {
@@ -41,6 +48,7 @@ bool start_game() {
     PlayOptions options;
     options.won = i + 1 < levels.size() ? PlayNext::next_level : PlayNext::leave;
     options.lost = PlayNext::retry_or_leave;
+    options.colours = colours_wanted(colour_mode());
     for (;;) {
       const PlayResult result = play_screen(levels[i], options);
       if (result.game.outcome == game::Outcome::won && !result.left) break;
@@ -53,7 +61,8 @@ bool start_game() {
 
 }  // namespace
 
-void menu_play_install(std::string path) {
+void menu_play_install(std::string path, ColourMode colours) {
   level_file() = std::move(path);
+  colour_mode() = colours;
   menu_hooks.start_game = start_game;
 }

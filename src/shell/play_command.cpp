@@ -64,11 +64,14 @@ std::optional<std::string> read_whole(const std::string& path) {
 struct ScreenPlay {
   const LevelData* level = nullptr;
   PlayOptions options;
+  ColourMode colours = ColourMode::automatic;
   PlayResult result;
 };
 ScreenPlay screen_play;
 
 int run_screen_play() {
+  // Decided once the terminal is set up, as only then does it say whether it shows colours.
+  screen_play.options.colours = colours_wanted(screen_play.colours);
   screen_play.result = play_screen(*screen_play.level, screen_play.options);
   return 0;
 }
@@ -100,7 +103,7 @@ void play_command_add(CLI::App& app, PlayCommand& cmd, bool& help) {
 
 bool play_command_parsed(const PlayCommand& cmd) { return cmd.sub != nullptr && cmd.sub->parsed(); }
 
-int play_command_run(const PlayCommand& cmd) {
+int play_command_run(const PlayCommand& cmd, ColourMode colours) {
   if (cmd.args.size() > 2) return usage_error("play 只要 FILE 和 LEVEL");
   if (cmd.fast && cmd.replay.empty()) return usage_error("--fast 只能和 --replay 一起用");
   if (!cmd.record.empty() && !cmd.replay.empty()) return usage_error("--record 不能和 --replay 一起用");
@@ -161,6 +164,7 @@ int play_command_run(const PlayCommand& cmd) {
   game::Replay recorded;
   screen_play = ScreenPlay{};
   screen_play.level = &r.level;
+  screen_play.colours = colours;
   if (!cmd.replay.empty()) screen_play.options.replay = &replay;
   if (record_file != nullptr) screen_play.options.record = &recorded;
   con::set_min_window(con::kSmallCols, con::kSmallRows);

@@ -43,3 +43,7 @@ void status_blank();
 
 // The status line as it would be drawn now: exactly `width` columns.
 std::string status_text(int width = kStatusWidth);
+
+// The status line as one value, for the pictures that draw it; its state is still kept behind
+// the functions above until it moves in here.
+class StatusLine {};
