@@ -18,6 +18,7 @@
 #include "additions_fixture.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
+#include "editor/layout.h"
 #include "editor/level.h"
 #include "editor/save_dialog.h"
 
@@ -244,6 +245,45 @@ TEST(Colours, TextOverTheFieldStaysInTheNormalColour) {
       EXPECT_EQ(s.at(12, 1).colour, colour_of(CellKind::steel));
       EXPECT_EQ(s.at(12, 150).colour, colour_of(CellKind::steel));
     }
+  }
+}
+
+// The playtest over an editor run draws its field in colours exactly when the run is in
+// colours, and the editor's field has the level's colours again once the play is left.
+TEST(Colours, ThePlaytestIsInColoursWhenTheEditorIs) {
+  for (ColourMode mode : {ColourMode::always, ColourMode::never}) {
+    const bool on = mode == ColourMode::always;
+    con::ScriptedConsole console;
+    WorkbenchOptions options;
+    options.colours = mode;
+    AdditionsInstalled added(options);
+    map_down[10][10] = kSteel;
+    play1 = tank{30, 10, 1, 5, 0, 0, 0, 0};
+    editor_hooks.run_start(*editor_hooks.bench);
+    press(console, "d");
+    const int steel_row = layout::kFieldTop + 10, steel_col = layout::kFieldLeft + 2 * 10;
+    const Colour steel = on ? colour_of(CellKind::steel) : Colour::normal;
+    EXPECT_EQ(con::screen().at(steel_row, steel_col).colour, steel) << "the editor, " << on;
+    press(console, "t");
+    ASSERT_TRUE(added.bench.any_mode_open());
+    editor_frame();
+    const con::Screen& s = con::screen();
+    EXPECT_EQ(s.at(steel_row, steel_col).colour, steel) << "the play's steel, " << on;
+    EXPECT_EQ(s.at(layout::kFieldTop + 30, layout::kFieldLeft + 2 * 10).colour,
+              on ? colour_of(CellKind::player1) : Colour::normal)
+        << "the play's 1p, " << on;
+    press(console, "\x1b");
+    ASSERT_FALSE(added.bench.any_mode_open());
+    editor_frame();
+    int mismatched = 0;
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) {
+        const Colour want = on ? added.bench.colours().field_cell(r, c) : Colour::normal;
+        for (int half = 0; half < 2; ++half)
+          if (s.at(layout::kFieldTop + r, layout::kFieldLeft + 2 * c + half).colour != want) ++mismatched;
+      }
+    EXPECT_EQ(mismatched, 0) << "the editor's field after the play, " << on;
+    editor_hooks.run_end(*editor_hooks.bench);
   }
 }
 
