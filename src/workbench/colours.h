@@ -28,8 +28,6 @@ class Colours {
  public:
   explicit Colours(ColourMode mode = ColourMode::automatic) : mode_(mode) {}
 
-  ColourMode mode() const { return mode_; }
-
   // The editor-run steps: run_start decides for the run; frame_end paints the frame just drawn.
   void run_start();
   // The frame's change, before anything draws: the owners of tank cells are worked out again
