@@ -6,6 +6,7 @@
 // status line) and with the additions in colours (2).
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 
 #include "console/backend.h"
@@ -89,9 +90,12 @@ void run_frames(benchmark::State& state, const char* keys, const char* first = "
   gb_y = col;
   const EditorHooks classic = editor_hooks;
   const bool additions = state.range(0) >= 1;
+  std::optional<Workbench> bench;
   if (additions) {
-    workbench_install({});
-    colours_set_mode(state.range(0) == 2 ? ColourMode::always : ColourMode::never);
+    WorkbenchOptions options;
+    options.colours = state.range(0) == 2 ? ColourMode::always : ColourMode::never;
+    bench.emplace(options);
+    bench->install();
     editor_hooks.run_start(*editor_hooks.bench);
   }
   // The first full paint is not what a step costs.

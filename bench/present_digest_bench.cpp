@@ -11,6 +11,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -130,9 +131,12 @@ void BM_PresentedBytesDigest(benchmark::State& state) {
     save_dialog_reset_for_test();
     facing_rand_reset();
     const EditorHooks classic = editor_hooks;
+    std::optional<Workbench> bench;
     if (state.range(0) >= 1) {
-      workbench_install({});
-      colours_set_mode(state.range(0) == 2 ? ColourMode::always : ColourMode::never);
+      WorkbenchOptions options;
+      options.colours = state.range(0) == 2 ? ColourMode::always : ColourMode::never;
+      bench.emplace(options);
+      bench->install();
     }
     try {
       run_program();

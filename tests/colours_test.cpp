@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -14,8 +15,10 @@
 #include "console/scripted_console.h"
 #include "workbench/workbench.h"
 #include "workbench/colours.h"
+#include "additions_fixture.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
+#include "editor/layout.h"
 #include "editor/level.h"
 #include "editor/save_dialog.h"
 
@@ -64,6 +67,7 @@ TEST(Colours, EachKindOfCellInItsColour) {
       {"base under player 1", [] { jidi[2] = base{5, 5, 1}, play1 = live_tank(5, 5); }, 5, 5, true, CellKind::player1},
       {"unit code no tank accounts for", [] { map_mid[3][3] = kEnemyBody; }, 3, 3, false, {}},
   };
+  Colours colours;
   for (const KindCase& c : cases) {
     level_reset_for_test();
     gb_x = gb_y = 39;
@@ -71,7 +75,7 @@ TEST(Colours, EachKindOfCellInItsColour) {
     // A unit code put there directly stands for a stray code: no rebuild then.
     if (std::string(c.name).rfind("unit code", 0) != 0) gengxin_bianji();
     const Colour want = c.coloured ? colour_of(c.kind) : Colour::normal;
-    EXPECT_EQ(colours_field_cell(c.row, c.col), want) << c.name;
+    EXPECT_EQ(colours.field_cell(c.row, c.col), want) << c.name;
   }
 }
 
@@ -95,6 +99,7 @@ TEST(Colours, PlayersEnemiesAndBasesAreTold) {
 // last tank (players, then enemies in slot order) whose footprint holds it.
 TEST(Colours, TankCellsHaveTheColourOfTheTankTheRebuildPutLast) {
   std::mt19937 rng(3);
+  Colours field;
   auto any = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   for (int round = 0; round < 200; ++round) {
     level_reset_for_test();
@@ -125,7 +130,7 @@ TEST(Colours, TankCellsHaveTheColourOfTheTankTheRebuildPutLast) {
     gengxin_bianji();
     for (int r = 0; r < kRows; ++r)
       for (int c = 0; c < kCols; ++c)
-        ASSERT_EQ(colours_field_cell(r, c), want[r * kCols + c]) << "round " << round << " cell " << r << "," << c;
+        ASSERT_EQ(field.field_cell(r, c), want[r * kCols + c]) << "round " << round << " cell " << r << "," << c;
   }
 }
 
@@ -135,6 +140,7 @@ class Recorder : public con::ScriptedConsole {
   std::vector<std::size_t> pictures;
   std::uint32_t used_mask = 0;  // bit n: a cell had colour n
   int mismatched = 0;  // field cells whose colour differs from the level's, when the dialog began
+  Colours* colours = nullptr;  // the run's, when it has them
 
   void present(const con::Screen& s, bool hide) override {
     ScriptedConsole::present(s, hide);
@@ -150,7 +156,7 @@ class Recorder : public con::ScriptedConsole {
     for (int r = 0; r < kRows; ++r)
       for (int c = 0; c < kCols; ++c)
         for (int half = 0; half < 2; ++half)
-          if (s.at(2 + r, 1 + 2 * c + half).colour != colours_field_cell(r, c)) ++mismatched;
+          if (colours != nullptr && s.at(2 + r, 1 + 2 * c + half).colour != colours->field_cell(r, c)) ++mismatched;
     return ScriptedConsole::read_line(line);
   }
 };
@@ -182,18 +188,18 @@ EditorRun run_editor(bool with_additions, const std::string& keys) {
   level_reset_for_test();
   facing_rand_reset();
   save_dialog_reset_for_test();
-  colours_reset_for_test();
   editor_hooks = EditorHooks{};
-  if (with_additions) {
-    workbench_install({});
-    colours_set_mode(ColourMode::always);
-  }
   Recorder console;
+  std::optional<AdditionsInstalled> additions;
+  if (with_additions) {
+    WorkbenchOptions options;
+    options.colours = ColourMode::always;
+    additions.emplace(options);
+    console.colours = &additions->bench.colours();
+  }
   console.type(keys);
   console.answer("2");
   bianji();
-  editor_hooks = EditorHooks{};
-  colours_reset_for_test();
   EXPECT_EQ(console.keys_left(), 0u);
   return EditorRun{console.pictures, console.used_mask, console.mismatched};
 }
@@ -219,11 +225,10 @@ TEST(Colours, EditorRunsShowTheSameCharactersInColour) {
 TEST(Colours, TextOverTheFieldStaysInTheNormalColour) {
   for (bool colours_first : {true, false}) {
     level_reset_for_test();
-    colours_reset_for_test();
     for (int c = 0; c < kCols; ++c) map_down[10][c] = kSteel;
     con::ScriptedConsole console;
-    colours_set_mode(ColourMode::always);
-    colours_run_start();
+    Colours colours(ColourMode::always);
+    colours.run_start();
     auto overlay = [] {
       gotoxy(21, 12);
       con::print("帮助 help");
@@ -231,16 +236,54 @@ TEST(Colours, TextOverTheFieldStaysInTheNormalColour) {
     for (int frame = 0; frame < 3; ++frame) {
       gengxin_bianji();
       show_bianji();
-      if (colours_first) colours_frame_end();
+      if (colours_first) colours.frame_end();
       overlay();
-      if (!colours_first) colours_frame_end();
+      if (!colours_first) colours.frame_end();
       const con::Screen& s = con::screen();
       for (int c = 21; c < 21 + con::text_width("帮助 help"); ++c)
         ASSERT_EQ(s.at(12, c).colour, Colour::normal) << "column " << c << (colours_first ? " first" : " last");
       EXPECT_EQ(s.at(12, 1).colour, colour_of(CellKind::steel));
       EXPECT_EQ(s.at(12, 150).colour, colour_of(CellKind::steel));
     }
-    colours_reset_for_test();
+  }
+}
+
+// The playtest over an editor run draws its field in colours exactly when the run is in
+// colours, and the editor's field has the level's colours again once the play is left.
+TEST(Colours, ThePlaytestIsInColoursWhenTheEditorIs) {
+  for (ColourMode mode : {ColourMode::always, ColourMode::never}) {
+    const bool on = mode == ColourMode::always;
+    con::ScriptedConsole console;
+    WorkbenchOptions options;
+    options.colours = mode;
+    AdditionsInstalled added(options);
+    map_down[10][10] = kSteel;
+    play1 = tank{30, 10, 1, 5, 0, 0, 0, 0};
+    editor_hooks.run_start(*editor_hooks.bench);
+    press(console, "d");
+    const int steel_row = layout::kFieldTop + 10, steel_col = layout::kFieldLeft + 2 * 10;
+    const Colour steel = on ? colour_of(CellKind::steel) : Colour::normal;
+    EXPECT_EQ(con::screen().at(steel_row, steel_col).colour, steel) << "the editor, " << on;
+    press(console, "t");
+    ASSERT_TRUE(added.bench.any_mode_open());
+    editor_frame();
+    const con::Screen& s = con::screen();
+    EXPECT_EQ(s.at(steel_row, steel_col).colour, steel) << "the play's steel, " << on;
+    EXPECT_EQ(s.at(layout::kFieldTop + 30, layout::kFieldLeft + 2 * 10).colour,
+              on ? colour_of(CellKind::player1) : Colour::normal)
+        << "the play's 1p, " << on;
+    press(console, "\x1b");
+    ASSERT_FALSE(added.bench.any_mode_open());
+    editor_frame();
+    int mismatched = 0;
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) {
+        const Colour want = on ? added.bench.colours().field_cell(r, c) : Colour::normal;
+        for (int half = 0; half < 2; ++half)
+          if (s.at(layout::kFieldTop + r, layout::kFieldLeft + 2 * c + half).colour != want) ++mismatched;
+      }
+    EXPECT_EQ(mismatched, 0) << "the editor's field after the play, " << on;
+    editor_hooks.run_end(*editor_hooks.bench);
   }
 }
 
@@ -272,14 +315,15 @@ TEST(Colours, OnWhenTheModeAndTheTerminalSaySo) {
   for (const Case& c : cases) {
     con::ScriptedConsole console;
     console.colours = c.terminal;
-    colours_reset_for_test();
-    colours_set_mode(c.mode);
     set_no_color(c.no_color);
-    EXPECT_EQ(colours_wanted(), c.on) << static_cast<int>(c.mode) << " " << (c.no_color ? c.no_color : "unset")
-                                      << " " << c.terminal;
+    EXPECT_EQ(colours_wanted(c.mode), c.on) << static_cast<int>(c.mode) << " " << (c.no_color ? c.no_color : "unset")
+                                            << " " << c.terminal;
+    // An editor run decides by its own mode.
+    Colours colours(c.mode);
+    colours.run_start();
+    EXPECT_EQ(colours.on(), c.on) << "run in mode " << static_cast<int>(c.mode);
   }
   set_no_color(saved ? saved_value.c_str() : nullptr);
-  colours_reset_for_test();
 }
 
 }  // namespace

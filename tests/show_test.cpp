@@ -15,6 +15,7 @@
 #include "editor/kinds.h"
 #include "editor/level.h"
 #include "workbench/small_view.h"
+#include "workbench/workbench.h"
 #include "shell/show.h"
 
 namespace {
@@ -74,9 +75,10 @@ TEST(Show, TheSmallFieldIsTheSmallEditorPictures) {
   gb_x = gb_y = -1;
   const std::vector<std::string> shown = lines_of(field_picture({false, false, true}));
   ASSERT_EQ(shown.size(), 42u);
+  Workbench bench{WorkbenchOptions{}};
   for (int row = 0; row < kRows; ++row) {
     std::string editor = "|";
-    for (int col = 0; col < kCols; ++col) editor += small_view_glyph(row, col);
+    for (int col = 0; col < kCols; ++col) editor += bench.small_view().glyph(row, col);
     EXPECT_EQ(shown[row + 1], editor + "|") << "field row " << row;
   }
 }

@@ -2,8 +2,6 @@
 // own for every kind of cell, the cursor kept in view with a margin, the status line and the
 // dialog below the field, and positions on the picture mapped back to cells.
 #include "workbench/small_view.h"
-#include "workbench/status.h"
-#include "workbench/tool_state.h"
 
 #include <gtest/gtest.h>
 
@@ -15,27 +13,30 @@
 #include "console/screen.h"
 #include "workbench/colours.h"
 #include "workbench/mode.h"
+#include "workbench/workbench.h"
 #include "additions_fixture.h"
 #include "editor/editor.h"
 #include "editor/level.h"
 
 namespace {
 
-class SmallView : public ::testing::Test {
+// The pictures of a workbench of the test's own.
+class SmallPicture : public ::testing::Test {
  protected:
   void SetUp() override { level_reset_for_test(); }
 
   // Draws the editor frame of the level state and the small picture for cols x rows over it.
-  const con::Screen& compose(int cols, int rows) {
+  const con::Screen& compose(SmallView& small, int cols, int rows) {
     gengxin_bianji();
     show_bianji();
     canvas = Canvas{};
     canvas.small = true;
     canvas.cols = cols;
     canvas.rows = rows;
-    small_view_draw(canvas, 0, status);
+    small.draw(canvas, 0);
     return con::screen();
   }
+  const con::Screen& compose(int cols, int rows) { return compose(bench.small_view(), cols, rows); }
 
   // The picture line that shows field row x, or -1.
   int line_of_row(int x) {
@@ -44,13 +45,12 @@ class SmallView : public ::testing::Test {
   }
 
   con::ScriptedConsole console;
+  Workbench bench{WorkbenchOptions{}};
   Canvas canvas;
-  ToolState tools;
-  StatusLine status{tools};
   const con::Screen* view = &con::screen();
 };
 
-TEST_F(SmallView, EveryKindHasAGlyphOfItsOwn) {
+TEST_F(SmallPicture, EveryKindHasAGlyphOfItsOwn) {
   map_down[0][1] = kSteel;
   map_down[0][2] = kBrick;
   map_down[0][3] = kRiver;
@@ -71,15 +71,16 @@ TEST_F(SmallView, EveryKindHasAGlyphOfItsOwn) {
                {8, 10, '1'}, {11, 11, '1'}, {8, 20, '2'},  {9, 19, '2'},  {20, 10, 'E'},
                {20, 12, 'E'}, {21, 9, 'E'}, {30, 1, 'A'},  {30, 2, 'B'},  {30, 3, 'C'},
                {5, 5, '+'}};
-  for (const auto& c : cells) EXPECT_EQ(small_view_glyph(c.x, c.y), c.glyph) << c.x << "," << c.y;
+  SmallView& small = bench.small_view();
+  for (const auto& c : cells) EXPECT_EQ(small.glyph(c.x, c.y), c.glyph) << c.x << "," << c.y;
   // An enemy's body over player 1 shows the enemy, as the rebuild lets it win.
   enemy[1] = tank{11, 12, 1, 3, 1, 0, 0, 0};
   gengxin_bianji();
-  EXPECT_EQ(small_view_glyph(11, 11), 'E');
-  EXPECT_EQ(small_view_glyph(10, 9), '1');
+  EXPECT_EQ(small.glyph(11, 11), 'E');
+  EXPECT_EQ(small.glyph(10, 9), '1');
 }
 
-TEST_F(SmallView, TheCursorStaysInViewWithAMargin) {
+TEST_F(SmallPicture, TheCursorStaysInViewWithAMargin) {
   for (int x : {0, 10, 20, 39, 30, 3, 0}) {
     gb_x = x;
     compose(80, 24);
@@ -105,7 +106,7 @@ TEST_F(SmallView, TheCursorStaysInViewWithAMargin) {
 
 // A whole run at 80 x 24: the status line under the field, then the dialog on its row, all
 // inside the window; nothing of the editor screen is left beside or below the picture.
-TEST_F(SmallView, TheDialogShowsBelowTheFieldAndFits) {
+TEST_F(SmallPicture, TheDialogShowsBelowTheFieldAndFits) {
   AdditionsInstalled additions;
   console.cols = 80;
   console.rows = 24;
@@ -130,7 +131,7 @@ TEST_F(SmallView, TheDialogShowsBelowTheFieldAndFits) {
 }
 
 // While the window is below 80 x 24 the editor keys do nothing, so nothing changes unseen.
-TEST_F(SmallView, KeysDoNothingWhileTheWindowIsTooSmall) {
+TEST_F(SmallPicture, KeysDoNothingWhileTheWindowIsTooSmall) {
   AdditionsInstalled additions;
   console.cols = 60;
   console.rows = 20;
@@ -144,7 +145,7 @@ TEST_F(SmallView, KeysDoNothingWhileTheWindowIsTooSmall) {
   EXPECT_EQ(gb_x, 1);
 }
 
-TEST_F(SmallView, WideTerminalsHaveThePanelBeside) {
+TEST_F(SmallPicture, WideTerminalsHaveThePanelBeside) {
   mod = 10;
   const con::Screen& v = compose(120, 40);
   EXPECT_NE(v.line(2).find("|  当前模块：敌基地"), std::string::npos) << v.line(2);
@@ -152,19 +153,19 @@ TEST_F(SmallView, WideTerminalsHaveThePanelBeside) {
 }
 
 // In colours, each field cell of the picture has the colour of its cell on the editor screen.
-TEST_F(SmallView, FieldCellsInTheEditorScreensColours) {
+TEST_F(SmallPicture, FieldCellsInTheEditorScreensColours) {
   map_down[6][1] = kSteel;
   map_down[6][2] = kRiver;
   play2 = tank{10, 20, 1, 5, 0, 0, 0, 0};
   gb_x = 6;
   gb_y = 3;
-  colours_reset_for_test();
-  colours_set_mode(ColourMode::always);
-  colours_run_start();
+  Workbench coloured(WorkbenchOptions{"map.txt", true, ColourMode::always, {}});
+  Colours& colours = coloured.colours();
+  colours.run_start();
   gengxin_bianji();
   show_bianji();
-  colours_frame_end();
-  compose(80, 24);
+  colours.frame_end();
+  compose(coloured.small_view(), 80, 24);
   const int line = line_of_row(6);
   ASSERT_GE(line, 0);
   EXPECT_EQ(view->at(line, 2).colour, colour_of(CellKind::steel));
@@ -182,11 +183,10 @@ TEST_F(SmallView, FieldCellsInTheEditorScreensColours) {
                 {80, 1, 1, ' ', con::Colour::normal},          {120, 3, 79, '#', colour_of(CellKind::steel)},
                 {120, 4, 79, '1', colour_of(CellKind::player1)}, {120, 5, 79, 'A', colour_of(CellKind::base1)}};
   for (const auto& l : legend) {
-    compose(l.cols, 24);
+    compose(coloured.small_view(), l.cols, 24);
     EXPECT_EQ(view->at(l.row, l.col).ch, static_cast<char32_t>(l.glyph)) << l.cols << " " << l.row;
     EXPECT_EQ(view->at(l.row, l.col).colour, l.colour) << l.cols << " " << l.row;
   }
-  colours_reset_for_test();
 }
 
 }  // namespace

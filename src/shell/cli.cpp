@@ -143,7 +143,7 @@ int run_edit(std::vector<std::string> args, const std::string& recover_choice, b
 }
 
 int run_editor_program(bool classic, WorkbenchOptions bench = {}) {
-  if (!classic) menu_play_install(bench.level_file);
+  if (!classic) menu_play_install(bench.level_file, bench.colours);
   if (!classic) workbench_install(std::move(bench));
   return con::run_on_platform(run_program);
 }
@@ -235,7 +235,6 @@ int cli_main(const std::vector<std::string>& args) {
   WorkbenchOptions bench;
   bench.mouse = !no_mouse;
   bench.colours = colour == "never" ? ColourMode::never : colour == "always" ? ColourMode::always : ColourMode::automatic;
-  colours_set_mode(bench.colours);
   auto file_of = [](const std::vector<std::string>& a) { return a.empty() ? std::string("map.txt") : a[0]; };
   if (list->parsed()) {
     if (list_args.size() > 1) return usage_error("list 只要一个 FILE");
@@ -255,7 +254,7 @@ int cli_main(const std::vector<std::string>& args) {
   if (rename->parsed()) return run_rename(rename_args);
   if (mv->parsed()) return run_mv(mv_args);
   if (cp->parsed()) return run_cp(cp_args);
-  if (play_command_parsed(play)) return play_command_run(play);
+  if (play_command_parsed(play)) return play_command_run(play, bench.colours);
   if (edit->parsed()) {
     if (edit_args.size() > 2) return usage_error("edit 只要 FILE 和 LEVEL");
     return run_edit(edit_args, recover, discard, classic, bench);

@@ -12,6 +12,7 @@
 #include "shell/menu_hooks.h"
 #include "storage/level_data.h"
 #include "storage/level_reader.h"
+#include "workbench/colours.h"
 #include "workbench/play.h"
 
 namespace {
@@ -29,13 +30,14 @@ std::vector<LevelData> playable_levels(const std::string& level_file) {
   return levels;
 }
 
-bool start_game(const std::string& level_file) {
+bool start_game(const std::string& level_file, ColourMode colours) {
   const std::vector<LevelData> levels = playable_levels(level_file);
   if (levels.empty()) return false;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     PlayOptions options;
     options.won = i + 1 < levels.size() ? PlayNext::next_level : PlayNext::leave;
     options.lost = PlayNext::retry_or_leave;
+    options.colours = colours_wanted(colours);
     for (;;) {
       const PlayResult result = play_screen(levels[i], options);
       if (result.game.outcome == game::Outcome::won && !result.left) break;
@@ -48,6 +50,6 @@ bool start_game(const std::string& level_file) {
 
 }  // namespace
 
-void menu_play_install(std::string path) {
-  menu_hooks.start_game = [path = std::move(path)] { return start_game(path); };
+void menu_play_install(std::string path, ColourMode colours) {
+  menu_hooks.start_game = [path = std::move(path), colours] { return start_game(path, colours); };
 }

@@ -4,5 +4,8 @@
 
 #include <string>
 
-// Joins the play to the main menu's first entry, reading the levels from `level_file`.
-void menu_play_install(std::string level_file);
+enum class ColourMode;
+
+// Joins the play to the main menu's first entry, reading the levels from `level_file`, drawn
+// in colours as `colours` and the terminal say.
+void menu_play_install(std::string level_file, ColourMode colours);

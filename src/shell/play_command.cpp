@@ -71,7 +71,7 @@ void play_command_add(CLI::App& app, PlayCommand& cmd, bool& help) {
 
 bool play_command_parsed(const PlayCommand& cmd) { return cmd.sub != nullptr && cmd.sub->parsed(); }
 
-int play_command_run(const PlayCommand& cmd) {
+int play_command_run(const PlayCommand& cmd, ColourMode colours) {
   if (cmd.args.size() > 2) return usage_error("play 只要 FILE 和 LEVEL");
   if (cmd.fast && cmd.replay.empty()) return usage_error("--fast 只能和 --replay 一起用");
   if (!cmd.record.empty() && !cmd.replay.empty()) return usage_error("--record 不能和 --replay 一起用");
@@ -136,6 +136,8 @@ int play_command_run(const PlayCommand& cmd) {
   PlayResult result;
   con::set_min_window(con::kSmallCols, con::kSmallRows);
   const auto play = [&] {
+    // Decided once the terminal is set up, as only then does it say whether it shows colours.
+    options.colours = colours_wanted(colours);
     result = play_screen(r.level, options);
     return 0;
   };

@@ -10,6 +10,7 @@
 namespace CLI {
 class App;
 }
+enum class ColourMode;
 
 struct PlayCommand {
   CLI::App* sub = nullptr;
@@ -25,5 +26,6 @@ void play_command_add(CLI::App& app, PlayCommand& cmd, bool& help);
 // True when the command line asked for play.
 bool play_command_parsed(const PlayCommand& cmd);
 
-// Runs it: exit status 0 after the outcome, 2 after a message for any fault.
-int play_command_run(const PlayCommand& cmd);
+// Runs it, the play on the screen in colours as `colours` and the terminal say: exit status 0
+// after the outcome, 2 after a message for any fault.
+int play_command_run(const PlayCommand& cmd, ColourMode colours);

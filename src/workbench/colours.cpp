@@ -38,25 +38,8 @@ const KindLook& look(CellKind kind) { return kind_look(kind); }
 // of the kinds.
 constexpr int legend_col(CellKind kind) { return kLegendLeft + 2 + 2 * static_cast<int>(kind); }
 
-struct State {
-  ColourMode mode = ColourMode::automatic;
-  bool on = false;  // the current editor run is in colours
-  // The tank records the owners were worked out from, and whether they were.
-  bool owners_known = false;
-  bool owners_changed = false;  // worked out again since the last frame was painted
-  bool change_given = false;    // the workbench told this frame's change
-  tank players[2]{};
-  tank enemies[kEnemies]{};
-  std::uint8_t owners[kRows][kCols]{};
-  // Each field row's screen row version right after it was last painted; painted: since the
-  // run began.
-  bool painted[kRows]{};
-  std::uint32_t painted_version[kRows]{};
-};
-State state;
-
 // The rebuild's footprints in the rebuild's order, each tank over the ones before.
-void work_out_owners(std::uint8_t (&owners)[kRows][kCols]) {
+void owners_of_tanks(std::uint8_t (&owners)[kRows][kCols]) {
   std::memset(owners, kNoOwner, sizeof owners);
   auto own = [&owners](const tank& t, bool player, Owner owner) {
     rules::for_each_tank_cell(t, player, [&](int row, int col, bool) { owners[row][col] = owner; });
@@ -64,19 +47,6 @@ void work_out_owners(std::uint8_t (&owners)[kRows][kCols]) {
   own(play1, true, kPlayer1);
   own(play2, true, kPlayer2);
   for (const tank& e : enemy) own(e, false, kEnemyTank);
-}
-
-// The owners for the tank records as they stand, worked out again only when one changed.
-void refresh_owners() {
-  if (state.owners_known && state.players[0] == play1 && state.players[1] == play2 &&
-      std::equal(std::begin(enemy), std::end(enemy), std::begin(state.enemies)))
-    return;
-  work_out_owners(state.owners);
-  state.owners_known = true;
-  state.owners_changed = true;
-  state.players[0] = play1;
-  state.players[1] = play2;
-  std::copy(std::begin(enemy), std::end(enemy), std::begin(state.enemies));
 }
 
 // The kind a field cell shows by the level state, or false for the cursor mark, an empty cell
@@ -128,15 +98,48 @@ bool field_cell_shows(const con::Cell* cells, CellKind kind) {
          cells[1].kind == con::Cell::narrow;
 }
 
+}  // namespace
+
+bool colours_wanted(ColourMode mode) {
+  switch (mode) {
+    case ColourMode::never: return false;
+    case ColourMode::always: return true;
+    case ColourMode::automatic: break;
+  }
+  const char* no_color = std::getenv("NO_COLOR");
+  if (no_color != nullptr && *no_color != '\0') return false;
+  return con::terminal_has_colours();
+}
+
+con::Colour colour_of(CellKind kind) { return look(kind).colour; }
+
+// The owners worked out afresh for the tank records as they stand.
+void Colours::work_out_owners() {
+  owners_of_tanks(owners_);
+  owners_known_ = true;
+  owners_changed_ = true;
+  players_[0] = play1;
+  players_[1] = play2;
+  std::copy(std::begin(enemy), std::end(enemy), std::begin(enemies_));
+}
+
+// The owners for the tank records as they stand, worked out again only when one changed.
+void Colours::refresh_owners() {
+  if (owners_known_ && players_[0] == play1 && players_[1] == play2 &&
+      std::equal(std::begin(enemy), std::end(enemy), std::begin(enemies_)))
+    return;
+  work_out_owners();
+}
+
 // Paints one field row (and the legend on its line) as the level and the screen have it now:
 // the colours of its cells first, then each stretch of one colour at once.
-void paint_row(const con::Screen& screen, int row) {
+void Colours::paint_row(const con::Screen& screen, int row) const {
   const int screen_row = kFieldTop + row;
   const con::Cell* const cells = &screen.at(screen_row, kFieldLeft);
   Colour colours[kCols];
   for (int col = 0; col < kCols; ++col) {
     CellKind kind;
-    const bool coloured = kind_of_cell(row, col, state.owners, kind) && field_cell_shows(cells + 2 * col, kind);
+    const bool coloured = kind_of_cell(row, col, owners_, kind) && field_cell_shows(cells + 2 * col, kind);
     colours[col] = coloured ? look(kind).colour : Colour::normal;
   }
   for (int col = 0; col < kCols;) {
@@ -156,73 +159,47 @@ void paint_row(const con::Screen& screen, int row) {
   }
 }
 
-}  // namespace
-
-void colours_set_mode(ColourMode mode) { state.mode = mode; }
-
-bool colours_wanted() {
-  switch (state.mode) {
-    case ColourMode::never: return false;
-    case ColourMode::always: return true;
-    case ColourMode::automatic: break;
-  }
-  const char* no_color = std::getenv("NO_COLOR");
-  if (no_color != nullptr && *no_color != '\0') return false;
-  return con::terminal_has_colours();
+void Colours::run_start() {
+  on_ = colours_wanted(mode_);
+  owners_known_ = false;
+  for (bool& p : painted_) p = false;
 }
 
-void colours_run_start() {
-  state.on = colours_wanted();
-  state.owners_known = false;
-  for (bool& p : state.painted) p = false;
-}
-
-void colours_frame_end() {
-  if (!state.on) return;
-  // The owners are those of the frame's change (colours_frame_change); only a frame painted
-  // without one (a test's) works them out here.
-  if (!state.change_given) refresh_owners();
-  state.change_given = false;
+void Colours::frame_end() {
+  if (!on_) return;
+  // The owners are those of the frame's change (frame_change); only a frame painted without
+  // one (a test's) works them out here.
+  if (!change_given_) refresh_owners();
+  change_given_ = false;
   // A tank over another may change a cell's owner and not its glyph: every row is painted.
-  const bool tanks_moved = state.owners_changed;
-  state.owners_changed = false;
+  const bool tanks_moved = owners_changed_;
+  owners_changed_ = false;
   const con::Screen& screen = con::screen();
   for (int row = 0; row < kRows; ++row) {
     const std::uint32_t version = screen.row_version(kFieldTop + row);
-    if (!tanks_moved && state.painted[row] && state.painted_version[row] == version) continue;
+    if (!tanks_moved && painted_[row] && painted_version_[row] == version) continue;
     paint_row(screen, row);
-    state.painted[row] = true;
-    state.painted_version[row] = screen.row_version(kFieldTop + row);
+    painted_[row] = true;
+    painted_version_[row] = screen.row_version(kFieldTop + row);
   }
 }
 
-void colours_repaint_all() {
-  for (bool& p : state.painted) p = false;
+void Colours::repaint_all() {
+  for (bool& p : painted_) p = false;
 }
 
-bool colours_on() { return state.on; }
-
-void colours_frame_change(const FrameChange& change) {
-  state.change_given = true;
-  if (!change.tanks && state.owners_known) return;
-  work_out_owners(state.owners);
-  state.owners_known = true;
-  state.owners_changed = true;
-  state.players[0] = play1;
-  state.players[1] = play2;
-  std::copy(std::begin(enemy), std::end(enemy), std::begin(state.enemies));
+void Colours::frame_change(const FrameChange& change) {
+  change_given_ = true;
+  if (!change.tanks && owners_known_) return;
+  work_out_owners();
 }
 
-con::Colour colour_of(CellKind kind) { return look(kind).colour; }
-
-bool colours_cell_kind(int row, int col, CellKind& kind) {
+bool Colours::cell_kind(int row, int col, CellKind& kind) {
   refresh_owners();
-  return kind_of_cell(row, col, state.owners, kind);
+  return kind_of_cell(row, col, owners_, kind);
 }
 
-con::Colour colours_field_cell(int row, int col) {
+con::Colour Colours::field_cell(int row, int col) {
   CellKind kind;
-  return colours_cell_kind(row, col, kind) ? look(kind).colour : Colour::normal;
+  return cell_kind(row, col, kind) ? look(kind).colour : Colour::normal;
 }
-
-void colours_reset_for_test() { state = State{}; }

@@ -399,7 +399,8 @@ class PlaySession {
 // unchanged until it closes.
 class PlayMode : public Mode {
  public:
-  explicit PlayMode(const LevelData& level) : session_(level, PlayOptions{}, colours_on()) {}
+  PlayMode(const LevelData& level, Colours& colours)
+      : session_(level, PlayOptions{}, colours.on()), colours_(colours) {}
 
   bool playable() const { return session_.playable(); }
   void begin() { session_.begin(); }
@@ -423,13 +424,14 @@ class PlayMode : public Mode {
   void close(ModeHost&) override {
     session_.leave();
     // The editor's colours go by what its frames draw: every row is painted again.
-    colours_repaint_all();
+    colours_.repaint_all();
   }
 
   bool owns_frames() const override { return true; }
 
  private:
   PlaySession session_;
+  Colours& colours_;  // the editor's, painted again once the play is over
 };
 
 }  // namespace
@@ -442,10 +444,10 @@ std::string play_seconds(std::int64_t steps) {
   return text;
 }
 
-std::unique_ptr<Mode> play_mode(ModeHost& host) {
+std::unique_ptr<Mode> play_mode(ModeHost& host, Colours& colours) {
   LevelData level;
   level_capture(level);
-  auto mode = std::make_unique<PlayMode>(level);
+  auto mode = std::make_unique<PlayMode>(level, colours);
   if (!mode->playable()) {
     host.say("没有玩家坦克，无法试玩");
     return nullptr;
@@ -455,7 +457,7 @@ std::unique_ptr<Mode> play_mode(ModeHost& host) {
 }
 
 PlayResult play_screen(const LevelData& level, const PlayOptions& options) {
-  PlaySession session(level, options, colours_wanted());
+  PlaySession session(level, options, options.colours);
   con::cls();
   session.begin();
   bool fresh = true;

@@ -11,10 +11,12 @@
 #include "workbench/mode.h"
 
 struct LevelData;
+class Colours;
 
-// The play of the level as it stands, as a mode to open over the editor; null for a level
-// without a live player tank, refused with a message to `host`'s status line.
-std::unique_ptr<Mode> play_mode(ModeHost& host);
+// The play of the level as it stands, as a mode to open over the editor, in colours where the
+// editor run is in `colours`; null for a level without a live player tank, refused with a
+// message to `host`'s status line.
+std::unique_ptr<Mode> play_mode(ModeHost& host, Colours& colours);
 
 // What the banner at the end asks for, on a screen of its own.
 enum class PlayNext : unsigned char {
@@ -28,6 +30,7 @@ struct PlayOptions {
   game::Replay* record = nullptr;        // every step's input written into it, and the end
   PlayNext won = PlayNext::leave;
   PlayNext lost = PlayNext::leave;
+  bool colours = false;                  // the field in its kinds' colours
 };
 
 struct PlayResult {

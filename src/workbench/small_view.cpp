@@ -25,8 +25,6 @@ constexpr int kFieldWidth = kCols + 2;  // the field and its two borders
 constexpr int kPanelWidth = 28;
 constexpr int kMargin = 3;  // rows kept in view above and below the cursor
 
-int last_top = 0;  // the first field row the last picture showed
-
 // The line as `width` columns: cut where it would pass them, padded with blanks.
 std::string fit(const std::string& text, int width) {
   std::string out;
@@ -55,13 +53,13 @@ std::string module_line() {
 
 }  // namespace
 
-char small_view_glyph(int x, int y) {
+char SmallView::glyph(int x, int y) {
   if (x == gb_x && y == gb_y) return kCursorSmall;
   CellKind kind;
-  return colours_cell_kind(x, y, kind) ? kind_look(kind).small : kEmptySmall;
+  return colours_.cell_kind(x, y, kind) ? kind_look(kind).small : kEmptySmall;
 }
 
-void small_view_draw(Canvas& canvas, int reserve_below, StatusLine& status) {
+void SmallView::draw(Canvas& canvas, int reserve_below) {
   const int cols = std::min(canvas.cols, con::Screen::kCols);
   const int rows = canvas.rows;
   const int width = std::max(1, cols - 1);  // the last column is left alone, as a terminal may wrap there
@@ -80,18 +78,18 @@ void small_view_draw(Canvas& canvas, int reserve_below, StatusLine& status) {
   // The field rows shown are those that fit between the header, the two borders, the status
   // line and the rows kept free below it.
   const int shown = std::clamp(rows - header - 2 - 1 - reserve_below, 1, kRows);
-  int top = std::clamp(last_top, 0, kRows - shown);
+  int top = std::clamp(last_top_, 0, kRows - shown);
   if (gb_x < top + kMargin) top = gb_x - kMargin;
   if (gb_x > top + shown - 1 - kMargin) top = gb_x - shown + 1 + kMargin;
   top = std::clamp(top, 0, kRows - shown);
-  last_top = top;
+  last_top_ = top;
 
   const std::string more_above = top > 0 ? "^" : "-";
   const std::string more_below = top + shown < kRows ? "v" : "-";
   lines.push_back("+" + more_above + std::string(kCols - 1, '-') + "+");
   for (int x = top; x < top + shown; ++x) {
     std::string row = "|";
-    for (int y = 0; y < kCols; ++y) row += small_view_glyph(x, y);
+    for (int y = 0; y < kCols; ++y) row += glyph(x, y);
     lines.push_back(row + "|");
   }
   lines.push_back("+" + more_below + std::string(kCols - 1, '-') + "+");
@@ -118,9 +116,9 @@ void small_view_draw(Canvas& canvas, int reserve_below, StatusLine& status) {
   canvas.field_line = header + 1;
   canvas.field_left = 1;
   canvas.cell_width = 1;
-  if (reserve_below == 0) status.draw(status_row, std::min(width, kStatusWidth));
+  if (reserve_below == 0) status_.draw(status_row, std::min(width, kStatusWidth));
 
-  if (!colours_on()) return;
+  if (!colours_.on()) return;
   // The legend's glyphs in their kinds' colours, as on the editor screen: on the header's lines,
   // or beside the field on the panel's.
   auto paint_legend = [](int row, int from) {
@@ -145,7 +143,7 @@ void small_view_draw(Canvas& canvas, int reserve_below, StatusLine& status) {
     con::Colour colours[kCols];
     for (int y = 0; y < kCols; ++y) {
       CellKind kind;
-      colours[y] = !(x == gb_x && y == gb_y) && colours_cell_kind(x, y, kind) ? kind_look(kind).colour
+      colours[y] = !(x == gb_x && y == gb_y) && colours_.cell_kind(x, y, kind) ? kind_look(kind).colour
                                                                                : con::Colour::normal;
     }
     for (int y = 0; y < kCols;) {

@@ -5,12 +5,24 @@
 #pragma once
 
 struct Canvas;
-
-// Draws the small picture for the window of `canvas` (its cols and rows), leaving
-// `reserve_below` rows free under the status line (for the save dialog, which then starts on the
-// status line's row, blanked), and sets where the field went in `canvas`.
+class Colours;
 class StatusLine;
-void small_view_draw(Canvas& canvas, int reserve_below, StatusLine& status);
 
-// The one-column glyph of field cell x, y as the small picture shows it.
-char small_view_glyph(int x, int y);
+class SmallView {
+ public:
+  // The picture shows `status` below the field and the cells in the colours of `colours`.
+  SmallView(StatusLine& status, Colours& colours) : status_(status), colours_(colours) {}
+
+  // Draws the small picture for the window of `canvas` (its cols and rows), leaving
+  // `reserve_below` rows free under the status line (for the save dialog, which then starts on
+  // the status line's row, blanked), and sets where the field went in `canvas`.
+  void draw(Canvas& canvas, int reserve_below);
+
+  // The one-column glyph of field cell x, y as the small picture shows it.
+  char glyph(int x, int y);
+
+ private:
+  StatusLine& status_;
+  Colours& colours_;
+  int last_top_ = 0;  // the first field row the last picture showed
+};

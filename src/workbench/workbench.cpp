@@ -20,14 +20,11 @@
 #include "workbench/play.h"
 #include "workbench/safekeeping.h"
 #include "workbench/save_choices.h"
-#include "workbench/small_view.h"
 #include "workbench/status.h"
 #include "workbench/tools.h"
 
 Workbench::Workbench(WorkbenchOptions options)
-    : options_(std::move(options)), mouse_(options_.mouse, status_, history_) {
-  colours_set_mode(options_.colours);
-}
+    : options_(std::move(options)), mouse_(options_.mouse, status_, history_) {}
 
 Workbench::~Workbench() {
   if (editor_hooks.bench == this) editor_hooks = EditorHooks{};
@@ -71,7 +68,7 @@ void Workbench::run_start() {
   first_run_ = false;
   tools_.start();
   mouse_.run_start();
-  colours_run_start();
+  colours_.run_start();
   choose_canvas();
 }
 
@@ -213,7 +210,7 @@ bool Workbench::editing_key(const con::Input& in) {
       return true;
     }
     if (key == 't' || key == 'T') {
-      if (std::unique_ptr<Mode> play = play_mode(*this)) open(std::move(play));
+      if (std::unique_ptr<Mode> play = play_mode(*this, colours_)) open(std::move(play));
       return true;
     }
     if (tools_.take_key(key)) {
@@ -232,20 +229,20 @@ void Workbench::frame_end() {
   input_seen_ = false;
   history_.frame_end(change);
   safekeeping_frame_end(change);
-  colours_frame_change(change);
+  colours_.frame_change(change);
   choose_canvas();
   // The save dialog comes next and starts below the screen; nothing more is drawn.
   if (quit != 0) return;
   if (too_small_) return;
   status_.note_covered_base();
   if (canvas_.small) {
-    small_view_draw(canvas_, 0, status_);
+    small_view_.draw(canvas_, 0);
   } else {
     status_.draw(layout::kStatusLine, kStatusWidth);
   }
   for (auto& m : modes_) m->draw(*this, canvas_);
   // The colours last: they go by what the frame finally shows.
-  if (!canvas_.small && !(top() != nullptr && top()->owns_frames())) colours_frame_end();
+  if (!canvas_.small && !(top() != nullptr && top()->owns_frames())) colours_.frame_end();
   con::move_to(0, canvas_.small ? canvas_.field_line + canvas_.shown_rows + 1 : layout::kStatusLine);
   if (canvas_.small || !modes_.empty()) {
     // Cells changed twice in this frame, by the editor screen and again by what was drawn over
@@ -268,7 +265,7 @@ void Workbench::run_end() {
   choose_canvas();
   if (canvas_.small && !too_small_) {
     // The dialog follows the small picture on the status line's row, with room below it.
-    small_view_draw(canvas_, 4, status_);
+    small_view_.draw(canvas_, 4);
     con::move_to(0, canvas_.field_line + canvas_.shown_rows + 1);
   } else {
     status_.blank();

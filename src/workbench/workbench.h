@@ -21,6 +21,7 @@
 #include "workbench/history.h"
 #include "workbench/mode.h"
 #include "workbench/mouse.h"
+#include "workbench/small_view.h"
 #include "workbench/status.h"
 #include "workbench/tool_state.h"
 #include "workbench/tools.h"
@@ -66,6 +67,8 @@ class Workbench final : public ModeHost {
   History& history() { return history_; }
   StatusLine& status() { return status_; }
   Tools& tools() { return tools_; }
+  Colours& colours() { return colours_; }
+  SmallView& small_view() { return small_view_; }
 
   // The picture the last frame showed: where the field was and the room over it.
   const Canvas& canvas() const { return canvas_; }
@@ -93,6 +96,8 @@ class Workbench final : public ModeHost {
   StatusLine status_{tool_state_};
   Tools tools_{tool_state_, history_, status_};
   Mouse mouse_;
+  Colours colours_{options_.colours};
+  SmallView small_view_{status_, colours_};
   LevelWatch watch_;         // the level as the last frame left it
   bool input_seen_ = false;  // the frame read an input: its end compares
   std::optional<LevelOrigin> origin_;

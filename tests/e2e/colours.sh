@@ -3,7 +3,8 @@
 # colour (tmux reports them in capture-pane -e), and the 43 lines of the editor screen have the
 # same characters as in the classic program. In a pseudo-terminal, the bytes the program writes
 # hold colours only when the terminal has them: none with NO_COLOR set, with TERM=dumb, or in
-# the classic program; NO_COLOR set but empty changes nothing.
+# the classic program; NO_COLOR set but empty changes nothing. The play on the screen (the play
+# command, the menu's first entry) follows --color and NO_COLOR the same way.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -121,4 +122,82 @@ for name, (_, want) in cases.items():
 if faults:
     sys.exit("FAIL: " + "; ".join(faults))
 PY
-echo "ok: every kind in its colour, the same characters as the classic program, colours only where the terminal has them"
+# The play on the screen: a level with terrain and both players, left with q at once; from the
+# menu, its first entry played and then the last one taken.
+python3 - "$(realpath "$1")" <<'PY'
+import fcntl, os, pty, re, select, struct, sys, termios, time
+
+binary = sys.argv[1]
+terrain = [0] * 3000
+for c in range(75):
+    terrain[18 * 75 + c] = 1 + c % 4  # steel, brick, river and forest by turns
+tanks = ["0 0 0 0 5 34 20 1", "0 0 0 0 5 34 54 1"] + ["0 0 0 0 0 0 0 0"] * 10
+record = ("\r\nfield\r\n" + "".join(t + "\r\n" for t in tanks) + "0 0 0\r\n" * 3
+          + "".join(" %d" % v for v in terrain))
+open("play.txt", "wb").write(record.encode())
+open("map.txt", "wb").write(record.encode())
+
+play = [("--试玩--", b"q")]
+menu = [("退出游戏", b"j"), ("--试玩--", b"q"), ("退出游戏", b"ss"), (None, b"j")]
+cases = {  # name: (arguments, changes to the environment, steps, colours expected)
+    "play": (["play", "play.txt"], {}, play, True),
+    "play --color=never": (["--color=never", "play", "play.txt"], {}, play, False),
+    "play, NO_COLOR=1": (["play", "play.txt"], {"NO_COLOR": "1"}, play, False),
+    "play --color=always, NO_COLOR=1": (["--color=always", "play", "play.txt"], {"NO_COLOR": "1"}, play, True),
+    "menu": ([], {}, menu, True),
+    "menu --color=never": (["--color=never"], {}, menu, False),
+}
+faults = []
+colour_sgr = re.compile(rb"\x1b\[(3[0-7]|9[0-7])m")
+for name, (args, change, steps, want) in cases.items():
+    pid, fd = pty.fork()
+    if pid == 0:
+        env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "NO_COLOR"}
+        env.update(LANG="C.UTF-8", TERM="xterm")
+        env.update(change)
+        os.execve(binary, [binary] + args, env)
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 60, 200, 0, 0))
+    out, since, steps, next_at = b"", 0, list(steps), None
+    deadline = time.time() + 30
+    while fd is not None and time.time() < deadline:
+        ready, _, _ = select.select([fd], [], [], 0.05)
+        if ready:
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:
+                chunk = b""
+            if not chunk:
+                os.close(fd)
+                fd = None
+                break
+            out += chunk
+        if not steps:
+            continue
+        marker, keys = steps[0]
+        # Each marker is looked for in what came after the last keys, so that a screen shown
+        # again is waited for again.
+        if marker is not None and marker.encode() not in out[since:]:
+            continue
+        if next_at is None:
+            next_at = time.time() + 0.2  # the screen settles, then the keys
+        if time.time() >= next_at:
+            os.write(fd, keys)
+            since = len(out)
+            steps.pop(0)
+            next_at = None
+    if fd is not None:
+        os.kill(pid, 9)
+        os.close(fd)
+        faults.append(f"{name}: did not end ({len(steps)} steps left)")
+    os.waitpid(pid, 0)
+    start = out.find("--试玩--".encode())
+    if start < 0:
+        faults.append(f"{name}: the play was not shown")
+        continue
+    has = colour_sgr.search(out, start) is not None
+    if has != want:
+        faults.append(f"{name}: colours {'written' if has else 'missing'} in the play")
+if faults:
+    sys.exit("FAIL: " + "; ".join(faults))
+PY
+echo "ok: every kind in its colour, the same characters as the classic program, colours only where the terminal has them, in the editor and in the play"
