@@ -18,7 +18,6 @@
 #include "workbench/mouse.h"
 #include "workbench/picker.h"
 #include "workbench/play.h"
-#include "workbench/safekeeping.h"
 #include "workbench/save_choices.h"
 #include "workbench/small_view.h"
 #include "workbench/status.h"
@@ -53,7 +52,7 @@ void Workbench::install() {
   editor_hooks.take_input = [](Workbench& b) { return b.take_input(); };
   editor_hooks.frame_end = [](Workbench& b) { b.frame_end(); };
   editor_hooks.run_end = [](Workbench& b) { b.run_end(); };
-  editor_hooks.dialog_end = [](Workbench&) { safekeeping_dialog_end(); };
+  editor_hooks.dialog_end = [](Workbench& b) { b.safekeeping().dialog_end(); };
   con::set_min_window(con::kSmallCols, con::kSmallRows);
   save_choices_install(*this);
 }
@@ -76,11 +75,11 @@ void Workbench::run_start() {
   // a tank or a covered base). After the reset of a classic run this changes nothing.
   gengxin_bianji();
   history_run_start();
-  safekeeping_run_start();
+  safekeeping_.run_start();
   watch_.start();
   input_seen_ = false;
   status_start();
-  if (const std::string notice = safekeeping_notice(); !notice.empty()) status_say(notice);
+  if (const std::string notice = safekeeping_.notice(); !notice.empty()) status_say(notice);
   set_origin(first_run_ ? options_.origin : std::nullopt);
   first_run_ = false;
   tools_set_messages(ToolsMessages{say_current, explain_current});
@@ -93,7 +92,7 @@ void Workbench::run_start() {
 void Workbench::frame_may_change() {
   input_seen_ = true;
   history_frame_may_change();
-  safekeeping_frame_may_change();
+  safekeeping_.frame_may_change();
 }
 
 void Workbench::choose_canvas() {
@@ -224,7 +223,7 @@ bool Workbench::editing_key(const con::Input& in) {
       return true;
     }
     if (key == 'o') {
-      open(list_mode(options_.level_file));
+      open(list_mode(options_.level_file, safekeeping_));
       return true;
     }
     if (key == 't' || key == 'T') {
@@ -247,7 +246,7 @@ void Workbench::frame_end() {
   const FrameChange change = input_seen_ ? watch_.take() : FrameChange{};
   input_seen_ = false;
   history_frame_end(change);
-  safekeeping_frame_end(change);
+  safekeeping_.frame_end(change);
   colours_frame_change(change);
   choose_canvas();
   // The save dialog comes next and starts below the screen; nothing more is drawn.
@@ -278,7 +277,7 @@ void Workbench::frame_end() {
 void Workbench::run_end() {
   for (auto& m : modes_) m->close(*this);
   modes_.clear();
-  safekeeping_run_end();
+  safekeeping_.run_end();
   history_run_end();
   mouse_end();
   choose_canvas();

@@ -19,6 +19,7 @@
 #include "workbench/colours.h"
 #include "workbench/frame_change.h"
 #include "workbench/mode.h"
+#include "workbench/safekeeping.h"
 
 struct WorkbenchOptions {
   std::string level_file = "map.txt";  // the level file the list reads and recovery follows
@@ -57,6 +58,9 @@ class Workbench final : public ModeHost {
   void set_origin(std::optional<LevelOrigin> origin) override;
   const std::optional<LevelOrigin>& origin() const override { return origin_; }
 
+  // The additions.
+  Safekeeping& safekeeping() { return safekeeping_; }
+
   // The picture the last frame showed: where the field was and the room over it.
   const Canvas& canvas() const { return canvas_; }
 
@@ -77,6 +81,8 @@ class Workbench final : public ModeHost {
   void choose_canvas();
 
   WorkbenchOptions options_;
+  // The additions, each after those it uses.
+  Safekeeping safekeeping_{options_.level_file};
   LevelWatch watch_;         // the level as the last frame left it
   bool input_seen_ = false;  // the frame read an input: its end compares
   std::optional<LevelOrigin> origin_;
