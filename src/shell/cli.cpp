@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +28,6 @@
 #include "storage/level_reader.h"
 #include "storage/recovery.h"
 #include "workbench/colours.h"
-#include "workbench/save_choices.h"
 #include "workbench/workbench.h"
 
 namespace {
@@ -133,11 +133,16 @@ int run_edit(std::vector<std::string> args, const std::string& recover_choice, b
   }
   save_dialog_set_file(path);
   bench.level_file = path;
-  if (!classic) workbench_install(std::move(bench));
+  // It lives until the command ends: its save choices say where the level went.
+  std::unique_ptr<Workbench> workbench;
+  if (!classic) {
+    workbench = std::make_unique<Workbench>(std::move(bench));
+    workbench->install();
+  }
   const int status = con::run_on_platform(edit_program);
   // Once the terminal is given back: where the level went, for the shell's record.
-  if (!classic && status == 0 && !save_choices_saved_where().empty()) {
-    text_out::put(Stream::out, "已保存到 " + text_out::arg_text(save_choices_saved_where()) + "\n");
+  if (workbench && status == 0 && !workbench->save_choices().saved_where().empty()) {
+    text_out::put(Stream::out, "已保存到 " + text_out::arg_text(workbench->save_choices().saved_where()) + "\n");
     if (!text_out::finish()) return 2;
   }
   return status;

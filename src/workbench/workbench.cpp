@@ -11,6 +11,7 @@
 #include "editor/editor_run.h"
 #include "editor/layout.h"
 #include "editor/level.h"
+#include "editor/save_dialog.h"
 #include "storage/level_list.h"
 #include "workbench/help.h"
 #include "workbench/history.h"
@@ -18,7 +19,6 @@
 #include "workbench/mouse.h"
 #include "workbench/picker.h"
 #include "workbench/play.h"
-#include "workbench/save_choices.h"
 #include "workbench/small_view.h"
 #include "workbench/status.h"
 #include "workbench/tools.h"
@@ -42,7 +42,7 @@ Workbench::Workbench(WorkbenchOptions options) : options_(std::move(options)) {
 
 Workbench::~Workbench() {
   if (editor_hooks.bench == this) editor_hooks = EditorHooks{};
-  save_choices_uninstall(*this);
+  if (save_dialog_hooks.bench == this) save_dialog_hooks = SaveDialogHooks{};
   if (current == this) current = nullptr;
 }
 
@@ -54,7 +54,20 @@ void Workbench::install() {
   editor_hooks.run_end = [](Workbench& b) { b.run_end(); };
   editor_hooks.dialog_end = [](Workbench& b) { b.safekeeping().dialog_end(); };
   con::set_min_window(con::kSmallCols, con::kSmallRows);
-  save_choices_install(*this);
+  save_dialog_hooks.bench = this;
+  save_dialog_hooks.more_choices = [](Workbench& b) { return b.save_choices().more_choices(); };
+  save_dialog_hooks.takes_choice = [](Workbench& b, std::int32_t answer) {
+    return b.save_choices().takes_choice(answer);
+  };
+  save_dialog_hooks.initial_name = [](Workbench& b) { return b.save_choices().initial_name(); };
+  save_dialog_hooks.before_save = [](Workbench& b, std::int32_t answer, const std::string& name_gbk) {
+    return b.save_choices().before_save(answer, name_gbk);
+  };
+  save_dialog_hooks.save_other = [](Workbench& b, std::int32_t answer, const std::string& name_gbk,
+                                    std::string& reason) {
+    return b.save_choices().save_other(answer, name_gbk, reason);
+  };
+  save_dialog_hooks.saved = [](Workbench& b, std::int32_t answer) { b.save_choices().saved(answer); };
 }
 
 void Workbench::open(std::unique_ptr<Mode> mode) { modes_.push_back(std::move(mode)); }

@@ -20,6 +20,7 @@
 #include "workbench/frame_change.h"
 #include "workbench/mode.h"
 #include "workbench/safekeeping.h"
+#include "workbench/save_choices.h"
 
 struct WorkbenchOptions {
   std::string level_file = "map.txt";  // the level file the list reads and recovery follows
@@ -60,6 +61,7 @@ class Workbench final : public ModeHost {
 
   // The additions.
   Safekeeping& safekeeping() { return safekeeping_; }
+  SaveChoices& save_choices() { return save_choices_; }
 
   // The picture the last frame showed: where the field was and the room over it.
   const Canvas& canvas() const { return canvas_; }
@@ -83,6 +85,7 @@ class Workbench final : public ModeHost {
   WorkbenchOptions options_;
   // The additions, each after those it uses.
   Safekeeping safekeeping_{options_.level_file};
+  SaveChoices save_choices_{*this};
   LevelWatch watch_;         // the level as the last frame left it
   bool input_seen_ = false;  // the frame read an input: its end compares
   std::optional<LevelOrigin> origin_;
