@@ -47,7 +47,7 @@ DialogRun run(const std::optional<LevelOrigin>& origin, const std::string& keys,
     if (s.line(1).starts_with("####") && !s.line(kStatusLine).empty() && s.line(kStatusLine + 1).empty())
       out.status = s.line(kStatusLine);
   };
-  bianji_level();
+  bianji_level("map.txt");
   out.saved_where = additions.bench.save_choices().saved_where();
   return out;
 }

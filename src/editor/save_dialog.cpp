@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "console/console.h"
 #include "console/encoding.h"
@@ -17,9 +16,6 @@
 #include "storage/level_name.h"
 
 namespace {
-
-// map.txt in the working directory, unless a command of the program names another file.
-std::string level_file = "map.txt";
 
 // What was typed and not read yet: the rest of one line, with its line end. It outlives the
 // dialog, as a console's input does.
@@ -143,7 +139,7 @@ Name ask_name(std::string& name_gbk, std::string& failure) {
 
 SaveDialogHooks save_dialog_hooks;
 
-void save_dialog() {
+void save_dialog(const std::string& level_file) {
   for (;;) {
     std::int32_t answer = 0;
     if (!ask_choice(answer)) return;
@@ -187,12 +183,7 @@ void save_dialog() {
   }
 }
 
-void save_dialog_set_file(std::string path) { level_file = std::move(path); }
-
-const std::string& save_dialog_file() { return level_file; }
-
 void save_dialog_reset_for_test() {
-  level_file = "map.txt";
   pending.clear();
   at_line_start = true;
 }

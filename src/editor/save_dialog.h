@@ -5,12 +5,9 @@
 #include <cstdint>
 #include <string>
 
-void save_dialog();
-
-// The level file that saves append to: map.txt in the working directory unless a command of
-// the program names another, as a path in the platform's own form.
-void save_dialog_set_file(std::string path);
-const std::string& save_dialog_file();
+// Saves append to `level_file`: map.txt in the working directory unless a command of the
+// program names another, as a path in the platform's own form.
+void save_dialog(const std::string& level_file);
 
 class Workbench;
 

@@ -17,7 +17,6 @@
 #include "console/platform.h"
 #include "editor/editor_run.h"
 #include "editor/level.h"
-#include "editor/save_dialog.h"
 #include "shell/level_commands.h"
 #include "shell/menu_play.h"
 #include "shell/play_command.h"
@@ -85,8 +84,9 @@ constexpr const char* kUsage =
     "       恢复文件   编辑中的关卡，每次修改后保存：$XDG_STATE_HOME/quarvelo/ 或\n"
     "                  ~/.local/state/quarvelo/（Windows：%LOCALAPPDATA%\\quarvelo\\）\n";
 
-// The level the edit command opens, or none for an empty level.
+// The level the edit command opens, or none for an empty level, and the file saves go to.
 std::optional<LevelData> edit_level;
+std::string edit_file = "map.txt";
 
 int edit_program() {
   // Straight into the editor: what the shell showed goes first, as the banner's end clears it
@@ -97,7 +97,7 @@ int edit_program() {
   } else {
     origin();
   }
-  bianji_level();
+  bianji_level(edit_file);
   return 0;
 }
 
@@ -131,7 +131,7 @@ int run_edit(std::vector<std::string> args, const std::string& recover_choice, b
   } else if (exists_as_file(path)) {
     if (!file_readable(path)) return 2;
   }
-  save_dialog_set_file(path);
+  edit_file = path;
   bench.level_file = path;
   // It lives until the command ends: its save choices say where the level went.
   std::unique_ptr<Workbench> workbench;

@@ -23,7 +23,7 @@
 #include "workbench/save_choices.h"
 
 struct WorkbenchOptions {
-  std::string level_file = "map.txt";  // the level file the list reads and recovery follows
+  std::string level_file = "map.txt";  // the level file the list reads, recovery follows and saves go to
   bool mouse = true;
   ColourMode colours = ColourMode::automatic;
   // The record the first editor run opens with (edit FILE LEVEL); later runs start on a new
