@@ -77,13 +77,13 @@ void busy_level() {
 void frame() { editor_frame(); }
 
 // The recovery file alone joined to the frames, as the additions join it.
-bool recovery_take_input(Workbench&) {
-  if (con::kbhit()) safekeeping_frame_may_change();
+bool recovery_take_input(Workbench& bench) {
+  if (con::kbhit()) bench.safekeeping().frame_may_change();
   return false;
 }
 
 LevelWatch watch;
-void recovery_frame_end(Workbench&) { safekeeping_frame_end(watch.take()); }
+void recovery_frame_end(Workbench& bench) { bench.safekeeping().frame_end(watch.take()); }
 
 enum class Joined { nothing, recovery, all_additions };
 
@@ -95,16 +95,16 @@ void run_frames(benchmark::State& state, Joined joined) {
   con::reset_model();
   busy_level();
   editor_hooks = EditorHooks{};
+  Workbench bench{WorkbenchOptions{}};
   if (joined == Joined::recovery) {
-    static Workbench unused{WorkbenchOptions{}};
-    editor_hooks.bench = &unused;
+    editor_hooks.bench = &bench;
     editor_hooks.take_input = recovery_take_input;
     editor_hooks.frame_end = recovery_frame_end;
   } else if (joined == Joined::all_additions) {
-    workbench_install({});
+    bench.install();
   }
   if (editor_hooks.run_start) editor_hooks.run_start(*editor_hooks.bench);
-  safekeeping_run_start();
+  bench.safekeeping().run_start();
   for (int i = 0; i < 4; ++i) frame();
   const std::uint64_t written = recovery_writer().files_written();
   for (auto _ : state) frame();
@@ -130,11 +130,12 @@ BENCHMARK(BM_FramesAllAdditions)->UseRealTime();
 void BM_ChangeOnTheEditorThread(benchmark::State& state) {
   state_folder();
   busy_level();
-  safekeeping_run_start();
+  Safekeeping keeping{"map.txt"};
+  keeping.run_start();
   for (auto _ : state) {
     map_down[39][74] ^= 1;
-    safekeeping_frame_may_change();
-    safekeeping_frame_end(watch.take());
+    keeping.frame_may_change();
+    keeping.frame_end(watch.take());
   }
   recovery_writer().flush();
 }
@@ -144,10 +145,11 @@ BENCHMARK(BM_ChangeOnTheEditorThread);
 void BM_UnchangedKeyOnTheEditorThread(benchmark::State& state) {
   state_folder();
   busy_level();
-  safekeeping_run_start();
+  Safekeeping keeping{"map.txt"};
+  keeping.run_start();
   for (auto _ : state) {
-    safekeeping_frame_may_change();
-    safekeeping_frame_end(watch.take());
+    keeping.frame_may_change();
+    keeping.frame_end(watch.take());
   }
 }
 BENCHMARK(BM_UnchangedKeyOnTheEditorThread);

@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (console.answers_left() > 0) {
     FUZZ_CHECK(model.lines_left());
     gotoxy(0, 43);  // the line below the last editor frame
-    save_dialog();
+    save_dialog("map.txt");
     con::cls();
     if (const std::optional<std::string> name = model.dialog()) {
       FUZZ_CHECK(name->size() <= 30);

@@ -65,14 +65,21 @@ class Additions : public ::testing::Test {
     set_state_folder((dir_.path() / "state").string());
     level_reset_for_test();
     save_dialog_reset_for_test();
-    safekeeping_reset_for_test();
     facing_rand_reset();
-    workbench_install({});
+    fresh_workbench();
   }
   void TearDown() override {
     recovery_writer().flush();
     editor_hooks = EditorHooks{};
+    bench_.reset();
     set_state_folder(static_cast<StateFolder*>(state_folder_environment)->path_.string());
+  }
+
+  // A workbench of its own for the editor runs that follow, as the program makes one.
+  void fresh_workbench() {
+    bench_.reset();
+    bench_.emplace(WorkbenchOptions{});
+    bench_->install();
   }
 
   // One editor run with these keys (ending in 'p'), then these answers.
@@ -98,6 +105,7 @@ class Additions : public ::testing::Test {
   }
 
   ScratchDir dir_;
+  std::optional<Workbench> bench_;
   std::vector<std::vector<std::string>> presents_;
   std::function<void()> at_dialog_;  // once, when the save dialog's first prompt shows
 };
@@ -297,7 +305,7 @@ TEST_F(Additions, EveryChangeGoesToTheSessionsRecoveryFileUntilTheDialogEnds) {
   EXPECT_FALSE(std::filesystem::exists(recovery_path("map.txt")));
   EXPECT_TRUE(std::filesystem::is_empty(recovery_path("map.txt").parent_path()));
   run("p");
-  EXPECT_EQ(recovered_level(), nullptr);
+  EXPECT_EQ(bench_->safekeeping().recovered_level(), nullptr);
 }
 
 TEST_F(Additions, ChangesAreCountedNotKeys) {
@@ -310,6 +318,30 @@ TEST_F(Additions, ChangesAreCountedNotKeys) {
   EXPECT_GE(recovery_writer().files_written(), 1u);  // two quick offers may be one write
 }
 
+// A signal that ends the program writes the change no frame has handed over yet; once the
+// safekeeping is gone, an ending has nothing of it left to run.
+TEST_F(Additions, AnEndingKeepsTheLastChangeWhileTheSafekeepingLasts) {
+  Safekeeping keeping("map.txt");
+  keeping.run_start();
+  map_down[2][2] = kSteel;
+  con::run_ending_hook(true);
+  const auto bytes = file_bytes(recovery_path("map.txt"));
+  LevelReader reader(bytes_source(bytes), nullptr);
+  ReadLevel r;
+  ASSERT_TRUE(reader.next(r));
+  EXPECT_EQ(r.level.map_down[2][2], kSteel);
+  keeping.dialog_end();
+
+  {
+    Safekeeping gone("map.txt");
+    gone.run_start();
+  }
+  const std::uint64_t offered = recovery_writer().levels_offered();
+  map_down[3][3] = kRiver;
+  con::run_ending_hook(true);
+  EXPECT_EQ(recovery_writer().levels_offered(), offered);
+}
+
 // A recovery folder that cannot be made: the editor goes on as ever, nothing on its screen.
 TEST_F(Additions, AFailingRecoveryFileDisturbsNothing) {
   run("\xE0Mjsj" "p", {"2"});
@@ -320,7 +352,7 @@ TEST_F(Additions, AFailingRecoveryFileDisturbsNothing) {
   write_file(dir_.path() / "not-a-folder", "x");
   set_state_folder((dir_.path() / "not-a-folder").string());
   level_reset_for_test();
-  safekeeping_reset_for_test();
+  fresh_workbench();
   run("\xE0Mjsj" "p", {"2"});
   recovery_writer().flush();
   EXPECT_TRUE(recovery_writer().last_failed());

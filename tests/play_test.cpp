@@ -14,7 +14,6 @@
 #include "storage/recovery.h"
 #include "workbench/history.h"
 #include "workbench/play.h"
-#include "workbench/safekeeping.h"
 
 namespace {
 
@@ -22,7 +21,6 @@ constexpr char kEsc[] = "\x1b";
 
 struct Play : ::testing::Test {
   void SetUp() override {
-    safekeeping_reset_for_test();
     console.on_present = [this](const con::Screen& s, std::int64_t now) {
       last.clear();
       for (int r = 0; r < 46; ++r) last.push_back(s.line(r));

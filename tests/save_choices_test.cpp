@@ -20,6 +20,7 @@ namespace {
 struct DialogRun {
   std::vector<std::string> lines;  // every line the dialog showed, in order, without repeats
   std::string status;              // the status line of the last editor frame
+  std::string saved_where;         // where the workbench says the save went
 };
 
 // The level in the state before the run, typed keys, then the dialog's answers.
@@ -46,7 +47,8 @@ DialogRun run(const std::optional<LevelOrigin>& origin, const std::string& keys,
     if (s.line(1).starts_with("####") && !s.line(kStatusLine).empty() && s.line(kStatusLine + 1).empty())
       out.status = s.line(kStatusLine);
   };
-  bianji_level();
+  bianji_level("map.txt");
+  out.saved_where = additions.bench.save_choices().saved_where();
   return out;
 }
 
@@ -81,7 +83,7 @@ TEST_F(SaveChoices, ReplacingTheRecordItCameFrom) {
   EXPECT_NE(r.status.find("beta #2"), std::string::npos) << r.status;
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), alpha.bytes() + changed("beta").bytes()));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt~"), alpha.bytes() + beta.bytes()));
-  EXPECT_EQ(save_choices_saved_where(), "map.txt #2");
+  EXPECT_EQ(r.saved_where, "map.txt #2");
 }
 
 TEST_F(SaveChoices, AppendingUnderANameTheFileHoldsSaysSo) {
@@ -89,10 +91,10 @@ TEST_F(SaveChoices, AppendingUnderANameTheFileHoldsSaysSo) {
   const DialogRun r = run(LevelOrigin{"map.txt", 2, "beta"}, keys, {"1", ""});
   EXPECT_TRUE(shows(r, "已有同名关卡 #2"));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), alpha.bytes() + beta.bytes() + changed("beta").bytes()));
-  EXPECT_EQ(save_choices_saved_where(), "map.txt #3");
+  EXPECT_EQ(r.saved_where, "map.txt #3");
   const DialogRun renamed = run(LevelOrigin{"map.txt", 1, "alpha"}, keys, {"1", "2"});
   EXPECT_FALSE(shows(renamed, "已有同名关卡"));
-  EXPECT_EQ(save_choices_saved_where(), "map.txt #4");
+  EXPECT_EQ(renamed.saved_where, "map.txt #4");
   EXPECT_TRUE(file_bytes("map.txt").ends_with(changed("alpha2").bytes()));
 }
 
@@ -102,6 +104,7 @@ TEST_F(SaveChoices, ALevelOfItsOwnGetsTheDialogAsItIs) {
   EXPECT_FALSE(shows(r, "替换"));
   // 3 leaves without saving, as any number but 1 does.
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), alpha.bytes() + beta.bytes()));
+  EXPECT_EQ(r.saved_where, "");
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(SaveDialogWithoutDescriptors, SaysTheSystemsReasonForAnyName) {
     gotoxy(0, kFirstLine);
     const std::vector<int> opened = use_up_descriptors();
     const std::optional<std::string> ascii = con::utf8_to_gbk("name-1");  // the same bytes
-    save_dialog();
+    save_dialog("map.txt");
     for (int fd : opened) close(fd);
     std::vector<std::string> lines = {ascii.value_or("<not converted>")};
     for (int r = kFirstLine; r < kFirstLine + 12; ++r) lines.push_back(con::screen().line(r));

@@ -53,7 +53,7 @@ class SaveDialog : public ::testing::Test {
   void run(const std::vector<std::string>& answers) {
     for (const auto& a : answers) console.answer(a);
     gotoxy(0, kFirstLine);
-    save_dialog();
+    save_dialog("map.txt");
   }
   // The next editor run's dialog, after the clear that ends this one.
   void next_run(const std::vector<std::string>& answers) {

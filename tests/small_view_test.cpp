@@ -118,7 +118,7 @@ TEST_F(SmallPicture, TheDialogShowsBelowTheFieldAndFits) {
     at_prompt.clear();
     for (int r = 0; r < 46; ++r) at_prompt.push_back(s.line(r));
   };
-  bianji_level();
+  bianji_level("map.txt");
   ASSERT_FALSE(at_prompt.empty());
   int bottom = -1;
   for (int r = 4; r < 24; ++r)

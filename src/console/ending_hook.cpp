@@ -6,14 +6,16 @@
 namespace con {
 
 namespace {
-std::atomic<void (*)(bool)> ending_hook{nullptr};
+std::atomic<EndingHook*> ending_hook{nullptr};
 }  // namespace
 
-void set_ending_hook(void (*hook)(bool own_thread)) { ending_hook = hook; }
+void set_ending_hook(EndingHook* hook) { ending_hook = hook; }
+
+void clear_ending_hook(EndingHook* hook) { ending_hook.compare_exchange_strong(hook, nullptr); }
 
 void run_ending_hook(bool own_thread) {
   // Once only, whichever way out comes first.
-  if (void (*hook)(bool) = ending_hook.exchange(nullptr)) hook(own_thread);
+  if (EndingHook* hook = ending_hook.exchange(nullptr)) hook->on_ending(own_thread);
 }
 
 }  // namespace con

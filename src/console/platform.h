@@ -16,7 +16,16 @@ int run_on_platform(const std::function<int()>& program);
 // program ends. On POSIX it runs on the program's own thread between two steps of the program
 // (`own_thread` true); on Windows on the console's handler thread while the program may be
 // running (`own_thread` false).
-void set_ending_hook(void (*hook)(bool own_thread));
+class EndingHook {
+ public:
+  virtual void on_ending(bool own_thread) = 0;
+
+ protected:
+  ~EndingHook() = default;
+};
+void set_ending_hook(EndingHook* hook);
+// Takes `hook` away, if it is the one set: for a hook that is going away.
+void clear_ending_hook(EndingHook* hook);
 void run_ending_hook(bool own_thread);
 
 }  // namespace con

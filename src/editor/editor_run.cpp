@@ -12,7 +12,7 @@ EditorHooks editor_hooks;
 
 void bianji() {
   origin();
-  bianji_level();
+  bianji_level("map.txt");
 }
 
 void editor_frame() {
@@ -23,7 +23,7 @@ void editor_frame() {
   if (editor_hooks.frame_end) editor_hooks.frame_end(*editor_hooks.bench);
 }
 
-void bianji_level() {
+void bianji_level(const std::string& level_file) {
   mod = 0;
   gb_x = 0;
   gb_y = 0;
@@ -32,7 +32,7 @@ void bianji_level() {
   // the final level.
   while (quit == 0) editor_frame();
   if (editor_hooks.run_end) editor_hooks.run_end(*editor_hooks.bench);
-  save_dialog();
+  save_dialog(level_file);
   if (editor_hooks.dialog_end) editor_hooks.dialog_end(*editor_hooks.bench);
   con::cls();
 }

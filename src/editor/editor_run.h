@@ -2,12 +2,15 @@
 // the seam through which the program's additions join a run without changing its steps.
 #pragma once
 
-// The editor run that the menu starts: a reset, then bianji_level.
+#include <string>
+
+// The editor run that the menu starts: a reset, then bianji_level, saving into map.txt.
 void bianji();
 
 // Runs the editor on the level state as it stands (reset, or a level put into it): cursor and
-// module to 0, frames until the finish key, the save dialog, the screen clear.
-void bianji_level();
+// module to 0, frames until the finish key, the save dialog (saves append to `level_file`), the
+// screen clear.
+void bianji_level(const std::string& level_file);
 
 // One frame of an editor run: the frame's input to the additions or else to the editor
 // commands, the rebuild, the drawing, the additions' end of the frame. The run's loop and the

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "console/console.h"
 #include "console/encoding.h"
@@ -17,9 +16,6 @@
 #include "storage/level_name.h"
 
 namespace {
-
-// map.txt in the working directory, unless a command of the program names another file.
-std::string level_file = "map.txt";
 
 // What was typed and not read yet: the rest of one line, with its line end. It outlives the
 // dialog, as a console's input does.
@@ -86,7 +82,8 @@ bool read_word(std::string& word) {
 
 // Asks the choice prompt until a number comes; false at end of input.
 bool ask_choice(std::int32_t& answer) {
-  const std::string more = save_dialog_hooks.more_choices ? save_dialog_hooks.more_choices() : std::string();
+  const std::string more =
+      save_dialog_hooks.more_choices ? save_dialog_hooks.more_choices(*save_dialog_hooks.bench) : std::string();
   say("1.保存  2.不保存" + more + "\n请选择[ ]\b\b");
   for (;;) {
     const Read r = read_number(answer);
@@ -108,7 +105,8 @@ Name ask_name(std::string& name_gbk, std::string& failure) {
     say("请输入地图名：");
     // A name to start from is typed in advance, where the prompt reads a new line for the name.
     const bool line_read = std::all_of(pending.begin(), pending.end(), is_blank);
-    if (line_read && save_dialog_hooks.initial_name) con::preset_line(save_dialog_hooks.initial_name());
+    if (line_read && save_dialog_hooks.initial_name)
+      con::preset_line(save_dialog_hooks.initial_name(*save_dialog_hooks.bench));
     std::string word;
     const bool got = read_word(word);
     if (line_read && save_dialog_hooks.initial_name) con::preset_line("");
@@ -141,18 +139,19 @@ Name ask_name(std::string& name_gbk, std::string& failure) {
 
 SaveDialogHooks save_dialog_hooks;
 
-void save_dialog() {
+void save_dialog(const std::string& level_file) {
   for (;;) {
     std::int32_t answer = 0;
     if (!ask_choice(answer)) return;
-    const bool other = answer != 1 && save_dialog_hooks.takes_choice && save_dialog_hooks.takes_choice(answer);
+    const bool other = answer != 1 && save_dialog_hooks.takes_choice &&
+                       save_dialog_hooks.takes_choice(*save_dialog_hooks.bench, answer);
     if (answer != 1 && !other) return;
     std::string name, reason;
     const Name got = ask_name(name, reason);
     if (got == Name::end) return;
     if (got == Name::ok) {
       if (save_dialog_hooks.before_save) {
-        const std::string note = save_dialog_hooks.before_save(answer, name);
+        const std::string note = save_dialog_hooks.before_save(*save_dialog_hooks.bench, answer, name);
         if (!note.empty()) {
           start_line();
           say(note + "\n");
@@ -162,7 +161,7 @@ void save_dialog() {
       RecordAppendNotes notes;
       bool saved = false;
       if (other) {
-        saved = save_dialog_hooks.save_other(answer, name, reason);
+        saved = save_dialog_hooks.save_other(*save_dialog_hooks.bench, answer, name, reason);
       } else {
         save_map(record, name);
         saved = append_level_record(level_file.c_str(), record, reason, notes);
@@ -173,7 +172,7 @@ void save_dialog() {
         say("注意：" + level_file + " 的最后一条记录已损坏，新的记录另起一行保存\n");
       }
       if (saved) {
-        if (save_dialog_hooks.saved) save_dialog_hooks.saved(answer);
+        if (save_dialog_hooks.saved) save_dialog_hooks.saved(*save_dialog_hooks.bench, answer);
         say("已保存！");
         con::pause_ms(1000);
         return;
@@ -184,12 +183,7 @@ void save_dialog() {
   }
 }
 
-void save_dialog_set_file(std::string path) { level_file = std::move(path); }
-
-const std::string& save_dialog_file() { return level_file; }
-
 void save_dialog_reset_for_test() {
-  level_file = "map.txt";
   pending.clear();
   at_line_start = true;
 }

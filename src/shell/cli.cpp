@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +17,6 @@
 #include "console/platform.h"
 #include "editor/editor_run.h"
 #include "editor/level.h"
-#include "editor/save_dialog.h"
 #include "shell/level_commands.h"
 #include "shell/menu_play.h"
 #include "shell/play_command.h"
@@ -27,7 +27,6 @@
 #include "storage/level_reader.h"
 #include "storage/recovery.h"
 #include "workbench/colours.h"
-#include "workbench/save_choices.h"
 #include "workbench/workbench.h"
 
 namespace {
@@ -85,8 +84,9 @@ constexpr const char* kUsage =
     "       恢复文件   编辑中的关卡，每次修改后保存：$XDG_STATE_HOME/quarvelo/ 或\n"
     "                  ~/.local/state/quarvelo/（Windows：%LOCALAPPDATA%\\quarvelo\\）\n";
 
-// The edit command's program: the editor on `level`, or on an empty level for none.
-int edit_program(const std::optional<LevelData>& level) {
+// The edit command's program: the editor on `level`, or on an empty level for none, saving
+// to `file`.
+int edit_program(const std::optional<LevelData>& level, const std::string& file) {
   // Straight into the editor: what the shell showed goes first, as the banner's end clears it
   // in the program, so none of it stays beside or below the editor screen.
   con::cls();
@@ -95,7 +95,7 @@ int edit_program(const std::optional<LevelData>& level) {
   } else {
     origin();
   }
-  bianji_level();
+  bianji_level(file);
   return 0;
 }
 
@@ -130,21 +130,29 @@ int run_edit(std::vector<std::string> args, const std::string& recover_choice, b
   } else if (exists_as_file(path)) {
     if (!file_readable(path)) return 2;
   }
-  save_dialog_set_file(path);
   bench.level_file = path;
-  if (!classic) workbench_install(std::move(bench));
-  const int status = con::run_on_platform([&edit_level] { return edit_program(edit_level); });
+  // It lives until the command ends: its save choices say where the level went.
+  std::unique_ptr<Workbench> workbench;
+  if (!classic) {
+    workbench = std::make_unique<Workbench>(std::move(bench));
+    workbench->install();
+  }
+  const int status = con::run_on_platform([&] { return edit_program(edit_level, path); });
   // Once the terminal is given back: where the level went, for the shell's record.
-  if (!classic && status == 0 && !save_choices_saved_where().empty()) {
-    text_out::put(Stream::out, "已保存到 " + text_out::arg_text(save_choices_saved_where()) + "\n");
+  if (workbench && status == 0 && !workbench->save_choices().saved_where().empty()) {
+    text_out::put(Stream::out, "已保存到 " + text_out::arg_text(workbench->save_choices().saved_where()) + "\n");
     if (!text_out::finish()) return 2;
   }
   return status;
 }
 
 int run_editor_program(bool classic, WorkbenchOptions bench = {}) {
-  if (!classic) menu_play_install(bench.level_file, bench.colours);
-  if (!classic) workbench_install(std::move(bench));
+  std::unique_ptr<Workbench> workbench;
+  if (!classic) {
+    menu_play_install(bench.level_file, bench.colours);
+    workbench = std::make_unique<Workbench>(std::move(bench));
+    workbench->install();
+  }
   return con::run_on_platform(run_program);
 }
 

@@ -70,7 +70,7 @@ std::string right(const std::string& text, int width) {
 
 class ListMode : public Mode {
  public:
-  explicit ListMode(const std::string& path) : path_(path) { gather(); }
+  ListMode(const std::string& path, Safekeeping& keeping) : path_(path), keeping_(keeping) { gather(); }
 
   bool key(ModeHost& host, const con::Input& in) override {
     const int k = in.code;
@@ -237,10 +237,10 @@ class ListMode : public Mode {
       r.level = *level;
       entries_.push_back({"-", label, summarize(r), 0, level, {}});
     };
-    held(previous_run_level(), "（上次编辑的关卡）");
+    held(keeping_.previous_run_level(), "（上次编辑的关卡）");
     // The levels of sessions that did not end, each with the time of its last change when
     // there are several.
-    const std::vector<RecoveredLevel>& recovered = recovered_levels();
+    const std::vector<RecoveredLevel>& recovered = keeping_.recovered_levels();
     for (const RecoveredLevel& r : recovered) {
       held(&r.level, recovered.size() == 1 ? std::string("（恢复的关卡）")
                                            : "（恢复的关卡 " + recovery_time_text(r.changed) + "）");
@@ -274,7 +274,7 @@ class ListMode : public Mode {
     if (e.held != nullptr) {
       if (refused(e, *e.held)) return false;
       level_restore(*e.held);
-      safekeeping_level_opened(e.held);
+      keeping_.level_opened(e.held);
       host.set_origin(std::nullopt);
       return true;
     }
@@ -345,6 +345,7 @@ class ListMode : public Mode {
   }
 
   std::string path_;
+  Safekeeping& keeping_;  // the levels held in memory, and what opening a recovered one does
   std::vector<Entry> entries_;
   std::string foot_;
   std::string said_;  // what the last action did, shown in the foot instead of the count
@@ -360,4 +361,6 @@ class ListMode : public Mode {
 
 }  // namespace
 
-std::unique_ptr<Mode> list_mode(const std::string& level_file) { return std::make_unique<ListMode>(level_file); }
+std::unique_ptr<Mode> list_mode(const std::string& level_file, Safekeeping& keeping) {
+  return std::make_unique<ListMode>(level_file, keeping);
+}

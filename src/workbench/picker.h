@@ -10,5 +10,7 @@
 
 #include "workbench/mode.h"
 
-// The list of the records of `level_file`, with the levels held in memory first.
-std::unique_ptr<Mode> list_mode(const std::string& level_file);
+class Safekeeping;
+
+// The list of the records of `level_file`, with the levels that `keeping` holds in memory first.
+std::unique_ptr<Mode> list_mode(const std::string& level_file, Safekeeping& keeping);

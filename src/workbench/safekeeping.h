@@ -5,33 +5,53 @@
 // that sessions which did not end left, found when a run starts.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "console/platform.h"
 #include "storage/level_data.h"
 #include "storage/recovery.h"
 
-// The editor run hooks (see editor_run.h), called by the additions.
-void safekeeping_run_start();
-void safekeeping_frame_may_change();  // the frame read a key or a mouse event
 struct FrameChange;
-void safekeeping_frame_end(const FrameChange& change);
-void safekeeping_run_end();
-// The save dialog has ended, whatever its answer: the session's recovery file is taken away.
-void safekeeping_dialog_end();
 
-// The level of the previous editor run of this process as that run ended, or null.
-const LevelData* previous_run_level();
-// The newest level that the recovery files held when this run began, or null.
-const LevelData* recovered_level();
-// All of them, the newest first.
-const std::vector<RecoveredLevel>& recovered_levels();
-// What the status line says first in a run that found recovered levels, or "": that sessions
-// did not end, when the last change was made and how to get it back.
-std::string safekeeping_notice();
-// The level list has put `level` into the level state. When it is one of the recovered levels,
-// it is kept in this session's recovery file and the file it came from is taken away.
-void safekeeping_level_opened(const LevelData* level);
+class Safekeeping : private con::EndingHook {
+ public:
+  // Keeps the runs' work in the recovery files of `level_file`, the file that saves go to.
+  explicit Safekeeping(std::string level_file);
+  ~Safekeeping();
+  Safekeeping(const Safekeeping&) = delete;
+  Safekeeping& operator=(const Safekeeping&) = delete;
 
-// Forgets both, for tests.
-void safekeeping_reset_for_test();
+  // The editor run hooks (see editor_run.h), called by the workbench.
+  void run_start();
+  void frame_may_change();  // the frame read a key or a mouse event
+  void frame_end(const FrameChange& change);
+  void run_end();
+  // The save dialog has ended, whatever its answer: the session's recovery file is taken away.
+  void dialog_end();
+
+  // The level of the previous editor run as that run ended, or null.
+  const LevelData* previous_run_level() const { return previous_ ? &*previous_ : nullptr; }
+  // The newest level that the recovery files held when this run began, or null.
+  const LevelData* recovered_level() const { return recovered_.empty() ? nullptr : &recovered_.front().level; }
+  // All of them, the newest first.
+  const std::vector<RecoveredLevel>& recovered_levels() const { return recovered_; }
+  // What the status line says first in a run that found recovered levels, or "": that sessions
+  // did not end, when the last change was made and how to get it back.
+  std::string notice() const;
+  // The level list has put `level` into the level state. When it is one of the recovered levels,
+  // it is kept in this session's recovery file and the file it came from is taken away.
+  void level_opened(const LevelData* level);
+
+ private:
+  // A signal or a closed terminal ends the program.
+  void on_ending(bool own_thread) override;
+
+  std::string level_file_;
+  LevelData last_kept_;  // the level as last handed over (or as the run began)
+  bool key_seen_ = false;
+  std::optional<LevelData> previous_;
+  std::vector<RecoveredLevel> recovered_;
+  bool in_run_ = false;  // between the start of a run and the end of its dialog
+};

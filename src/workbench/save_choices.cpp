@@ -7,7 +7,6 @@
 
 #include "editor/editor_run.h"
 #include "editor/level.h"
-#include "editor/save_dialog.h"
 #include "storage/level_data.h"
 #include "storage/level_list.h"
 #include "storage/level_reader.h"
@@ -18,22 +17,10 @@ namespace {
 
 constexpr int kReplace = 3;
 
-ModeHost* bench = nullptr;
-std::string saved_where;
-
-// The origin, when the level came from a record of the file saves go to.
-const LevelOrigin* origin() {
-  // Only while a workbench joins the editor runs: a run without one has the classic dialog.
-  if (bench == nullptr || editor_hooks.bench == nullptr || !bench->origin() ||
-      bench->origin()->file != save_dialog_file())
-    return nullptr;
-  return &*bench->origin();
-}
-
-// Walks the readable records of the save file: f(number, name).
+// Walks the readable records of the level file: f(number, name).
 template <class F>
-void each_record(F&& f) {
-  std::FILE* in = open_read(save_dialog_file());
+void each_record(const std::string& level_file, F&& f) {
+  std::FILE* in = open_read(level_file);
   if (in == nullptr) return;
   LevelReader reader(file_source(in), [](const Diagnostic&) {});
   ReadLevel r;
@@ -41,29 +28,39 @@ void each_record(F&& f) {
   std::fclose(in);
 }
 
-std::string more_choices() {
+}  // namespace
+
+// The origin, when the level came from a record of the file saves go to.
+const LevelOrigin* SaveChoices::origin() const {
+  // Only while a workbench joins the editor runs: a run without one has the classic dialog.
+  if (editor_hooks.bench == nullptr || !host_.origin() || host_.origin()->file != host_.level_file())
+    return nullptr;
+  return &*host_.origin();
+}
+
+std::string SaveChoices::more_choices() const {
   const LevelOrigin* o = origin();
   if (o == nullptr) return {};
   return "  " + std::to_string(kReplace) + ".替换 " + name_text(o->name) + " #" + std::to_string(o->record);
 }
 
-bool takes_choice(std::int32_t answer) { return answer == kReplace && origin() != nullptr; }
+bool SaveChoices::takes_choice(std::int32_t answer) const { return answer == kReplace && origin() != nullptr; }
 
-std::string initial_name() {
+std::string SaveChoices::initial_name() const {
   const LevelOrigin* o = origin();
   return o == nullptr ? std::string() : name_text(o->name);
 }
 
-std::string before_save(std::int32_t answer, const std::string& name_gbk) {
+std::string SaveChoices::before_save(std::int32_t answer, const std::string& name_gbk) const {
   if (answer != 1) return {};
   std::int64_t same = 0;
-  each_record([&](std::int64_t number, const std::string& name) {
+  each_record(host_.level_file(), [&](std::int64_t number, const std::string& name) {
     if (name == name_gbk) same = number;
   });
   return same == 0 ? std::string() : "已有同名关卡 #" + std::to_string(same) + "，仍追加为新的关卡";
 }
 
-bool save_other(std::int32_t, const std::string& name_gbk, std::string& reason) {
+bool SaveChoices::save_other(std::int32_t, const std::string& name_gbk, std::string& reason) {
   const LevelOrigin* o = origin();
   if (o == nullptr) return false;
   LevelData level;
@@ -74,38 +71,18 @@ bool save_other(std::int32_t, const std::string& name_gbk, std::string& reason) 
   return static_cast<bool>(r);
 }
 
-void saved(std::int32_t answer) {
+void SaveChoices::saved(std::int32_t answer) {
   std::int64_t number = 0;
   std::string name;
   if (answer == kReplace && origin() != nullptr) {
     number = origin()->record;
   }
   // The appended record is the file's last readable one; a replaced one keeps its number.
-  each_record([&](std::int64_t n, const std::string& record_name) {
+  each_record(host_.level_file(), [&](std::int64_t n, const std::string& record_name) {
     if (answer != kReplace) number = n;
     if (n == number) name = record_name;
   });
-  saved_where = save_dialog_file() + " #" + std::to_string(number);
+  saved_where_ = host_.level_file() + " #" + std::to_string(number);
   // The level is now that record: a later save in this run or the next offers to replace it.
-  if (bench != nullptr && number > 0) bench->set_origin(LevelOrigin{save_dialog_file(), number, name});
+  if (number > 0) host_.set_origin(LevelOrigin{host_.level_file(), number, name});
 }
-
-}  // namespace
-
-void save_choices_install(ModeHost& b) {
-  bench = &b;
-  save_dialog_hooks.more_choices = more_choices;
-  save_dialog_hooks.takes_choice = takes_choice;
-  save_dialog_hooks.initial_name = initial_name;
-  save_dialog_hooks.before_save = before_save;
-  save_dialog_hooks.save_other = save_other;
-  save_dialog_hooks.saved = saved;
-}
-
-void save_choices_uninstall(ModeHost& b) {
-  if (bench != &b) return;
-  bench = nullptr;
-  save_dialog_hooks = SaveDialogHooks{};
-}
-
-const std::string& save_choices_saved_where() { return saved_where; }

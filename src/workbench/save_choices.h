@@ -3,14 +3,32 @@
 // holds already, and where the level was saved, for the edit command to say at its end.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class ModeHost;
+struct LevelOrigin;
 
-// Joins them to the save dialog for the workbench's runs.
-void save_choices_install(ModeHost& host);
-// Takes them away again, if they are this workbench's.
-void save_choices_uninstall(ModeHost& host);
+class SaveChoices {
+ public:
+  // For the dialogs after the runs of `host`, which knows where the level being edited came
+  // from and the level file that saves go to.
+  explicit SaveChoices(ModeHost& host) : host_(host) {}
 
-// Where the last save of this process went ("map.txt #7"), "" when nothing was saved.
-const std::string& save_choices_saved_where();
+  // The save dialog's hooks (save_dialog.h), joined to it by the workbench.
+  std::string more_choices() const;
+  bool takes_choice(std::int32_t answer) const;
+  std::string initial_name() const;
+  std::string before_save(std::int32_t answer, const std::string& name_gbk) const;
+  bool save_other(std::int32_t answer, const std::string& name_gbk, std::string& reason);
+  void saved(std::int32_t answer);
+
+  // Where the last save went ("map.txt #7"), "" when nothing was saved.
+  const std::string& saved_where() const { return saved_where_; }
+
+ private:
+  const LevelOrigin* origin() const;
+
+  ModeHost& host_;
+  std::string saved_where_;
+};

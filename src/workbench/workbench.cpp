@@ -11,6 +11,7 @@
 #include "editor/editor_run.h"
 #include "editor/layout.h"
 #include "editor/level.h"
+#include "editor/save_dialog.h"
 #include "storage/level_list.h"
 #include "workbench/help.h"
 #include "workbench/history.h"
@@ -20,6 +21,7 @@
 #include "workbench/play.h"
 #include "workbench/safekeeping.h"
 #include "workbench/save_choices.h"
+#include "workbench/small_view.h"
 #include "workbench/status.h"
 #include "workbench/tools.h"
 
@@ -28,7 +30,7 @@ Workbench::Workbench(WorkbenchOptions options)
 
 Workbench::~Workbench() {
   if (editor_hooks.bench == this) editor_hooks = EditorHooks{};
-  save_choices_uninstall(*this);
+  if (save_dialog_hooks.bench == this) save_dialog_hooks = SaveDialogHooks{};
 }
 
 void Workbench::install() {
@@ -37,9 +39,22 @@ void Workbench::install() {
   editor_hooks.take_input = [](Workbench& b) { return b.take_input(); };
   editor_hooks.frame_end = [](Workbench& b) { b.frame_end(); };
   editor_hooks.run_end = [](Workbench& b) { b.run_end(); };
-  editor_hooks.dialog_end = [](Workbench&) { safekeeping_dialog_end(); };
+  editor_hooks.dialog_end = [](Workbench& b) { b.safekeeping().dialog_end(); };
   con::set_min_window(con::kSmallCols, con::kSmallRows);
-  save_choices_install(*this);
+  save_dialog_hooks.bench = this;
+  save_dialog_hooks.more_choices = [](Workbench& b) { return b.save_choices().more_choices(); };
+  save_dialog_hooks.takes_choice = [](Workbench& b, std::int32_t answer) {
+    return b.save_choices().takes_choice(answer);
+  };
+  save_dialog_hooks.initial_name = [](Workbench& b) { return b.save_choices().initial_name(); };
+  save_dialog_hooks.before_save = [](Workbench& b, std::int32_t answer, const std::string& name_gbk) {
+    return b.save_choices().before_save(answer, name_gbk);
+  };
+  save_dialog_hooks.save_other = [](Workbench& b, std::int32_t answer, const std::string& name_gbk,
+                                    std::string& reason) {
+    return b.save_choices().save_other(answer, name_gbk, reason);
+  };
+  save_dialog_hooks.saved = [](Workbench& b, std::int32_t answer) { b.save_choices().saved(answer); };
 }
 
 void Workbench::open(std::unique_ptr<Mode> mode) { modes_.push_back(std::move(mode)); }
@@ -59,11 +74,11 @@ void Workbench::run_start() {
   // a tank or a covered base). After the reset of a classic run this changes nothing.
   gengxin_bianji();
   history_.run_start();
-  safekeeping_run_start();
+  safekeeping_.run_start();
   watch_.start();
   input_seen_ = false;
   status_.start();
-  if (const std::string notice = safekeeping_notice(); !notice.empty()) status_.say(notice);
+  if (const std::string notice = safekeeping_.notice(); !notice.empty()) status_.say(notice);
   set_origin(first_run_ ? options_.origin : std::nullopt);
   first_run_ = false;
   tools_.start();
@@ -75,7 +90,7 @@ void Workbench::run_start() {
 void Workbench::frame_may_change() {
   input_seen_ = true;
   history_.frame_may_change();
-  safekeeping_frame_may_change();
+  safekeeping_.frame_may_change();
 }
 
 void Workbench::choose_canvas() {
@@ -206,7 +221,7 @@ bool Workbench::editing_key(const con::Input& in) {
       return true;
     }
     if (key == 'o') {
-      open(list_mode(options_.level_file));
+      open(list_mode(options_.level_file, safekeeping_));
       return true;
     }
     if (key == 't' || key == 'T') {
@@ -228,7 +243,7 @@ void Workbench::frame_end() {
   const FrameChange change = input_seen_ ? watch_.take() : FrameChange{};
   input_seen_ = false;
   history_.frame_end(change);
-  safekeeping_frame_end(change);
+  safekeeping_.frame_end(change);
   colours_.frame_change(change);
   choose_canvas();
   // The save dialog comes next and starts below the screen; nothing more is drawn.
@@ -259,7 +274,7 @@ void Workbench::frame_end() {
 void Workbench::run_end() {
   for (auto& m : modes_) m->close(*this);
   modes_.clear();
-  safekeeping_run_end();
+  safekeeping_.run_end();
   history_.run_end();
   mouse_.run_end();
   choose_canvas();

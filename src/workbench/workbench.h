@@ -21,13 +21,15 @@
 #include "workbench/history.h"
 #include "workbench/mode.h"
 #include "workbench/mouse.h"
+#include "workbench/safekeeping.h"
+#include "workbench/save_choices.h"
 #include "workbench/small_view.h"
 #include "workbench/status.h"
 #include "workbench/tool_state.h"
 #include "workbench/tools.h"
 
 struct WorkbenchOptions {
-  std::string level_file = "map.txt";  // the level file the list reads and recovery follows
+  std::string level_file = "map.txt";  // the level file the list reads, recovery follows and saves go to
   bool mouse = true;
   ColourMode colours = ColourMode::automatic;
   // The record the first editor run opens with (edit FILE LEVEL); later runs start on a new
@@ -69,6 +71,8 @@ class Workbench final : public ModeHost {
   Tools& tools() { return tools_; }
   Colours& colours() { return colours_; }
   SmallView& small_view() { return small_view_; }
+  Safekeeping& safekeeping() { return safekeeping_; }
+  SaveChoices& save_choices() { return save_choices_; }
 
   // The picture the last frame showed: where the field was and the room over it.
   const Canvas& canvas() const { return canvas_; }
@@ -98,6 +102,8 @@ class Workbench final : public ModeHost {
   Mouse mouse_;
   Colours colours_{options_.colours};
   SmallView small_view_{status_, colours_};
+  Safekeeping safekeeping_{options_.level_file};
+  SaveChoices save_choices_{*this};
   LevelWatch watch_;         // the level as the last frame left it
   bool input_seen_ = false;  // the frame read an input: its end compares
   std::optional<LevelOrigin> origin_;

@@ -34,4 +34,22 @@ e2e_wait_for "已保存！"
 e2e_empty_record second >>"$E2E_DIR/expected"
 cmp "$E2E_WORK/map.txt" "$E2E_DIR/expected" || e2e_fail "map.txt after the second save"
 [ "$(e2e_stty_after)" = "$(e2e_stty_before)" ] || e2e_fail "terminal settings changed"
-echo "ok: two saves, $(wc -c <"$E2E_WORK/map.txt") bytes in map.txt"
+
+# edit FILE saves into FILE, with the additions and without; map.txt stays as it was.
+cp "$E2E_WORK/map.txt" "$E2E_DIR/map.before"
+e2e_empty_record first >"$E2E_WORK/other.txt"
+cp "$E2E_WORK/other.txt" "$E2E_DIR/other.expected"
+for args in "--classic other.txt" "other.txt"; do
+  E2E_ARGS="$args" e2e_edit "$1" 180 52
+  e2e_keys p
+  e2e_wait_for "请选择["
+  e2e_keys "1 kept" Enter
+  e2e_wait_for "已保存！"
+  [ "$(e2e_wait_exit)" = 0 ] || e2e_fail "exit status after edit $args"
+  e2e_empty_record kept >>"$E2E_DIR/other.expected"
+  cmp "$E2E_WORK/other.txt" "$E2E_DIR/other.expected" || e2e_fail "other.txt after edit $args"
+  cmp "$E2E_WORK/map.txt" "$E2E_DIR/map.before" || e2e_fail "map.txt after edit $args"
+done
+# With the additions the command says where the level went once the terminal is given back.
+e2e_wait_for "已保存到 other.txt #3"
+echo "ok: two saves, $(wc -c <"$E2E_WORK/map.txt") bytes in map.txt; edit FILE saved into FILE"
