@@ -38,7 +38,7 @@ class Run {
     level_reset_for_test();
     facing_rand_reset();
     given();
-    workbench_install({});
+    bench_.install();
     editor_hooks.run_start(*editor_hooks.bench);
   }
   ~Run() {
@@ -55,6 +55,7 @@ class Run {
 
  private:
   EditorHooks classic_;
+  Workbench bench_{WorkbenchOptions{}};
   con::ScriptedConsole console_;
 };
 

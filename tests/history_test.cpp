@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -103,7 +104,8 @@ class UndoRun : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_hooks_ = editor_hooks;
-    workbench_install({});
+    bench_.emplace(WorkbenchOptions{});
+    bench_->install();
     dispatcher_take_input = editor_hooks.take_input;
     editor_hooks.take_input = take_input_with_open;
     start([] {});
@@ -134,6 +136,7 @@ class UndoRun : public ::testing::Test {
 
   con::ScriptedConsole console_;
   EditorHooks saved_hooks_;
+  std::optional<Workbench> bench_;
 };
 
 struct ChangeCase {
@@ -438,7 +441,8 @@ class UndoInTheProgram : public ::testing::Test {
     level_reset_for_test();
     save_dialog_reset_for_test();
     facing_rand_reset();
-    workbench_install({});
+    Workbench bench{WorkbenchOptions{}};
+    bench.install();
     con::ScriptedConsole console;
     console.type("sj" + editor_keys + "p" + "sj");
     console.answer("1");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -245,7 +246,11 @@ TEST(StatusLine, AReasonExactlyWhenTheEditorCommandsChangeNothing) {
 std::vector<std::vector<std::string>> presented_run(const std::string& keys, bool with_additions) {
   level_reset_for_test();
   facing_rand_reset();
-  if (with_additions) workbench_install({});
+  std::optional<Workbench> bench;
+  if (with_additions) {
+    bench.emplace(WorkbenchOptions{});
+    bench->install();
+  }
   PacedUser user;
   user.keep_presents = true;
   user.type(keys);

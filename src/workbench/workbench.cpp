@@ -286,11 +286,3 @@ void Workbench::run_end() {
     status_.blank();
   }
 }
-
-void workbench_install(WorkbenchOptions options) {
-  // It lives as long as the process: editor runs use it until the program ends.
-  static Workbench* bench = nullptr;
-  delete bench;
-  bench = new Workbench(std::move(options));
-  bench->install();
-}

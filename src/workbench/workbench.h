@@ -116,6 +116,3 @@ class Workbench final : public ModeHost {
   // The window is below the smallest picture and the console shows its notice.
   bool too_small_ = false;
 };
-
-// Builds the program's workbench (one for the process) and installs it.
-void workbench_install(WorkbenchOptions options);
