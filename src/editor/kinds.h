@@ -19,28 +19,30 @@ struct KindLook {
   char small;                 // one column
   con::Colour colour;
   std::string_view legend;    // its item in the editor screen's legend (two columns)
+  std::string_view name;      // its name in the small picture's legend, after its glyph
 };
 
 // Colours that read on dark and on light backgrounds alike, none of them the terminal's own
 // (white would be, on most): the three sides of the tanks in three hues apart, each base in its
 // side's colour. The three kinds of tank share one glyph on the editor screen.
 inline constexpr KindLook kKindLooks[kCellKinds] = {
-    {U"■", "■", '#', con::Colour::grey, "■"},
-    {U"田", "田", '=', con::Colour::red, "田"},
-    {U"※", "※", '~', con::Colour::bright_blue, "※"},
-    {U"◎", "◎", '%', con::Colour::green, "◎"},
-    {U"□", "□", '1', con::Colour::yellow, "1p"},
-    {U"□", "□", '2', con::Colour::cyan, "2p"},
-    {U"□", "□", 'E', con::Colour::magenta, "敌"},
-    {U"1b", "1b", 'A', con::Colour::yellow, "1b"},
-    {U"2b", "2b", 'B', con::Colour::cyan, "2b"},
-    {U"3b", "3b", 'C', con::Colour::magenta, "3b"},
+    {U"■", "■", '#', con::Colour::grey, "■", "钢"},
+    {U"田", "田", '=', con::Colour::red, "田", "砖"},
+    {U"※", "※", '~', con::Colour::bright_blue, "※", "河"},
+    {U"◎", "◎", '%', con::Colour::green, "◎", "林"},
+    {U"□", "□", '1', con::Colour::yellow, "1p", "1p"},
+    {U"□", "□", '2', con::Colour::cyan, "2p", "2p"},
+    {U"□", "□", 'E', con::Colour::magenta, "敌", "敌"},
+    {U"1b", "1b", 'A', con::Colour::yellow, "1b", "1p基地"},
+    {U"2b", "2b", 'B', con::Colour::cyan, "2b", "2p基地"},
+    {U"3b", "3b", 'C', con::Colour::magenta, "3b", "敌基地"},
 };
 
 constexpr const KindLook& kind_look(CellKind kind) { return kKindLooks[static_cast<int>(kind)]; }
 
 // The cursor mark and an empty cell, which are no kind.
 inline constexpr std::string_view kCursorGlyph = "＋";
+inline constexpr std::string_view kCursorName = "光标";  // in the small picture's legend
 inline constexpr char kCursorSmall = '+';
 inline constexpr char kEmptySmall = ' ';
 

@@ -41,8 +41,25 @@ std::string fit(const std::string& text, int width) {
   return out + std::string(static_cast<std::size_t>(std::max(0, width - used)), ' ');
 }
 
-const char* const kLegend[] = {
-    "# 钢   = 砖   ~ 河   % 林", "1 1p   2 2p   E 敌", "A 1p基地  B 2p基地  C 敌基地", "+ 光标",
+// The kinds from `first` to `last`, each as its glyph and its name, `gap` blanks apart.
+std::string legend_line(CellKind first, CellKind last, int gap) {
+  std::string line;
+  for (int k = static_cast<int>(first); k <= static_cast<int>(last); ++k) {
+    const KindLook& look = kind_look(static_cast<CellKind>(k));
+    if (!line.empty()) line.append(static_cast<std::size_t>(gap), ' ');
+    line += look.small;
+    line += ' ';
+    line += look.name;
+  }
+  return line;
+}
+
+// The legend: the terrain, the tanks, the bases, the cursor.
+const std::string kLegend[] = {
+    legend_line(CellKind::steel, CellKind::forest, 3),
+    legend_line(CellKind::player1, CellKind::enemy, 3),
+    legend_line(CellKind::base1, CellKind::base3, 2),
+    std::string(1, kCursorSmall) + " " + std::string(kCursorName),
 };
 const char* const kKeys[] = {"wasd 光标  j 放置  k 删除", "←/→ 模块  p 完成  ? 帮助", "t 试玩"};
 
@@ -71,8 +88,8 @@ void SmallView::draw(Canvas& canvas, int reserve_below) {
   if (!beside) {
     // Three lines of at most 79 columns, so the field keeps as many rows as it can.
     lines.push_back("--制图工具--  " + module_line() + "  " + kKeys[1]);
-    lines.push_back(std::string(kLegend[0]) + "  " + kLegend[1] + "  " + kLegend[3]);
-    lines.push_back(std::string(kLegend[2]) + "  " + kKeys[0] + "  " + kKeys[2]);
+    lines.push_back(kLegend[0] + "  " + kLegend[1] + "  " + kLegend[3]);
+    lines.push_back(kLegend[2] + "  " + kKeys[0] + "  " + kKeys[2]);
   }
   const int header = static_cast<int>(lines.size());
   // The field rows shown are those that fit between the header, the two borders, the status
