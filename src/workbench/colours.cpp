@@ -63,17 +63,11 @@ bool kind_of_cell(int row, int col, const std::uint8_t (&owners)[kRows][kCols], 
     }
   }
   if (unit >= kBaseMarker && unit < kBaseMarker + kBases) {
-    kind = static_cast<CellKind>(static_cast<int>(CellKind::base1) + unit - kBaseMarker);
+    kind = base_kind(unit - kBaseMarker);
     return true;
   }
   if (unit != kNoUnit) return false;
-  switch (map_down[row][col]) {
-    case kSteel: kind = CellKind::steel; return true;
-    case kBrick: kind = CellKind::brick; return true;
-    case kRiver: kind = CellKind::river; return true;
-    case kForest: kind = CellKind::forest; return true;
-    default: return false;
-  }
+  return terrain_kind(map_down[row][col], kind);
 }
 
 // Whether the screen shows `glyphs` from (row, col) on, each on its columns.

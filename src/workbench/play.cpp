@@ -17,6 +17,7 @@
 #include "workbench/colours.h"
 #include "workbench/mode.h"
 #include "workbench/status.h"
+#include "workbench/text_line.h"
 
 namespace {
 
@@ -27,22 +28,6 @@ constexpr int kEsc = 0x1B;
 // running the lost steps back to back.
 constexpr int kMostStepsAtOnce = 5;
 constexpr int kMargin = 4;  // field rows kept in view around the players in a small picture
-
-// The text padded with blanks, or cut, to exactly `width` columns.
-std::string fit(std::string_view text, int width) {
-  std::string out;
-  int used = 0;
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const std::size_t before = rest.size();
-    const char32_t ch = con::decode_utf8(rest);
-    const int w = con::glyph_width(ch);
-    if (used + w > width) break;
-    out.append(text.substr(text.size() - before, before - rest.size()));
-    used += w;
-  }
-  return out + std::string(static_cast<std::size_t>(std::max(0, width - used)), ' ');
-}
 
 ::CellKind tank_kind(int slot) {
   return slot == 0 ? ::CellKind::player1 : slot == 1 ? ::CellKind::player2 : ::CellKind::enemy;
@@ -156,7 +141,7 @@ class PlaySession {
       con::print(first + shown < kRows ? "v" : "-");
     }
     con::move_to(0, info_row);
-    con::print(fit(info_text(info_width), info_width));
+    con::print(fit_columns(info_text(info_width), info_width));
     if (decided()) draw_banner(c, shown);
   }
 
@@ -343,7 +328,7 @@ class PlaySession {
       } else {
         const std::string& inner = lines[i - 1];
         const int pad = std::max(0, (kInner - con::text_width(inner)) / 2);
-        text = "|" + fit(std::string(static_cast<std::size_t>(pad), ' ') + inner, kInner) + "|";
+        text = "|" + fit_columns(std::string(static_cast<std::size_t>(pad), ' ') + inner, kInner) + "|";
       }
       con::move_to(left, top + i);
       con::print(text);
@@ -482,7 +467,7 @@ PlayResult play_screen(const LevelData& level, const PlayOptions& options) {
       fresh = false;
     }
     con::move_to(0, 0);
-    con::print(fit("--试玩--", std::min(cols - 1, width + 2)));
+    con::print(fit_columns("--试玩--", std::min(cols - 1, width + 2)));
     const std::string rule = "+" + std::string(static_cast<std::size_t>(width), '-') + "+";
     con::move_to(0, c.field_line - 1);
     con::print(rule);

@@ -18,28 +18,13 @@
 #include "workbench/colours.h"
 #include "workbench/mode.h"
 #include "workbench/status.h"
+#include "workbench/text_line.h"
 
 namespace {
 
 constexpr int kFieldWidth = kCols + 2;  // the field and its two borders
 constexpr int kPanelWidth = 28;
 constexpr int kMargin = 3;  // rows kept in view above and below the cursor
-
-// The line as `width` columns: cut where it would pass them, padded with blanks.
-std::string fit(const std::string& text, int width) {
-  std::string out;
-  int used = 0;
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const std::size_t before = rest.size();
-    const char32_t ch = con::decode_utf8(rest);
-    const int w = con::glyph_width(ch);
-    if (used + w > width) break;
-    out.append(text, text.size() - before, before - rest.size());
-    used += w;
-  }
-  return out + std::string(static_cast<std::size_t>(std::max(0, width - used)), ' ');
-}
 
 // The kinds from `first` to `last`, each as its glyph and its name, `gap` blanks apart.
 std::string legend_line(CellKind first, CellKind last, int gap) {
@@ -112,7 +97,7 @@ void SmallView::draw(Canvas& canvas, int reserve_below) {
   lines.push_back("+" + more_below + std::string(kCols - 1, '-') + "+");
   if (beside) {
     for (std::size_t i = 0; i < panel.size() && i + 1 < lines.size(); ++i)
-      lines[i + 1] = fit(lines[i + 1], kFieldWidth + 2) + panel[i];
+      lines[i + 1] = fit_columns(lines[i + 1], kFieldWidth + 2) + panel[i];
   }
   const int status_row = static_cast<int>(lines.size());
 
@@ -122,7 +107,7 @@ void SmallView::draw(Canvas& canvas, int reserve_below) {
   for (int r = 0; r < used && r < con::Screen::kRows; ++r) {
     con::move_to(0, r);
     if (r < status_row) {
-      con::print(fit(lines[static_cast<std::size_t>(r)], width));
+      con::print(fit_columns(lines[static_cast<std::size_t>(r)], width));
       con::print(std::string(static_cast<std::size_t>(layout::kFullCols - width), ' '));
     } else {
       con::print(std::string(static_cast<std::size_t>(layout::kFullCols), ' '));

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "console/screen.h"
@@ -51,3 +52,19 @@ class Text {
   std::size_t len_ = 0;
   int width_ = 0;
 };
+
+// The text padded with blanks, or cut at a glyph's edge, to exactly `width` columns.
+inline std::string fit_columns(std::string_view text, int width) {
+  std::string out;
+  int used = 0;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t before = rest.size();
+    const char32_t ch = con::decode_utf8(rest);
+    const int w = con::glyph_width(ch);
+    if (used + w > width) break;
+    out.append(text.substr(text.size() - before, before - rest.size()));
+    used += w;
+  }
+  return out + std::string(static_cast<std::size_t>(width > used ? width - used : 0), ' ');
+}
