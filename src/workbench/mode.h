@@ -24,7 +24,7 @@ class ModeHost {
  public:
   virtual void say(std::string_view text) = 0;
   virtual const std::string& level_file() const = 0;
-  virtual const std::optional<LevelOrigin>& origin() const = 0;
+  virtual const std::optional<LevelOrigin>& level_origin() const = 0;
   virtual void set_origin(std::optional<LevelOrigin> origin) = 0;
 
  protected:

@@ -3,6 +3,7 @@
 #include "workbench/save_choices.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "editor/editor_run.h"
@@ -31,37 +32,39 @@ void each_record(const std::string& level_file, F&& f) {
 }  // namespace
 
 // The origin, when the level came from a record of the file saves go to.
-const LevelOrigin* SaveChoices::origin() const {
+const LevelOrigin* SaveChoices::replaced_record(const std::optional<LevelOrigin>& origin) const {
   // Only while a workbench joins the editor runs: a run without one has the classic dialog.
-  if (editor_hooks.bench == nullptr || !host_.origin() || host_.origin()->file != host_.level_file())
-    return nullptr;
-  return &*host_.origin();
+  if (editor_hooks.bench == nullptr || !origin || origin->file != level_file_) return nullptr;
+  return &*origin;
 }
 
-std::string SaveChoices::more_choices() const {
-  const LevelOrigin* o = origin();
+std::string SaveChoices::more_choices(const std::optional<LevelOrigin>& origin) const {
+  const LevelOrigin* o = replaced_record(origin);
   if (o == nullptr) return {};
   return "  " + std::to_string(kReplace) + ".替换 " + name_text(o->name) + " #" + std::to_string(o->record);
 }
 
-bool SaveChoices::takes_choice(std::int32_t answer) const { return answer == kReplace && origin() != nullptr; }
+bool SaveChoices::takes_choice(const std::optional<LevelOrigin>& origin, std::int32_t answer) const {
+  return answer == kReplace && replaced_record(origin) != nullptr;
+}
 
-std::string SaveChoices::initial_name() const {
-  const LevelOrigin* o = origin();
+std::string SaveChoices::initial_name(const std::optional<LevelOrigin>& origin) const {
+  const LevelOrigin* o = replaced_record(origin);
   return o == nullptr ? std::string() : name_text(o->name);
 }
 
 std::string SaveChoices::before_save(std::int32_t answer, const std::string& name_gbk) const {
   if (answer != 1) return {};
   std::int64_t same = 0;
-  each_record(host_.level_file(), [&](std::int64_t number, const std::string& name) {
+  each_record(level_file_, [&](std::int64_t number, const std::string& name) {
     if (name == name_gbk) same = number;
   });
   return same == 0 ? std::string() : "已有同名关卡 #" + std::to_string(same) + "，仍追加为新的关卡";
 }
 
-bool SaveChoices::save_other(std::int32_t, const std::string& name_gbk, std::string& reason) {
-  const LevelOrigin* o = origin();
+bool SaveChoices::save_other(const std::optional<LevelOrigin>& origin, std::int32_t, const std::string& name_gbk,
+                             std::string& reason) {
+  const LevelOrigin* o = replaced_record(origin);
   if (o == nullptr) return false;
   LevelData level;
   level_capture(level);
@@ -71,18 +74,17 @@ bool SaveChoices::save_other(std::int32_t, const std::string& name_gbk, std::str
   return static_cast<bool>(r);
 }
 
-void SaveChoices::saved(std::int32_t answer) {
+std::optional<LevelOrigin> SaveChoices::saved(const std::optional<LevelOrigin>& origin, std::int32_t answer) {
   std::int64_t number = 0;
   std::string name;
-  if (answer == kReplace && origin() != nullptr) {
-    number = origin()->record;
-  }
+  if (const LevelOrigin* o = replaced_record(origin); answer == kReplace && o != nullptr) number = o->record;
   // The appended record is the file's last readable one; a replaced one keeps its number.
-  each_record(host_.level_file(), [&](std::int64_t n, const std::string& record_name) {
+  each_record(level_file_, [&](std::int64_t n, const std::string& record_name) {
     if (answer != kReplace) number = n;
     if (n == number) name = record_name;
   });
-  saved_where_ = host_.level_file() + " #" + std::to_string(number);
-  // The level is now that record: a later save in this run or the next offers to replace it.
-  if (number > 0) host_.set_origin(LevelOrigin{host_.level_file(), number, name});
+  saved_where_ = level_file_ + " #" + std::to_string(number);
+  // The level is now that record.
+  if (number == 0) return std::nullopt;
+  return LevelOrigin{level_file_, number, name};
 }

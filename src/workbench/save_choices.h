@@ -5,30 +5,36 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
-class ModeHost;
-struct LevelOrigin;
+#include <optional>
 
+#include "workbench/mode.h"
+
+// Each hook is told where the level being edited came from (`origin`, none for a level of its
+// own); the choices stand only for a record of the file that saves go to.
 class SaveChoices {
  public:
-  // For the dialogs after the runs of `host`, which knows where the level being edited came
-  // from and the level file that saves go to.
-  explicit SaveChoices(ModeHost& host) : host_(host) {}
+  // For the dialogs that save to `level_file`.
+  explicit SaveChoices(std::string level_file) : level_file_(std::move(level_file)) {}
 
   // The save dialog's hooks (save_dialog.h), joined to it by the workbench.
-  std::string more_choices() const;
-  bool takes_choice(std::int32_t answer) const;
-  std::string initial_name() const;
+  std::string more_choices(const std::optional<LevelOrigin>& origin) const;
+  bool takes_choice(const std::optional<LevelOrigin>& origin, std::int32_t answer) const;
+  std::string initial_name(const std::optional<LevelOrigin>& origin) const;
   std::string before_save(std::int32_t answer, const std::string& name_gbk) const;
-  bool save_other(std::int32_t answer, const std::string& name_gbk, std::string& reason);
-  void saved(std::int32_t answer);
+  bool save_other(const std::optional<LevelOrigin>& origin, std::int32_t answer, const std::string& name_gbk,
+                  std::string& reason);
+  // The level was saved for `answer`: the record it now is, which a later save in this run or
+  // the next offers to replace.
+  std::optional<LevelOrigin> saved(const std::optional<LevelOrigin>& origin, std::int32_t answer);
 
   // Where the last save went ("map.txt #7"), "" when nothing was saved.
   const std::string& saved_where() const { return saved_where_; }
 
  private:
-  const LevelOrigin* origin() const;
+  const LevelOrigin* replaced_record(const std::optional<LevelOrigin>& origin) const;
 
-  ModeHost& host_;
+  const std::string level_file_;
   std::string saved_where_;
 };

@@ -42,19 +42,23 @@ void Workbench::install() {
   editor_hooks.dialog_end = [](Workbench& b) { b.safekeeping().dialog_end(); };
   con::set_min_window(con::kSmallCols, con::kSmallRows);
   save_dialog_hooks.bench = this;
-  save_dialog_hooks.more_choices = [](Workbench& b) { return b.save_choices().more_choices(); };
+  save_dialog_hooks.more_choices = [](Workbench& b) { return b.save_choices().more_choices(b.level_origin()); };
   save_dialog_hooks.takes_choice = [](Workbench& b, std::int32_t answer) {
-    return b.save_choices().takes_choice(answer);
+    return b.save_choices().takes_choice(b.level_origin(), answer);
   };
-  save_dialog_hooks.initial_name = [](Workbench& b) { return b.save_choices().initial_name(); };
+  save_dialog_hooks.initial_name = [](Workbench& b) { return b.save_choices().initial_name(b.level_origin()); };
   save_dialog_hooks.before_save = [](Workbench& b, std::int32_t answer, const std::string& name_gbk) {
     return b.save_choices().before_save(answer, name_gbk);
   };
   save_dialog_hooks.save_other = [](Workbench& b, std::int32_t answer, const std::string& name_gbk,
                                     std::string& reason) {
-    return b.save_choices().save_other(answer, name_gbk, reason);
+    return b.save_choices().save_other(b.level_origin(), answer, name_gbk, reason);
   };
-  save_dialog_hooks.saved = [](Workbench& b, std::int32_t answer) { b.save_choices().saved(answer); };
+  save_dialog_hooks.saved = [](Workbench& b, std::int32_t answer) {
+    // The level is now the record saved: a later save in this run or the next offers to
+    // replace it.
+    if (std::optional<LevelOrigin> now = b.save_choices().saved(b.level_origin(), answer)) b.set_origin(std::move(now));
+  };
 }
 
 void Workbench::open(std::unique_ptr<Mode> mode) { modes_.push_back(std::move(mode)); }

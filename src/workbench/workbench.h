@@ -63,7 +63,7 @@ class Workbench final : public ModeHost {
   // Where the level being edited came from, shown on the status line ("beta #2"); none for a
   // level of its own.
   void set_origin(std::optional<LevelOrigin> origin) override;
-  const std::optional<LevelOrigin>& origin() const override { return origin_; }
+  const std::optional<LevelOrigin>& level_origin() const override { return origin_; }
 
   // The additions.
   History& history() { return history_; }
@@ -103,7 +103,7 @@ class Workbench final : public ModeHost {
   Colours colours_{options_.colours};
   SmallView small_view_{status_, colours_};
   Safekeeping safekeeping_{options_.level_file};
-  SaveChoices save_choices_{*this};
+  SaveChoices save_choices_{options_.level_file};
   LevelWatch watch_;         // the level as the last frame left it
   bool input_seen_ = false;  // the frame read an input: its end compares
   std::optional<LevelOrigin> origin_;
