@@ -54,10 +54,11 @@ class DigestBackend : public con::Backend {
   }
 
   void present(const con::Screen& screen, bool hide_cursor) override {
-    ++presents_;
-    // The third terminal changes size every 97 presents: too small, then large enough.
-    if (presents_ % 97 == 0) {
-      small_ = !small_;
+    // The third terminal changes size every 97 keys read: too small, then large enough. By
+    // keys, not by presents: a playtest presents on its clock, as many times as the machine's
+    // speed gives, while what it shows is the same.
+    if (const bool small = next_ / 97 % 2 == 1; small != small_) {
+      small_ = small;
       resized_.resize(small_ ? 100 : 180, small_ ? 30 : 50);
     }
     digests_[0].add(utf8_.frame(screen, hide_cursor));
@@ -98,7 +99,6 @@ class DigestBackend : public con::Backend {
   con::Presenter narrow_{con::Charset::utf8, 200, 60};
   con::Presenter wide_{con::Charset::utf8, 200, 60};
   bool small_ = false;
-  long presents_ = 0;
   Digest digests_[5];
 
   std::array<con::Presenter*, 5> all() { return {&utf8_, &gbk_, &resized_, &narrow_, &wide_}; }
