@@ -74,17 +74,13 @@ bool SaveChoices::save_other(const std::optional<LevelOrigin>& origin, std::int3
   return static_cast<bool>(r);
 }
 
-std::optional<LevelOrigin> SaveChoices::saved(const std::optional<LevelOrigin>& origin, std::int32_t answer) {
+void SaveChoices::saved(const std::optional<LevelOrigin>& origin, std::int32_t answer) {
   std::int64_t number = 0;
-  std::string name;
-  if (const LevelOrigin* o = replaced_record(origin); answer == kReplace && o != nullptr) number = o->record;
-  // The appended record is the file's last readable one; a replaced one keeps its number.
-  each_record(level_file_, [&](std::int64_t n, const std::string& record_name) {
-    if (answer != kReplace) number = n;
-    if (n == number) name = record_name;
-  });
+  if (answer == kReplace) {
+    if (const LevelOrigin* o = replaced_record(origin)) number = o->record;  // it keeps its number
+  } else {
+    // The appended record is the file's last readable one.
+    each_record(level_file_, [&](std::int64_t n, const std::string&) { number = n; });
+  }
   saved_where_ = level_file_ + " #" + std::to_string(number);
-  // The level is now that record.
-  if (number == 0) return std::nullopt;
-  return LevelOrigin{level_file_, number, name};
 }

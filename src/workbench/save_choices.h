@@ -25,9 +25,8 @@ class SaveChoices {
   std::string before_save(std::int32_t answer, const std::string& name_gbk) const;
   bool save_other(const std::optional<LevelOrigin>& origin, std::int32_t answer, const std::string& name_gbk,
                   std::string& reason);
-  // The level was saved for `answer`: the record it now is, which a later save in this run or
-  // the next offers to replace.
-  std::optional<LevelOrigin> saved(const std::optional<LevelOrigin>& origin, std::int32_t answer);
+  // The level was saved for `answer`: saved_where says which record it now is.
+  void saved(const std::optional<LevelOrigin>& origin, std::int32_t answer);
 
   // Where the last save went ("map.txt #7"), "" when nothing was saved.
   const std::string& saved_where() const { return saved_where_; }

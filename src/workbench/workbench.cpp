@@ -54,11 +54,7 @@ void Workbench::install() {
                                     std::string& reason) {
     return b.save_choices().save_other(b.level_origin(), answer, name_gbk, reason);
   };
-  save_dialog_hooks.saved = [](Workbench& b, std::int32_t answer) {
-    // The level is now the record saved: a later save in this run or the next offers to
-    // replace it.
-    if (std::optional<LevelOrigin> now = b.save_choices().saved(b.level_origin(), answer)) b.set_origin(std::move(now));
-  };
+  save_dialog_hooks.saved = [](Workbench& b, std::int32_t answer) { b.save_choices().saved(b.level_origin(), answer); };
 }
 
 void Workbench::open(std::unique_ptr<Mode> mode) { modes_.push_back(std::move(mode)); }
