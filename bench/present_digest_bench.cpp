@@ -128,7 +128,6 @@ void BM_PresentedBytesDigest(benchmark::State& state) {
     con::reset_model();
     con::start_over_shown_screen();
     level_reset_for_test();
-    save_dialog_reset_for_test();
     facing_rand_reset();
     const EditorHooks classic = editor_hooks;
     std::optional<Workbench> bench;

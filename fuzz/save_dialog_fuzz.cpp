@@ -96,7 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static ScratchDir dir;  // the dialog saves into map.txt in the working directory
   std::remove("map.txt");
   level_reset_for_test();
-  save_dialog_reset_for_test();
 
   std::vector<std::string> lines;
   const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -64,7 +64,6 @@ class Additions : public ::testing::Test {
   void SetUp() override {
     set_state_folder((dir_.path() / "state").string());
     level_reset_for_test();
-    save_dialog_reset_for_test();
     facing_rand_reset();
     fresh_workbench();
   }

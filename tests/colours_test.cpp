@@ -187,7 +187,6 @@ struct EditorRun {
 EditorRun run_editor(bool with_additions, const std::string& keys) {
   level_reset_for_test();
   facing_rand_reset();
-  save_dialog_reset_for_test();
   editor_hooks = EditorHooks{};
   Recorder console;
   std::optional<AdditionsInstalled> additions;

@@ -439,7 +439,6 @@ class UndoInTheProgram : public ::testing::Test {
   static std::string saved_after(const std::string& editor_keys) {
     ScratchDir dir;
     level_reset_for_test();
-    save_dialog_reset_for_test();
     facing_rand_reset();
     Workbench bench{WorkbenchOptions{}};
     bench.install();

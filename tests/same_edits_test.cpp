@@ -27,7 +27,6 @@ class SameEdits : public ::testing::Test {
  protected:
   void SetUp() override {
     level_reset_for_test();
-    save_dialog_reset_for_test();
     bianji_rand = facing_rand;
     facing_rand_reset();
   }

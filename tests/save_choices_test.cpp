@@ -25,7 +25,6 @@ struct DialogRun {
 
 // The level in the state before the run, typed keys, then the dialog's answers.
 DialogRun run(const std::optional<LevelOrigin>& origin, const std::string& keys, const std::vector<std::string>& answers) {
-  save_dialog_reset_for_test();
   AdditionsInstalled additions(WorkbenchOptions{"map.txt", true, ColourMode::never, origin});
   if (origin) {
     std::FILE* in = open_read("map.txt");

@@ -42,7 +42,6 @@ class SaveDialogWithoutDescriptors : public ::testing::Test {
  protected:
   void SetUp() override {
     level_reset_for_test();
-    save_dialog_reset_for_test();
   }
   ScratchDir dir;
 };

@@ -47,7 +47,6 @@ class SaveDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     level_reset_for_test();
-    save_dialog_reset_for_test();
   }
   // One dialog where the last editor frame leaves the output position.
   void run(const std::vector<std::string>& answers) {

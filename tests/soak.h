@@ -280,7 +280,6 @@ inline SoakResult run_soak(int runs, std::size_t keys_per_run, unsigned seed) {
   SoakResult result;
   ScratchDir dir;
   level_reset_for_test();
-  save_dialog_reset_for_test();
   {
     soak_detail::SoakConsole console(runs, keys_per_run, seed, result);
     try {

@@ -35,6 +35,7 @@ struct Model {
   int min_cols = kFullCols, min_rows = kFullRows;
   // The clock time wake_at asked for, or -1.
   std::int64_t wake = -1;
+  LineReading line_reading;
 };
 
 Model& model() {
@@ -67,6 +68,7 @@ const Screen& screen() { return model().screen; }
 
 void reset_model() {
   Model& m = model();
+  m.line_reading = LineReading{};
   m.screen.clear();
   m.screen.clear_dirty();
   m.last_present_unchanged = false;
@@ -261,6 +263,8 @@ void paint(int row, int col, int width, Colour colour) {
 }
 
 bool terminal_has_colours() { return backend().has_colours(); }
+
+LineReading& line_reading() { return model().line_reading; }
 
 void preset_line(std::string_view utf8) { backend().preset_line(std::string(utf8)); }
 

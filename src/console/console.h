@@ -139,6 +139,15 @@ inline constexpr int kSmallRows = 24;
 // output position ends at column 0 of the next line. Returns false at end of input.
 bool read_line(std::string& line);
 
+// Typed lines as formatted input reads them, a piece at a time (the save dialog's prompts): what
+// a read leaves of a line stays for the next read, in this prompt or a later one, as long as the
+// console runs, as a console's own input does.
+struct LineReading {
+  std::string unread;         // the rest of the last line read, with its line end
+  bool at_line_start = true;  // the prompts' output stands at column 0 of a line not written on
+};
+LineReading& line_reading();
+
 // The next read_line starts with this UTF-8 text already typed, echoed as typed text is and
 // edited as it is (Backspace, Ctrl-U); "" for none. Only the next read_line takes it.
 void preset_line(std::string_view utf8);

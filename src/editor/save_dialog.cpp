@@ -17,20 +17,19 @@
 
 namespace {
 
-// What was typed and not read yet: the rest of one line, with its line end. It outlives the
-// dialog, as a console's input does.
-std::string pending;
-// The output position is at column 0 of a line nothing was written on yet (the echo of Enter
-// leaves it there); otherwise the dialog's next message starts a line of its own.
-bool at_line_start = true;
+// What was typed and not read yet (`pending`: the rest of one line, with its line end) and
+// whether the output position is at column 0 of a line nothing was written on yet (the echo of
+// Enter leaves it there; otherwise the dialog's next message starts a line of its own) are the
+// console's: its input outlives the dialog.
+bool& at_line_start() { return con::line_reading().at_line_start; }
 
 void say(const std::string& text) {
   con::print(text);
-  at_line_start = !text.empty() && text.back() == '\n';
+  at_line_start() = !text.empty() && text.back() == '\n';
 }
 
 void start_line() {
-  if (!at_line_start) say("\n");
+  if (!at_line_start()) say("\n");
 }
 
 bool is_blank(char c) {
@@ -39,6 +38,7 @@ bool is_blank(char c) {
 
 // Skips white space, reading further lines as needed; false at end of input.
 bool skip_blanks() {
+  std::string& pending = con::line_reading().unread;
   for (;;) {
     const auto first = std::find_if_not(pending.begin(), pending.end(), is_blank);
     pending.erase(pending.begin(), first);
@@ -46,7 +46,7 @@ bool skip_blanks() {
     std::string line;
     if (!con::read_line(line)) return false;
     pending = line + '\n';
-    at_line_start = true;
+    at_line_start() = true;
   }
 }
 
@@ -54,6 +54,7 @@ enum class Read { ok, not_a_number, end };
 
 // Reads a number as "%d" does: optional sign and digits, held in the 32-bit range.
 Read read_number(std::int32_t& value) {
+  std::string& pending = con::line_reading().unread;
   if (!skip_blanks()) return Read::end;
   std::size_t i = 0;
   const bool negative = pending[0] == '-';
@@ -72,6 +73,7 @@ Read read_number(std::int32_t& value) {
 
 // Reads one word as "%s" does; false at end of input.
 bool read_word(std::string& word) {
+  std::string& pending = con::line_reading().unread;
   if (!skip_blanks()) return false;
   std::size_t end = 0;
   while (end < pending.size() && !is_blank(pending[end])) ++end;
@@ -82,6 +84,7 @@ bool read_word(std::string& word) {
 
 // Asks the choice prompt until a number comes; false at end of input.
 bool ask_choice(std::int32_t& answer) {
+  std::string& pending = con::line_reading().unread;
   const std::string more =
       save_dialog_hooks.more_choices ? save_dialog_hooks.more_choices(*save_dialog_hooks.bench) : std::string();
   say("1.保存  2.不保存" + more + "\n请选择[ ]\b\b");
@@ -101,6 +104,7 @@ enum class Name { ok, end, failed };
 // convert the name at all (for want of resources, not for the name's characters): `failure`
 // is then its reason, and the save fails as a failed write does.
 Name ask_name(std::string& name_gbk, std::string& failure) {
+  std::string& pending = con::line_reading().unread;
   for (;;) {
     say("请输入地图名：");
     // A name to start from is typed in advance, where the prompt reads a new line for the name.
@@ -181,9 +185,4 @@ void save_dialog(const std::string& level_file) {
     start_line();
     say("保存失败：" + reason + "\n");
   }
-}
-
-void save_dialog_reset_for_test() {
-  pending.clear();
-  at_line_start = true;
 }

@@ -31,5 +31,3 @@ struct SaveDialogHooks {
 };
 extern SaveDialogHooks save_dialog_hooks;
 
-// Forgets what was typed at the prompts and not read yet, for tests.
-void save_dialog_reset_for_test();
