@@ -241,4 +241,39 @@ TEST_F(Modes, AKeyWithoutACharacterSaysItDidNothing) {
   EXPECT_EQ(bench().history().undo_count(), 0u);
 }
 
+// Each workbench holds its own additions: what one left (the undo history, the brush, a marked
+// corner, a message, the last run's level for the list) is not there for the next one, while
+// within one workbench the last run's level stays for the next run.
+TEST_F(Modes, EachWorkbenchStartsWithAdditionsOfItsOwn) {
+  {
+    AdditionsInstalled first(WorkbenchOptions{file_, true, ColourMode::never, {}});
+    con::ScriptedConsole console;
+    editor_hooks.run_start(*editor_hooks.bench);
+    mod = 1;
+    press(console, "bdbbv");  // a stroke painted, the brush on again, a corner marked
+    Workbench& b = first.bench;
+    ASSERT_GT(b.history().undo_count(), 0u);
+    ASSERT_TRUE(b.tools().brush_on());
+    ASSERT_TRUE(b.tools().marked());
+    ASSERT_FALSE(b.status().message().empty());
+    editor_hooks.run_end(b);
+    EXPECT_NE(b.safekeeping().previous_run_level(), nullptr);
+    editor_hooks.run_start(b);
+    EXPECT_NE(b.safekeeping().previous_run_level(), nullptr) << "a later run of one workbench";
+    editor_hooks.run_end(b);
+  }
+  AdditionsInstalled second(WorkbenchOptions{file_, true, ColourMode::never, {}});
+  con::ScriptedConsole console;
+  Workbench& b = second.bench;
+  EXPECT_EQ(b.history().undo_count(), 0u);
+  EXPECT_FALSE(b.tools().brush_on());
+  EXPECT_FALSE(b.tools().marked());
+  EXPECT_TRUE(b.status().message().empty());
+  EXPECT_EQ(b.safekeeping().previous_run_level(), nullptr);
+  editor_hooks.run_start(b);
+  EXPECT_EQ(b.history().undo_count(), 0u);
+  EXPECT_EQ(b.safekeeping().previous_run_level(), nullptr);
+  editor_hooks.run_end(b);
+}
+
 }  // namespace
