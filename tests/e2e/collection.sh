@@ -23,11 +23,9 @@ expect_status() { e2e_expect_status "$@"; }
 # beta, C is A copied under the name copy (as the writer writes it, which for A is A's bytes).
 mkdir parts
 python3 - <<'PY'
-def rec(name, tanks=None, bases=None):
-    tanks = tanks or ["0 0 0 0 0 0 0 0"] * 12
-    bases = bases or ["0 0 0"] * 3
-    return (b"\r\n" + name + b"\r\n" + b"".join(t.encode() + b"\r\n" for t in tanks)
-            + b"".join(b.encode() + b"\r\n" for b in bases) + b"".join(b" %d" % (k % 3) for k in range(3000)))
+import level_records
+def rec(name, tanks=None, bases=None):  # every record over the same stripes of terrain
+    return level_records.rec(name, tanks, bases, [k % 3 for k in range(3000)])
 stale = ["0 0 0 0 5 10 10 1", "7 6 5 2 3 30 40 0"] + ["0 0 0 0 3 0 0 0"] * 10
 parts = {
     "A": rec(b"alpha", stale), "A2": rec(b"beta", stale), "C": rec(b"copy", stale),

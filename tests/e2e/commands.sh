@@ -20,12 +20,7 @@ expect_status() { e2e_expect_status "$@"; }
 
 # Level files made here: records of our own, written as the editor writes them.
 python3 - <<'EOF'
-def rec(name, tanks=None, bases=None, terrain=None):
-    tanks = tanks or ["0 0 0 0 0 0 0 0"] * 12
-    bases = bases or ["0 0 0"] * 3
-    terrain = terrain if terrain is not None else [0] * 3000
-    return (b"\r\n" + name + b"\r\n" + b"".join(t.encode() + b"\r\n" for t in tanks)
-            + b"".join(b.encode() + b"\r\n" for b in bases) + "".join(" %d" % v for v in terrain).encode())
+from level_records import rec
 terrain = [0] * 3000
 for k in range(75):
     terrain[k] = 1            # row 0 steel

@@ -18,13 +18,11 @@ run() { e2e_run "$@"; }
 expect_status() { e2e_expect_status "$@"; }
 
 python3 - <<'PY'
-def rec(name, tanks=None, bases=None, steel=0):
-    tanks = tanks or ["0 0 0 0 0 0 0 0"] * 12
-    bases = bases or ["0 0 0"] * 3
+import level_records
+def rec(name, tanks=None, bases=None, steel=0):  # steel on one cell, by its grid index
     terrain = [0] * 3000
     terrain[steel] = 1
-    return (b"\r\n" + name + b"\r\n" + b"".join(t.encode() + b"\r\n" for t in tanks)
-            + b"".join(b.encode() + b"\r\n" for b in bases) + "".join(" %d" % v for v in terrain).encode())
+    return level_records.rec(name, tanks, bases, terrain)
 short = ["0 0 0 0 0 0 0 0"] * 11
 # Record 1 lost a tank line; 2, 3 and 4 are whole.
 open("lost.txt", "wb").write(rec(b"one", short) + rec(b"two", steel=1) + rec(b"three", steel=2) + rec(b"four", steel=3))

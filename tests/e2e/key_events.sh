@@ -8,12 +8,11 @@ set -euo pipefail
 bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-python3 - "$bin" "$dir" <<'PY'
+# The level file is made with level_records.py, beside this script.
+PYTHONPATH="$(cd "$(dirname "$0")" && pwd)${PYTHONPATH:+:$PYTHONPATH}" python3 - "$bin" "$dir" <<'PY'
 import os, pty, select, signal, sys, time
 bin, work = sys.argv[1], sys.argv[2]
-def rec(name, tanks, bases, terrain):
-    return (b"\r\n" + name + b"\r\n" + b"".join(t.encode() + b"\r\n" for t in tanks)
-            + b"".join(b.encode() + b"\r\n" for b in bases) + "".join(" %d" % v for v in terrain).encode())
+from level_records import rec
 none = "0 0 0 0 0 0 0 0"
 open(os.path.join(work, "map.txt"), "wb").write(
     rec(b"drive", ["0 0 0 1 5 30 10 1"] + [none] * 11, ["0 0 0", "0 0 0", "0 0 0"], [0] * 3000))

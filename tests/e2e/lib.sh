@@ -35,6 +35,9 @@
 # with a blank at its second column, so e2e_model_row folds such a glyph and its pad back into
 # one glyph, and the line reads exactly as the program printed it.
 
+# The scripts' level files are made with level_records.py, beside this file.
+export PYTHONPATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
+
 E2E_SOCK="quarvelo-e2e-$$"
 E2E_DIR=$(mktemp -d)
 E2E_WORK="$E2E_DIR/work"

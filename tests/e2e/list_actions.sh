@@ -11,9 +11,9 @@ set -euo pipefail
 python3 - "$E2E_WORK" "$E2E_DIR" <<'PY'
 import sys
 work, out = sys.argv[1], sys.argv[2]
-def rec(name, steel):
-    return (b"\r\n" + name + b"\r\n" + b"0 0 0 0 0 0 0 0\r\n" * 12 + b"0 0 0\r\n" * 3
-            + b"".join(b" 1" if i < steel else b" 0" for i in range(3000)))
+import level_records
+def rec(name, steel):  # steel on the first `steel` cells
+    return level_records.rec(name, terrain=[1 if i < steel else 0 for i in range(3000)])
 a, b, g = rec(b"alpha", 1), rec(b"beta", 2), rec(b"gamma", 3)
 files = {
     "original": a + b + g,

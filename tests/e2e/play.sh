@@ -24,10 +24,7 @@ expect() {  # status, stdout, stderr, what
 # The level of the unit test's recorded play, as map.txt holds it (the tank line: three spares,
 # dir, life, row, column, live), after an empty level; and the players' inputs of that play.
 python3 - <<'PY'
-def rec(name, tanks, bases, terrain):
-    return (b"\r\n" + name + b"\r\n" + b"".join(t.encode() + b"\r\n" for t in tanks)
-            + b"".join(b.encode() + b"\r\n" for b in bases) + "".join(" %d" % v for v in terrain).encode())
-def tank(row, col, life, dir=0): return "0 0 0 %d %d %d %d 1" % (dir, life, row, col)
+from level_records import rec, tank
 none = "0 0 0 0 0 0 0 0"
 terrain = [0] * 3000
 for c in range(75): terrain[18 * 75 + c] = 1 if 34 <= c <= 40 else 2

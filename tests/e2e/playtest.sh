@@ -56,10 +56,7 @@ cmp "$E2E_DIR/with-play.txt" "$E2E_DIR/without-play.txt" || e2e_fail "map.txt di
 # no shell of its can reach 1p (the test must not race it); the second has no enemy tank.
 python3 - "$E2E_WORK/map.txt" <<'PY'
 import sys
-def rec(name, tanks, bases, terrain):
-    return (b"\r\n" + name + b"\r\n" + b"".join(t.encode() + b"\r\n" for t in tanks)
-            + b"".join(b.encode() + b"\r\n" for b in bases) + "".join(" %d" % v for v in terrain).encode())
-def tank(row, col, life, dir=0): return "0 0 0 %d %d %d %d 1" % (dir, life, row, col)
+from level_records import rec, tank
 none = "0 0 0 0 0 0 0 0"
 boxed = [0] * 3000
 for c in range(58, 63): boxed[3 * 75 + c] = boxed[7 * 75 + c] = 1
