@@ -26,21 +26,10 @@ cp "$E2E_WORK/map.txt" "$E2E_DIR/map.before"
 
 # The screen line that holds `text`, counted from 0.
 line_of() { e2e_screen | grep -nF -- "$1" | head -1 | cut -d: -f1 | awk '{print $1 - 1}'; }
-wait_re() {
-  for _ in $(seq 100); do
-    e2e_screen | grep -qE -- "$1" && return 0
-    sleep 0.05
-  done
-  e2e_fail "$size: waited for /$1/"
-}
+wait_re() { e2e_until "$size: /$1/" e2e_screen_matches "$1"; }
 status_row() { e2e_screen | grep -E '^ ?[0-9]+,[0-9]+ ' | tail -1; }
-wait_status() {
-  for _ in $(seq 100); do
-    status_row | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  e2e_fail "$size: the status line does not show '$1': '$(status_row)'"
-}
+status_shows() { status_row | grep -qF -- "$1"; }
+wait_status() { e2e_until "$size: the status line to show '$1'" status_shows "$1"; }
 
 for size in "80 24" "120 40"; do
   set -- "$1" $size

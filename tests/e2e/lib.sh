@@ -10,6 +10,7 @@
 #   e2e_type TEXT                       the text typed literally
 #   e2e_wait_for TEXT [SECONDS]         wait until the screen shows TEXT (a fixed string)
 #   e2e_wait_row N TEXT [SECONDS]       wait until line N is TEXT (trailing blanks removed)
+#   e2e_wait_re REGEX [SECONDS]         wait until the screen matches REGEX (extended, grep -E)
 #   e2e_wait_model_row N TEXT [SECONDS]  wait until e2e_model_row N is TEXT
 #   e2e_until WHAT COMMAND...           run COMMAND every 50 ms until it succeeds; after
 #                                       $E2E_TIMEOUT seconds (default 15) fail, naming WHAT
@@ -172,6 +173,9 @@ e2e_until() {
 
 _e2e_row_is() { [ "$(e2e_row "$1")" = "$2" ]; }
 e2e_wait_row() { E2E_TIMEOUT=${3:-${E2E_TIMEOUT:-15}} e2e_until "line $1 to be '$2'" _e2e_row_is "$1" "$2"; }
+
+e2e_screen_matches() { e2e_screen | grep -qE -- "$1"; }
+e2e_wait_re() { E2E_TIMEOUT=${2:-${E2E_TIMEOUT:-15}} e2e_until "/$1/" e2e_screen_matches "$1"; }
 
 _e2e_model_row_is() { [ "$(e2e_model_row "$1")" = "$2" ]; }
 e2e_wait_model_row() {

@@ -28,27 +28,14 @@ for k, v in files.items():
 open(f"{work}/map.txt", "wb").write(files["original"])
 PY
 
-same() {
-  for _ in $(seq 100); do
-    cmp -s "$E2E_WORK/map.txt" "$E2E_DIR/$1" && return 0
-    sleep 0.05
-  done
-  e2e_fail "$2: map.txt is not the $1 file"
-}
-wait_re() {
-  for _ in $(seq 100); do
-    e2e_screen | grep -qE -- "$1" && return 0
-    sleep 0.05
-  done
-  e2e_fail "waited for /$1/"
-}
+same() { e2e_until "$2: map.txt to be the $1 file" cmp -s "$E2E_WORK/map.txt" "$E2E_DIR/$1"; }
 
 E2E_ARGS=edit e2e_start "$1" 180 50
 e2e_wait_for "当前模块：" 10
 e2e_keys o
 e2e_wait_for "打开关卡" 5
 e2e_keys s
-wait_re "→ +2  beta"
+e2e_wait_re "→ +2  beta"
 
 # d asks; n keeps; d y removes; u puts it back.
 e2e_keys d
@@ -65,11 +52,11 @@ e2e_wait_for "已撤销" 5
 same original "u after the removal"
 
 # J moves beta down, u takes it back, K moves gamma up (the arrow stays on beta, now third).
-wait_re "→ +2  beta"
+e2e_wait_re "→ +2  beta"
 e2e_keys J
 e2e_wait_for "已移到第 3 个" 5
 same moved "J"
-wait_re "→ +3  beta"
+e2e_wait_re "→ +3  beta"
 e2e_keys u
 e2e_wait_for "已撤销" 5
 same original "u after J"
