@@ -181,7 +181,10 @@ TEST_F(Rewrite, NotAFileIsRefused) {
 }
 
 // Another process appends 50 records while this one rewrites the file again and again: every
-// append waits for the rewrite that holds the lock and lands in the file that follows it.
+// append waits for the rewrite that holds the lock and lands in the file that follows it. Each
+// side pauses between its turns, as a program does between two saves: a rewrite taken again the
+// instant the last one ends would leave a waiting save (polling the lock every 10 ms) no turn,
+// and a save gives up after 30 s of lost races, with a reason.
 TEST_F(Rewrite, LosesNoAppendThatRacesIt) {
   write_file("map.txt", A + B);
   const pid_t child = fork();
@@ -201,6 +204,7 @@ TEST_F(Rewrite, LosesNoAppendThatRacesIt) {
     EXPECT_TRUE(r.ok) << r.reason;
     ++rewrites;
     if (waitpid(child, &status, WNOHANG) == child) break;
+    usleep(10000);
   }
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
