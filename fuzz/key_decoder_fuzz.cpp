@@ -70,11 +70,12 @@ bool keys_come_from(const std::string& keys, std::string_view typed) {
 
 // The keys of the whole input read at once, sequence by sequence, by the rules the decoder
 // follows: CSI (ESC [) and SS3 (ESC O) take parameter and intermediate bytes up to a final
-// byte in 0x40..0x7E, and any other byte breaks them off and stands; "ESC [ M" takes three
-// raw bytes more (a mouse report), "ESC [ [" one (a Linux console F key); ESC and
-// intermediates take one final byte in 0x30..0x7E; ESC before ESC or before any other byte
-// is the Escape key. At the end, a lone ESC is the Escape key and any other unfinished
-// sequence is dropped, as after the timeout.
+// byte in 0x40..0x7E, and any other byte breaks them off and stands ("ESC [" or "ESC O" with
+// nothing read after them then being the Escape key and '[' or 'O'); "ESC [ M" takes three
+// raw bytes more (a mouse report), "ESC [ [" one (a Linux console F key); ESC before any other
+// byte is the Escape key, and the byte is read afresh. At the end, a lone ESC is the Escape key,
+// "ESC [" and "ESC O" are two keys, and any other unfinished sequence is dropped, as after the
+// timeout.
 std::string reference_keys(std::string_view in) {
   const std::size_t n = in.size();
   auto at = [&](std::size_t k) { return k < n ? static_cast<unsigned char>(in[k]) : -1; };
@@ -106,16 +107,16 @@ std::string reference_keys(std::string_view in) {
         i = k + 1;
         if (c == '[' && final_byte == 'M' && params.empty()) i = std::min(n, i + 3);
       } else {
-        i = k;  // broken off (or unfinished at the end): the byte, if any, is read afresh
+        // Broken off (or unfinished at the end): the byte, if any, is read afresh. With nothing
+        // after the '[' or 'O', they were the Escape key and that key.
+        if (k == i + 2) {
+          keys += static_cast<char>(kEsc);
+          keys += static_cast<char>(c);
+        }
+        i = k;
       }
-    } else if (c >= 0x20 && c <= 0x2F) {
-      std::size_t k = i + 2;
-      while (at(k) >= 0x20 && at(k) <= 0x2F) ++k;
-      i = at(k) >= 0x30 && at(k) <= 0x7E ? k + 1 : k;
-    } else if (c >= 0x30 && c <= 0x7E) {
-      i += 2;  // a two-byte sequence such as Alt and a letter
     } else {
-      keys += static_cast<char>(kEsc);  // ESC before a control byte: both are keys
+      keys += static_cast<char>(kEsc);  // ESC before any other byte: both are keys
       ++i;
     }
   }

@@ -55,7 +55,6 @@ TEST(KeyDecoder, WholeSequences) {
       {"focus in and out", "\x1b[I\x1b[O", ""},
       {"private-marker arrow is no arrow", "\x1b[?A", ""},
       {"cursor position report", "\x1b[12;40R", ""},
-      {"alt and letter", "\x1bx", ""},
       {"ESC ESC: first is the key", "\x1b\x1b[A", "\x1b" + kUp},
       {"ESC then CR", "\x1b\r", "\x1b\r"},
       {"control byte breaks a CSI off", "\x1b[1\rj", "\rj"},
@@ -103,7 +102,7 @@ TEST(KeyDecoder, LoneEscapeIsTheEscapeKeyOnlyAfterTheWait) {
 // A sequence that stops half way is pending but no lone ESC (it gets the longer wait); when
 // that wait is over it is dropped, and the next byte is a key of its own again.
 TEST(KeyDecoder, UnfinishedSequenceIsDroppedAfterTheWait) {
-  for (const std::string start : {"\x1b[", "\x1b[1;5", "\x1bO", "\x1b[M!", "\x1b[[", "\x1b#"}) {
+  for (const std::string start : {"\x1b[1;5", "\x1bO5", "\x1b[M!", "\x1b[[", "\x1b[<0;1"}) {
     con::KeyDecoder decoder;
     std::string keys;
     decoder.feed(start, keys);
@@ -113,6 +112,50 @@ TEST(KeyDecoder, UnfinishedSequenceIsDroppedAfterTheWait) {
     EXPECT_FALSE(decoder.pending()) << start.substr(1);
     decoder.feed("w", keys);
     EXPECT_EQ(keys, "w") << start.substr(1);
+  }
+}
+
+// Escape and a key that starts no sequence, as Escape typed just before the key sends them
+// (and Alt and the key, which means nothing more here): the Escape key, then the key. Read at
+// once, byte by byte, and with the wait for more over at the end.
+TEST(KeyDecoder, EscapeThenAKeyIsTwoKeys) {
+  const Case cases[] = {
+      {"a letter", "\x1bx", "\x1bx"},
+      {"a capital", "\x1bW", "\x1bW"},
+      {"the finish key", "\x1bp", "\x1bp"},
+      {"a digit", "\x1b" "1", "\x1b" "1"},
+      {"a blank", "\x1b ", "\x1b "},
+      {"a sign", "\x1b#", "\x1b#"},
+      {"a Chinese character", "\x1b文", "\x1b文"},
+      {"Enter", "\x1b\r", "\x1b\r"},
+      {"Escape twice, then a letter", "\x1b\x1bs", "\x1b\x1bs"},
+      {"Escape, then an arrow", "\x1b\x1b[C", "\x1b" + kRight},
+      {"Escape alone", "\x1b", "\x1b"},
+      {"Escape, then '[' alone", "\x1b[", "\x1b["},
+      {"Escape, then 'O' alone", "\x1bO", "\x1bO"},
+      {"Escape, '[' and Enter", "\x1b[\r", "\x1b[\r"},
+      {"Escape, 'O' and a Chinese character", "\x1bO文", "\x1bO文"},
+      {"letters either side", "a\x1bsd", "a\x1bsd"},
+      {"an arrow is still one arrow", "\x1b[A", kUp},
+      {"an SS3 arrow is still one arrow", "\x1bOD", kLeft},
+      {"F1 is still swallowed whole", "\x1bOP", ""},
+      {"F5 is still swallowed whole", "\x1b[15~", ""},
+      {"a sequence cut off is still dropped", "\x1b[1;5", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> bytewise;
+    for (char ch : c.bytes) bytewise.emplace_back(1, ch);
+    for (const auto& reads : {std::vector<std::string>{c.bytes}, bytewise}) {
+      con::KeyDecoder decoder;
+      std::string keys;
+      for (const std::string& r : reads) decoder.feed(r, keys);
+      if (decoder.pending()) decoder.timeout(keys);
+      EXPECT_EQ(keys, c.keys) << c.what << (reads.size() > 1 ? ", byte by byte" : "");
+      // The Escape key given is no key dropped.
+      if (c.keys.find('\x1b') != std::string::npos) {
+        EXPECT_EQ(decoder.take_dropped_keys(), 0) << c.what << ": counted as dropped";
+      }
+    }
   }
 }
 
@@ -228,7 +271,7 @@ TEST(KeyDecoder, CountsTheKeysItDrops) {
       {"F1 (SS3)", "\x1bOP", 1},
       {"F5", "\x1b[15~", 1},
       {"Linux console F1", "\x1b[[A", 1},
-      {"Alt and a letter", "\x1bx", 1},
+      {"Escape and a letter: two keys", "\x1bx", 0},
       {"an arrow", "\x1b[C", 0},
       {"a mouse report", "\x1b[<0;1;1M", 0},
       {"a cursor report", "\x1b[5;9R", 0},

@@ -3,6 +3,7 @@
 // whether it draws ambiguous-width glyphs narrow or wide, in UTF-8 and in GBK.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -306,6 +307,39 @@ TEST_P(PresenterOn, MenuThenOneMoveWritesOnlyTheTwoMarkers) {
   EXPECT_TRUE(term.cursor_hidden);
 }
 
+// Something else shows the cursor behind the presenter's back (another program writing to the
+// terminal, a reset): whatever the next frame writes, it hides the cursor first, without being
+// asked again. A frame with nothing to write writes nothing, the hide included.
+TEST_P(PresenterOn, EveryFrameThatWritesStartsByHidingTheCursor) {
+  draw_menu(1);
+  frame(true);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"the menu arrow moves", [&] { draw_menu(2); }},
+      {"only a colour changes", [&] { screen->paint(4, 5, 2, con::Colour::red); }},
+      {"a glyph at the far right", [&] { screen->move(kCols - 2, kRows - 1), screen->write("■"); }},
+      {"output below the last line", [&] { screen->move(0, kRows - 1), screen->write("名字：\n"); }},
+      {"the screen is cleared", [&] { screen->clear(), draw_menu(3); }},
+      {"what the terminal shows is forgotten", [&] { presenter.forget(); }},
+      {"the terminal is too small", [&] { presenter.resize(100, 30); }},
+      {"there is room again", [&] { presenter.resize(kCols, kRows); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    term.feed("\x1b[?25h");
+    c.change();
+    const std::string bytes = frame(false);
+    ASSERT_GT(bytes.size(), 6u);
+    EXPECT_EQ(bytes.substr(0, 6), "\x1b[?25l");
+    EXPECT_TRUE(term.cursor_hidden);
+    if (!presenter.too_small()) expect_shown("after the change");
+    EXPECT_EQ(frame(false), "") << "nothing changed, nothing written";
+    EXPECT_EQ(frame(true), "") << "asked to hide, with nothing changed";
+  }
+}
+
 // Started over a terminal that was not cleared: only the cells the screen writes change, until
 // the screen is cleared.
 TEST_P(PresenterOn, UnwrittenCellsKeepWhatTheTerminalShowed) {
@@ -532,7 +566,7 @@ TEST(PresenterPlacement, ProbedGlyphsDirectOnceTheWidthIsKnown) {
   screen.move(0, 0);
   screen.write("□□");
   screen.move(0, 0);
-  EXPECT_EQ(presenter.frame(screen, true), "\r" + *con::utf8_to_gbk("□ □ "));
+  EXPECT_EQ(presenter.frame(screen, true), "\x1b[?25l\r" + *con::utf8_to_gbk("□ □ "));
 }
 
 TEST(PresenterPlacement, WidthFromTheTwoReports) {

@@ -135,6 +135,7 @@ class Win32Console : public Backend {
                                    // still shows the user's screen
   std::vector<WORD> row_attributes_ = std::vector<WORD>(Screen::kCols);  // one row's, being written
   bool compare_all_ = true;        // rows may differ that the screen's dirty flags miss
+  bool hide_wanted_ = false;       // the program hides the cursor
   int cursor_col_ = -1, cursor_row_ = -1;  // -1 where the console's cursor is not known
   GetchKeys keys_;                 // the key bytes of the last key taken from _getch
 };
@@ -309,7 +310,11 @@ void Win32Console::move_cursor(int col, int row) {
 }
 
 void Win32Console::present(const Screen& screen, bool hide_cursor) {
-  if (hide_cursor) {
+  // Once the program hides the cursor, every present hides it again first: another program
+  // sharing the console may have shown it meanwhile. It is one call that draws nothing, so
+  // the idle passes, which present once before they wait, pay nothing for it.
+  if (hide_cursor) hide_wanted_ = true;
+  if (hide_wanted_) {
     const CONSOLE_CURSOR_INFO hidden{1, FALSE};
     SetConsoleCursorInfo(out_, &hidden);
   }

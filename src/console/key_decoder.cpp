@@ -109,6 +109,11 @@ void KeyDecoder::report_mouse(int code, int col, int row, bool released) {
 
 void KeyDecoder::timeout(std::string& keys) {
   if (state_ == State::escape) keys += static_cast<char>(kEsc);
+  // "ESC [" or "ESC O" with nothing after it is no sequence either: Escape, then '[' or 'O'.
+  if ((state_ == State::csi || state_ == State::ss3) && params_empty_) {
+    keys += static_cast<char>(kEsc);
+    keys += state_ == State::csi ? '[' : 'O';
+  }
   state_ = State::ground;
 }
 
@@ -179,23 +184,15 @@ void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
         state_ = State::ss3;
       } else if (b == kEsc) {
         keys += static_cast<char>(kEsc);  // the first ESC was the key itself
-      } else if (is_intermediate(b)) {
-        state_ = State::escape_intermediate;
-      } else if (b >= 0x30 && b <= 0x7E) {
-        state_ = State::ground;  // a two-byte sequence such as Alt and a letter
-        ++dropped_keys_;
       } else {
-        // A control byte after ESC: the ESC was the key, the byte is its own key.
+        // Any other byte after ESC: a letter, a digit, a blank, a control byte, the first byte
+        // of a Chinese character. It is what Alt and that key send, and what Escape and the key
+        // typed quickly send; the program gives Alt no meaning, so it is the Escape key and
+        // then the key, both kept.
         keys += static_cast<char>(kEsc);
         state_ = State::ground;
         feed_byte(b, keys);
       }
-      return;
-
-    case State::escape_intermediate:
-      if (is_intermediate(b)) return;
-      state_ = State::ground;
-      if (b < 0x30 || b > 0x7E) feed_byte(b, keys);
       return;
 
     case State::csi:
@@ -232,7 +229,12 @@ void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
         finish_csi(b, keys);
         return;
       }
-      // Anything else breaks the sequence off: drop what was read of it, the byte stands.
+      // Anything else breaks the sequence off: drop what was read of it, the byte stands. Broken
+      // off right after its '[' or 'O', it was none: Escape, then that key.
+      if (params_empty_) {
+        keys += static_cast<char>(kEsc);
+        keys += state_ == State::csi ? '[' : 'O';
+      }
       state_ = State::ground;
       feed_byte(b, keys);
       return;

@@ -1,7 +1,9 @@
 // Turns the bytes a terminal sends for key presses into the key bytes the program reads:
 // arrows become the prefix 0xE0 and a code byte, mouse and cursor position reports and keys
 // reported with their event type (press, repeat, release) go to the caller on their own, every other escape sequence is dropped whole, everything else passes
-// through byte by byte. Pure: no terminal, no clock.
+// through byte by byte. ESC and a byte that starts no sequence (what Alt and a key send, and
+// Escape and a key typed quickly) are the Escape key and that key: the program gives Alt no
+// meaning. Pure: no terminal, no clock.
 #pragma once
 
 #include <string>
@@ -44,12 +46,12 @@ class KeyDecoder {
   // caller waits a shorter time for what follows than for the rest of a longer sequence.
   bool lone_escape() const { return state_ == State::escape; }
 
-  // Nothing more came in time: a lone ESC was the Escape key itself (0x1B); the start of a
-  // longer sequence is dropped, so that one that never ends (Alt and '[' sends "ESC [") does
-  // not take the keys typed after it. The next byte starts afresh.
+  // Nothing more came in time: a lone ESC was the Escape key itself (0x1B), and "ESC [" or
+  // "ESC O" alone the Escape key and '[' or 'O'; the start of a longer sequence is dropped, so
+  // that one that never ends does not take the keys typed after it. The next byte starts afresh.
   void timeout(std::string& keys);
 
-  // How many keys without a character (Home, Delete, a function key, Alt and a letter) were
+  // How many keys without a character (Home, Delete, a function key) were
   // dropped since the last call; they give no key bytes, but the program may tell the user.
   int take_dropped_keys() {
     const int n = dropped_keys_;
@@ -63,7 +65,7 @@ class KeyDecoder {
   bool take_device_answer() { return std::exchange(device_answer_, false); }
 
  private:
-  enum class State { ground, escape, escape_intermediate, csi, ss3, linux_fkey, mouse };
+  enum class State { ground, escape, csi, ss3, linux_fkey, mouse };
 
   void feed_byte(unsigned char b, std::string& keys);
   void finish_csi(unsigned char final_byte, std::string& keys);

@@ -126,12 +126,24 @@ std::string Presenter::notice() const {
 }
 
 std::string Presenter::frame(const Screen& screen, bool hide_cursor) {
-  std::string out;
+  static constexpr char kHide[] = "\x1b[?25l";
   if (hide_cursor) hide_wanted_ = true;
-  if (hide_wanted_ && !cursor_hidden_) {
-    out += "\x1b[?25l";
-    cursor_hidden_ = true;
+  std::string out;
+  if (!hide_wanted_) {
+    draw(screen, out);
+    return out;
   }
+  // Whatever else writes to the terminal (another program, a reset) may have shown the cursor
+  // without our knowing: every frame that writes anything hides it again first. A frame with
+  // nothing to draw writes nothing, unless the cursor is known to be showing.
+  out = kHide;
+  draw(screen, out);
+  if (out.size() == std::size(kHide) - 1 && cursor_hidden_) out.clear();
+  cursor_hidden_ = true;
+  return out;
+}
+
+void Presenter::draw(const Screen& screen, std::string& out) {
   if (too_small()) {
     if (!notice_shown_) {
       std::string text = notice();
@@ -141,7 +153,7 @@ std::string Presenter::frame(const Screen& screen, bool hide_cursor) {
       forget();  // the real screen comes back in full once there is room
       notice_shown_ = true;
     }
-    return out;
+    return;
   }
 
   const int top = std::max(0, screen.row() - vis_rows_ + 1);
@@ -193,7 +205,6 @@ std::string Presenter::frame(const Screen& screen, bool hide_cursor) {
   }
   compare_all_ = false;
   if (!hide_wanted_) cursor_to_output(screen, out);
-  return out;
 }
 
 // The first column from `from` on where the terminal's row r differs from want_, or

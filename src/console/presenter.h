@@ -55,12 +55,13 @@ class Presenter {
   void forget();
 
   // The bytes that make the terminal show `screen` (the rows [top, top + rows)); empty when
-  // it already does. hide_cursor: the cursor is to be hidden from now on; the request goes out
-  // only when the terminal may be showing it.
+  // it already does. hide_cursor: the cursor is to be hidden from now on; once it is, every
+  // frame that writes anything starts with the hide request, as something else may have shown
+  // the cursor since.
   std::string frame(const Screen& screen, bool hide_cursor);
 
-  // Something else may have shown the cursor (a shell while the program was stopped): a cursor
-  // that is to be hidden is hidden again by the next frame.
+  // Something else has shown the cursor (a shell while the program was stopped): a cursor that
+  // is to be hidden is hidden again by the next frame, even one with nothing to draw.
   void cursor_may_show() { cursor_hidden_ = false; }
 
   // The terminal has said how wide it draws the glyphs of kProbedGlyphs; from now on they are
@@ -99,6 +100,7 @@ class Presenter {
   Cell& front(int r, int c) { return front_[static_cast<std::size_t>(r) * vis_cols_ + c]; }
   void clear_front();
   void scroll_front(int lines);
+  void draw(const Screen& screen, std::string& out);
   void draw_row(const Screen& screen, int r, std::string& out);
   void write_unit(const std::vector<Cell>& want, int r, int c, std::string& out);
   int first_difference(int r, int from);
@@ -122,7 +124,7 @@ class Presenter {
   bool notice_shown_ = false;
   int cur_row_ = 0, cur_col_ = 0;    // the terminal cursor; -1 where it is not known
   bool hide_wanted_ = false;          // the program hides the cursor
-  bool cursor_hidden_ = false;        // the terminal is known to have it hidden
+  bool cursor_hidden_ = false;        // no one is known to have shown it since it was hidden
   AmbiguousWidth ambiguous_ = AmbiguousWidth::unknown;
   Colour colour_ = Colour::normal;   // what the terminal writes glyphs in now
   std::vector<Cell> want_;           // the row being drawn, as the terminal should show it

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Escape sequences that never end, in a real terminal: after "ESC [" with nothing more (what
 # Alt and '[' sends) and after a lone ESC, the next key still counts once the wait for the rest
-# is over; a whole arrow sequence still is an arrow.
+# is over; Escape and a key sent together are both keys; a whole arrow sequence still is an arrow.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -29,7 +29,13 @@ e2e_keys Up
 expect_arrow 2
 e2e_keys Down
 expect_arrow 3
+# Escape and a key in one write, as Escape typed quickly before the key, or Alt and the key,
+# send them: the Escape key (ignored) and then the key, which counts.
+e2e_keys -H 1b 77  # ESC w
+expect_arrow 2
+e2e_keys -H 1b 1b 5b 42  # Escape, then the down arrow
+expect_arrow 3
 e2e_type j
 status=$(e2e_wait_exit 15)
 [ "$status" = 0 ] || e2e_fail "exit status $status"
-echo "ok: keys after an unfinished sequence and after a lone ESC count; arrows still work"
+echo "ok: keys after an unfinished sequence, after a lone ESC and right after ESC count; arrows still work"
