@@ -24,6 +24,9 @@ std::optional<std::string> gbk_to_utf8(std::string_view gbk);
 // GB18030 (GBK and its four-byte sequences) to UTF-8; nothing when the bytes are not valid.
 std::optional<std::string> gb18030_to_utf8(std::string_view gb18030);
 
+// UTF-8 to GB18030, for a GB18030 terminal; nothing when the text is not valid UTF-8.
+std::optional<std::string> utf8_to_gb18030(std::string_view utf8);
+
 // The system's text for an errno value, as UTF-8 in the user's language.
 std::string system_reason(int error);
 

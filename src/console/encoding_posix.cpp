@@ -108,4 +108,8 @@ std::optional<std::string> gb18030_to_utf8(std::string_view gb18030) {
   return convert("UTF-8", "GB18030", gb18030, nullptr);
 }
 
+std::optional<std::string> utf8_to_gb18030(std::string_view utf8) {
+  return convert("GB18030", "UTF-8", utf8, nullptr);
+}
+
 }  // namespace con

@@ -11,18 +11,37 @@
 
 #include "console/encoding.h"
 #include "shell/text_out.h"
+#include "storage/level_list.h"
 
 namespace text_out {
 namespace {
 
-bool locale_is_gbk() {
-  static const bool gbk = [] {
+// The locale's code set, as far as the commands tell them apart: GBK (or GB2312, whose bytes
+// are GBK's), GB18030 (GBK and its four-byte characters), or anything else, taken as UTF-8.
+enum class Codeset { utf8, gbk, gb18030 };
+
+Codeset locale_codeset() {
+  static const Codeset codeset = [] {
     std::setlocale(LC_ALL, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return std::strcmp(codeset, "GBK") == 0 || std::strcmp(codeset, "GB18030") == 0 ||
-           std::strcmp(codeset, "GB2312") == 0;
+    const char* name = nl_langinfo(CODESET);
+    if (std::strcmp(name, "GB18030") == 0) return Codeset::gb18030;
+    if (std::strcmp(name, "GBK") == 0 || std::strcmp(name, "GB2312") == 0) return Codeset::gbk;
+    return Codeset::utf8;
   }();
-  return gbk;
+  return codeset;
+}
+
+bool locale_is_gbk() { return locale_codeset() != Codeset::utf8; }
+
+// A word of the locale's bytes as UTF-8; nothing when the bytes are not whole characters of the
+// locale's code set.
+std::optional<std::string> locale_to_utf8(std::string_view bytes) {
+  switch (locale_codeset()) {
+    case Codeset::gb18030: return con::gb18030_to_utf8(bytes);
+    case Codeset::gbk: return con::gbk_to_utf8(bytes);
+    case Codeset::utf8: break;
+  }
+  return std::string(bytes);
 }
 
 std::FILE* file_of(Stream s) { return s == Stream::out ? stdout : stderr; }
@@ -31,7 +50,11 @@ std::FILE* file_of(Stream s) { return s == Stream::out ? stdout : stderr; }
 
 void put(Stream stream, std::string_view utf8) {
   std::string bytes(utf8);
-  if (locale_is_gbk()) bytes = con::utf8_to_gbk(utf8).value_or(bytes);
+  if (locale_codeset() == Codeset::gb18030) {
+    bytes = con::utf8_to_gb18030(utf8).value_or(bytes);
+  } else if (locale_codeset() == Codeset::gbk) {
+    bytes = con::utf8_to_gbk(utf8).value_or(bytes);
+  }
   std::fwrite(bytes.data(), 1, bytes.size(), file_of(stream));
 }
 
@@ -49,13 +72,18 @@ int terminal_columns() {
 }
 
 std::string arg_text(std::string_view arg) {
-  if (locale_is_gbk()) return con::gbk_to_utf8(arg).value_or(std::string(arg));
-  return std::string(arg);
+  if (!locale_is_gbk()) return std::string(arg);
+  // Bytes that are no character of the locale are shown as \xFF, as names in a file are.
+  if (std::optional<std::string> text = locale_to_utf8(arg)) return *text;
+  return name_text(arg);
 }
 
+// The word's characters in GBK, whatever the locale's code set: bytes that are no whole
+// character of it, and characters GBK lacks (GB18030's four-byte ones), give nothing.
 std::optional<std::string> arg_gbk(std::string_view arg) {
-  if (locale_is_gbk()) return std::string(arg);
-  return con::utf8_to_gbk(arg);
+  const std::optional<std::string> utf8 = locale_to_utf8(arg);
+  if (!utf8) return std::nullopt;
+  return con::utf8_to_gbk(*utf8);
 }
 
 std::string last_reason() {
