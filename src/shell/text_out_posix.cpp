@@ -22,7 +22,9 @@ enum class Codeset { utf8, gbk, gb18030 };
 
 Codeset locale_codeset() {
   static const Codeset codeset = [] {
-    std::setlocale(LC_ALL, "");
+    // A category naming a locale that is not installed keeps the others from being set:
+    // the character set still comes from LC_CTYPE.
+    if (std::setlocale(LC_ALL, "") == nullptr) std::setlocale(LC_CTYPE, "");
     const char* name = nl_langinfo(CODESET);
     if (std::strcmp(name, "GB18030") == 0) return Codeset::gb18030;
     if (std::strcmp(name, "GBK") == 0 || std::strcmp(name, "GB2312") == 0) return Codeset::gbk;
