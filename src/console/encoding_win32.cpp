@@ -70,8 +70,11 @@ std::optional<std::string> utf8_to_gbk_checked(std::string_view utf8, std::strin
 
 std::optional<std::string> gbk_to_utf8(std::string_view gbk) { return convert(kGbk, CP_UTF8, gbk); }
 
-// The C runtime's text, which is ASCII.
-std::string system_reason(int error) { return std::strerror(error); }
+// The C runtime's text, which is ASCII, for the errors without words of the program's own.
+std::string system_reason(int error) {
+  if (const char* own = own_reason(error)) return own;
+  return std::strerror(error);
+}
 
 std::optional<std::string> gb18030_to_utf8(std::string_view gb18030) {
   return convert(54936, CP_UTF8, gb18030);  // the GB18030 code page

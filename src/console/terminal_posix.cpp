@@ -669,7 +669,7 @@ int run_on_platform(const std::function<int()>& program) {
   const Charset charset = locale_charset(locale_installed, gb18030);
   int wake[2];
   if (pipe(wake) != 0) {
-    std::perror("quarvelo: pipe");
+    std::fputs(("quarvelo: 无法创建管道：" + system_reason(errno) + "\n").c_str(), stderr);
     return 2;
   }
   for (int fd : wake) {

@@ -88,10 +88,7 @@ std::optional<std::string> arg_gbk(std::string_view arg) {
   return con::utf8_to_gbk(*utf8);
 }
 
-std::string last_reason() {
-  const std::string text = std::strerror(errno);
-  return locale_is_gbk() ? con::gbk_to_utf8(text).value_or(text) : text;
-}
+std::string last_reason() { return con::system_reason(errno); }
 
 bool finish() {
   const bool ok = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;

@@ -103,7 +103,14 @@ expect_status 0 "check warn.txt"
 # Files that cannot be read at all.
 run check missing.txt
 expect_status 2 "check missing.txt"
-[ "$(printf '%s\n' "$err" | wc -l)" = 1 ] && [[ $err == "quarvelo: 无法读取 missing.txt："* ]] || fail "missing: $err"
+[ "$err" = "quarvelo: 无法读取 missing.txt：没有这个文件或目录" ] || fail "missing: $err"
+# A file the user may not read: the reason in the program's words as well (root reads anything).
+if [ "$(id -u)" -ne 0 ]; then
+  printf '\r\n' >locked.txt
+  chmod 000 locked.txt
+  run list locked.txt
+  [ "$err" = "quarvelo: 无法读取 locked.txt：没有权限" ] || fail "locked: $err"
+fi
 mkdir folder.txt
 run list folder.txt
 expect_status 2 "list folder.txt"
