@@ -1,5 +1,5 @@
-// Command text on POSIX: the locale's code set decides the encoding (GBK or UTF-8); the words
-// of the command line are the locale's bytes, paths are used as they are.
+// Command text on POSIX: the locale's code set decides the encoding (GBK, GB18030 or UTF-8);
+// the words of the command line are the locale's bytes, paths are used as they are.
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "console/encoding.h"
 #include "shell/text_out.h"
@@ -39,7 +40,10 @@ bool locale_is_gbk() { return locale_codeset() != Codeset::utf8; }
 // locale's code set.
 std::optional<std::string> locale_to_utf8(std::string_view bytes) {
   switch (locale_codeset()) {
-    case Codeset::gb18030: return con::gb18030_to_utf8(bytes);
+    case Codeset::gb18030:
+      // Read as GBK where the bytes are GBK, so that they convert back to the same bytes.
+      if (std::optional<std::string> text = con::gbk_to_utf8(bytes)) return text;
+      return con::gb18030_to_utf8(bytes);
     case Codeset::gbk: return con::gbk_to_utf8(bytes);
     case Codeset::utf8: break;
   }
@@ -52,10 +56,12 @@ std::FILE* file_of(Stream s) { return s == Stream::out ? stdout : stderr; }
 
 void put(Stream stream, std::string_view utf8) {
   std::string bytes(utf8);
-  if (locale_codeset() == Codeset::gb18030) {
-    bytes = con::utf8_to_gb18030(utf8).value_or(bytes);
-  } else if (locale_codeset() == Codeset::gbk) {
-    bytes = con::utf8_to_gbk(utf8).value_or(bytes);
+  if (locale_is_gbk()) {
+    // GBK's bytes are GB18030's too; a text with a character GBK lacks (a word echoed in a
+    // message) is still the terminal's own in a GB18030 locale.
+    std::optional<std::string> encoded = con::utf8_to_gbk(utf8);
+    if (!encoded && locale_codeset() == Codeset::gb18030) encoded = con::utf8_to_gb18030(utf8);
+    if (encoded) bytes = std::move(*encoded);
   }
   std::fwrite(bytes.data(), 1, bytes.size(), file_of(stream));
 }

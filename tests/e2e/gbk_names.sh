@@ -81,5 +81,9 @@ for charset in ("GBK", "GB18030"):
 status, out, err = run("zh_CN.GBK", "rename", "map.txt", "2", b"x\xff")
 if err.decode("gbk") != "quarvelo: " + unsaveable + "：x\\xFF\n":
     fail(f"the refused word is not shown as x\\xFF: {err!r}")
+# Under GB18030 the refused four-byte character is shown as itself, in the terminal's bytes.
+status, out, err = run("zh_CN.GB18030", "cp", "map.txt", "1", four)
+if err != ("quarvelo: " + unsaveable + "：\U00020000\n").encode("gb18030"):
+    fail(f"the four-byte character is not shown as itself: {err!r}")
 print("ok: rename and cp keep the name rule under GBK and GB18030")
 PY
