@@ -2,9 +2,17 @@
 // editor run does; a 'p' ends the run and the next byte starts a new one. After every frame
 // the level state must hold the editor's invariants, and each screen line must be drawn at its
 // fixed width.
+//
+// An input may begin with the window's size, a line "size 200x30" (columns, then rows); then a
+// window smaller than the editor screen shows the small picture over it in every frame, which
+// must stay inside the window and show the cursor where it says. Without that line the window
+// holds the whole editor screen, so inputs written before the size was part of them mean what
+// they meant.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "check.h"
 #include "console/backend.h"
@@ -12,6 +20,8 @@
 #include "console/scripted_console.h"
 #include "editor/editor.h"
 #include "editor/level.h"
+#include "workbench/mode.h"
+#include "workbench/workbench.h"
 
 namespace {
 
@@ -127,6 +137,47 @@ void check_line_ends() {
   }
 }
 
+// The window size line at the start of the input, taken off it; false, and the input left as it
+// is, when there is none. Sizes are kept to those the small picture is for, from 80 x 24, and
+// to a few times the editor screen.
+bool take_size(std::string_view& input, int& cols, int& rows) {
+  constexpr std::string_view kTag = "size ";
+  if (input.substr(0, kTag.size()) != kTag) return false;
+  std::string_view rest = input.substr(kTag.size());
+  auto number = [&rest](long& n) {
+    std::size_t i = 0;
+    n = 0;
+    for (; i < rest.size() && i < 6 && rest[i] >= '0' && rest[i] <= '9'; ++i) n = n * 10 + (rest[i] - '0');
+    rest.remove_prefix(i);
+    return i > 0;
+  };
+  long c = 0, r = 0;
+  if (!number(c) || rest.empty() || rest[0] != 'x') return false;
+  rest.remove_prefix(1);
+  if (!number(r) || rest.empty() || rest[0] != '\n') return false;
+  input = rest.substr(1);
+  cols = static_cast<int>(std::clamp(c, 80L, 2000L));
+  rows = static_cast<int>(std::clamp(r, 24L, 400L));
+  return true;
+}
+
+// After the small picture: every line the window shows ends before its last column, the field
+// shows the cursor where the canvas puts it, and the field's cells as the picture's glyphs.
+void check_small_picture(SmallView& small, const Canvas& canvas, int cols, int rows) {
+  const con::Screen& screen = con::screen();
+  for (int r = 0; r < rows && r < con::Screen::kRows; ++r)
+    FUZZ_CHECK(con::text_width(screen.line(r)) <= cols - 1);
+  FUZZ_CHECK(canvas.shown_rows >= 1 && canvas.first_row >= 0 && canvas.first_row + canvas.shown_rows <= kRows);
+  FUZZ_CHECK(canvas.field_line + canvas.shown_rows < rows);  // the bottom border, in the window
+  int row = 0, col = 0;
+  FUZZ_CHECK(canvas.cell_on_screen(gb_x, gb_y, row, col));
+  for (int x = canvas.first_row; x < canvas.first_row + canvas.shown_rows; ++x)
+    for (int y = 0; y < kCols; ++y) {
+      FUZZ_CHECK(canvas.cell_on_screen(x, y, row, col));
+      FUZZ_CHECK(screen.at(row, col).ch == static_cast<char32_t>(static_cast<unsigned char>(small.glyph(x, y))));
+    }
+}
+
 void start_run() {  // what the editor run does before its first frame
   origin();
   mod = 0;
@@ -140,16 +191,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   level_reset_for_test();
   facing_rand_reset();  // the facings drawn as in a fresh process
   con::ScriptedConsole console;
+  std::string_view keys(reinterpret_cast<const char*>(data), size);
+  int cols = con::kFullCols, rows = con::kFullRows;
+  take_size(keys, cols, rows);
+  console.cols = cols;
+  console.rows = rows;
+  const bool small = cols < con::kFullCols || rows < con::kFullRows;
+  // The small picture of a workbench that is not installed: the frames stay the editor's own.
+  Workbench bench{WorkbenchOptions{}};
   start_run();
-  for (std::size_t i = 0; i < size; ++i) {
-    console.type(std::string(1, static_cast<char>(data[i])));
+  for (const char key : keys) {
+    console.type(std::string(1, key));
     HideCursor();
     key_bianji();
     gengxin_bianji();
-    mark_line_ends();
+    if (!small) mark_line_ends();
     show_bianji();
     check_level();
-    check_line_ends();
+    if (small) {
+      Canvas canvas;
+      canvas.small = true;
+      canvas.cols = cols;
+      canvas.rows = rows;
+      bench.small_view().draw(canvas, 0);
+      check_small_picture(bench.small_view(), canvas, cols, rows);
+    } else {
+      check_line_ends();
+    }
     if (quit == 1) start_run();
   }
   return 0;

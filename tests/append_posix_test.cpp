@@ -43,7 +43,7 @@ TEST_P(AppendFaults, LeaveTheFileAsItWasAndSayWhy) {
   f.arrange();
   std::string reason;
   EXPECT_FALSE(append_record("map.txt", record_named("lost"), reason));
-  EXPECT_EQ(reason, std::strerror(f.error));
+  EXPECT_EQ(reason, con::system_reason(f.error));
   if (f.left != nullptr) {
     EXPECT_EQ(file_bytes("map.txt"), f.left);
   }
@@ -226,7 +226,7 @@ TEST_F(Append, TinyDiskRunsOutInTheMiddleOfARecord) {
   EXPECT_LT(room, record.size());  // ...but not all of it
   EXPECT_EQ(ok, 0);
   EXPECT_EQ(same, 1) << "the file must be back at its old length and content";
-  EXPECT_STREQ(reason, std::strerror(ENOSPC));
+  EXPECT_EQ(reason, con::system_reason(ENOSPC));
 }
 
 // A read-only file system, with map.txt on it or missing: refused with the system's reason, and
@@ -246,7 +246,7 @@ TEST_F(Append, ReadOnlyFileSystemRefusesAndKeepsTheFile) {
     });
     if (reply.rfind("skip", 0) == 0)
       GTEST_SKIP() << "cannot mount a read-only file system here (" << reply << ")";
-    EXPECT_EQ(reply, "0 1 " + std::to_string(exists) + " " + std::strerror(EROFS))
+    EXPECT_EQ(reply, "0 1 " + std::to_string(exists) + " " + con::system_reason(EROFS))
         << (exists ? "with map.txt" : "without map.txt");
   }
 }
@@ -258,7 +258,7 @@ TEST_F(Append, ALinkIsFollowedOnlyToAFileThatExists) {
   std::filesystem::create_symlink("levels/all.txt", "map.txt");
   std::string reason;
   EXPECT_FALSE(append_record("map.txt", record_named("lost"), reason));
-  EXPECT_EQ(reason, std::strerror(ENOENT));
+  EXPECT_EQ(reason, con::system_reason(ENOENT));
   EXPECT_FALSE(std::filesystem::exists("levels/all.txt"));
   EXPECT_EQ(std::filesystem::read_symlink("map.txt"), "levels/all.txt");
 
@@ -593,8 +593,9 @@ TEST_F(Append, ReasonInAGbkLocaleComesAsUtf8) {
     if (std::system(make.c_str()) == 0) setenv("LOCPATH", dir.path().c_str(), 1);
   }
   const bool have = std::setlocale(LC_ALL, gbk_locale) != nullptr;
-  const std::string system_text = have ? std::strerror(ENOSPC) : "";
-  append_set_seam(AppendSeam{.fail_error = ENOSPC, .fail_after = 0});
+  // An error the program has no words of its own for: the system's text, translated.
+  const std::string system_text = have ? std::strerror(EIO) : "";
+  append_set_seam(AppendSeam{.fail_error = EIO, .fail_after = 0});
   std::string reason;
   const bool ok = append_record("map.txt", "x", reason);
   std::setlocale(LC_ALL, "C");

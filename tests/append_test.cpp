@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/encoding.h"
 #include "append_fixture.h"
 #include "level_record.h"
 #include "storage/level_reader.h"
@@ -35,7 +36,7 @@ TEST_F(Append, FailedSaveLeavesWhatWasThere) {
       std::string reason;
       EXPECT_FALSE(append_record("map.txt", record_named("lost"), reason));
       const int error = fault.fail_error != 0 ? fault.fail_error : fault.flush_error;
-      EXPECT_EQ(reason, std::strerror(error));
+      EXPECT_EQ(reason, con::system_reason(error));
       EXPECT_EQ(file_bytes("map.txt"), held) << std::strerror(error);
     }
   }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "console/encoding.h"
 #include "append_fixture.h"
 
 namespace {
@@ -24,7 +25,7 @@ TEST_F(Append, FailedWriteLeavesTheOldLength) {
     append_set_seam(c.seam);
     std::string reason;
     EXPECT_FALSE(append_record("map.txt", record_named("lost"), reason));
-    EXPECT_EQ(reason, std::strerror(c.error));
+    EXPECT_EQ(reason, con::system_reason(c.error));
     EXPECT_EQ(file_bytes("map.txt"), "\r\nkept\r\n0 0 0");
   }
 }

@@ -1,6 +1,8 @@
 // GBK conversion at the edges: level names and GBK terminals.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -42,4 +44,13 @@ TEST(Encoding, LookAlikesConvertAlikeEverywhere) {
   }
   for (const char* missing : {"・", "〜", "−", "¥"})
     EXPECT_FALSE(con::utf8_to_gbk(missing)) << missing;
+}
+
+// The system errors users meet most read in the program's words; the others keep the system's.
+TEST(Encoding, CommonSystemErrorsInTheProgramsWords) {
+  const std::pair<int, std::string> cases[] = {
+      {ENOENT, "没有这个文件或目录"}, {EACCES, "没有权限"},     {ENOSPC, "磁盘空间不足"},
+      {EROFS, "文件系统只读"},         {EISDIR, "是一个目录"},   {EMLINK, "链接太多"},
+      {EIO, std::strerror(EIO)},       {EMFILE, std::strerror(EMFILE)}};
+  for (const auto& [error, text] : cases) EXPECT_EQ(con::system_reason(error), text) << error;
 }

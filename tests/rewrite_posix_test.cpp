@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "console/encoding.h"
 #include "level_record.h"
 #include "scratch_dir.h"
 #include "storage/append.h"
@@ -67,7 +68,7 @@ TEST_P(RewriteFailures, LeaveTheFileAsItWas) {
   rewrite_set_seam({GetParam().step, ENOSPC});
   const RewriteResult r = rewrite_remove("map.txt", 2);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.reason, std::strerror(ENOSPC));
+  EXPECT_EQ(r.reason, con::system_reason(ENOSPC));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), A + B + C));
   EXPECT_EQ(mode_of("map.txt"), 0640u);
   EXPECT_EQ(file_bytes("map.txt~"), GetParam().backup_replaced ? A + B + C : "older");

@@ -69,12 +69,14 @@ TEST(Show, TheFieldIsTheEditorsWithoutCursorOrPanel) {
   EXPECT_EQ(shown[42], "坦克中心（行,列）：1p (5,5)  2p (5,30)  敌 (15,10) (15,22) (15,34) (15,46) (7,30)");
 }
 
-// The small glyphs are the small editor picture's, cell for cell, the cursor off the field.
+// The small glyphs are the small editor picture's, cell for cell, the cursor off the field;
+// without colours the tanks' centres follow, as after the full field.
 TEST(Show, TheSmallFieldIsTheSmallEditorPictures) {
   busy_level();
   gb_x = gb_y = -1;
   const std::vector<std::string> shown = lines_of(field_picture({false, false, true}));
-  ASSERT_EQ(shown.size(), 42u);
+  ASSERT_EQ(shown.size(), 43u);
+  EXPECT_EQ(shown[42], "坦克中心（行,列）：1p (5,5)  2p (5,30)  敌 (15,10) (15,22) (15,34) (15,46) (7,30)");
   Workbench bench{WorkbenchOptions{}};
   for (int row = 0; row < kRows; ++row) {
     std::string editor = "|";
@@ -243,20 +245,21 @@ TEST(Show, EachStyleDrawsTheKindsOfTheCells) {
   }
 }
 
-// The legend line stands only where nothing else tells the tanks apart: after the full field
+// The legend line stands only where nothing else tells the tanks apart: after either field
 // without colours, and only with a tank on the level; a tank off the level is left out.
 TEST(Show, TheCentresLineOnlyWhereTheTanksLookAlike) {
   busy_level();
   const auto lines = [](const FieldStyle& style) { return lines_of(field_picture(style)).size(); };
   EXPECT_EQ(lines({false, false, false}), 43u);
   EXPECT_EQ(lines({true, false, false}), 42u);
-  EXPECT_EQ(lines({false, false, true}), 42u);
+  EXPECT_EQ(lines({false, false, true}), 43u);
   EXPECT_EQ(lines({true, true, true}), 42u);
 
   level_reset_for_test();
   enemy[7] = tank{20, 40, 1, 3, 1, 0, 0, 0};
   gengxin_bianji();
   EXPECT_EQ(lines_of(field_picture({})).back(), "坦克中心（行,列）：敌 (20,40)");
+  EXPECT_EQ(lines_of(field_picture({false, false, true})).back(), "坦克中心（行,列）：敌 (20,40)");
   level_reset_for_test();
   gengxin_bianji();
   EXPECT_EQ(lines_of(field_picture({})).size(), 42u);

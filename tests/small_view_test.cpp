@@ -189,4 +189,42 @@ TEST_F(SmallPicture, FieldCellsInTheEditorScreensColours) {
   }
 }
 
+
+// Every window from 80 x 24 to 1000 x 60 shows the editor inside it, whether the run starts at
+// that size or a resize brings it there: the small picture, with the cursor where the canvas
+// says, and nothing of the editor screen left past the window's last column but one; or, once the window
+// holds it, the editor screen.
+TEST_F(SmallPicture, EveryWindowSizeDraws) {
+  AdditionsInstalled additions;
+  gb_x = 0;
+  gb_y = 0;
+  auto check = [&](int cols, int rows) {
+    const std::string size = std::to_string(cols) + " x " + std::to_string(rows);
+    const Canvas& c = additions.bench.canvas();
+    const bool full = cols >= con::kFullCols && rows >= con::kFullRows;
+    ASSERT_EQ(c.small, !full) << size;
+    if (full) return;
+    int row = 0, col = 0;
+    ASSERT_TRUE(c.cell_on_screen(gb_x, gb_y, row, col)) << size;
+    ASSERT_EQ(view->at(row, col).ch, U'+') << size;
+    for (int r = 0; r < rows; ++r)
+      ASSERT_LE(con::text_width(view->line(r)), cols - 1) << size << ", line " << r << ": " << view->line(r);
+  };
+  const int starts[][2] = {{80, 24}, {200, 30}, {250, 40}, {1000, 30}, {178, 43}};
+  for (const auto& s : starts) {
+    console.cols = s[0];
+    console.rows = s[1];
+    editor_hooks.run_start(*editor_hooks.bench);
+    press(console, "w");  // at the top already: nothing changes but the message
+    check(s[0], s[1]);
+  }
+  for (int cols = 80; cols <= 1000; ++cols)
+    for (int rows = 24; rows <= 60; ++rows) {
+      console.resize(cols, rows);
+      editor_frame();
+      check(cols, rows);
+      if (HasFatalFailure()) return;
+    }
+}
+
 }  // namespace

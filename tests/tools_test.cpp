@@ -160,9 +160,15 @@ TEST(ToolKeys, TheBrushPaintsTheCellsTheCursorReaches) {
   play1 = tank{10, 10, 1, 5, 0, 0, 0, 0};
   gengxin_bianji();
   at(10, 5, 2);
+  // Turned on over the tank, it paints nothing there; turned on again beside it, it paints the
+  // cell it is turned on at.
+  at(10, 10, 2);
+  press(console, "bb");
+  EXPECT_EQ(map_down[10][10], kEmpty);
+  at(10, 5, 2);
   press(console, "b");
   EXPECT_TRUE(bench().tools().brush_on());
-  EXPECT_EQ(map_down[10][5], kEmpty);  // turning it on paints nothing
+  EXPECT_EQ(map_down[10][5], kBrick);
   // Along row 10, through the tank's body, and on; then down and back left.
   press(console, "dddddddddSa");
   for (int c = 6; c <= 8; ++c) EXPECT_EQ(map_down[10][c], kBrick) << c;
@@ -277,19 +283,20 @@ TEST(ToolKeys, AStrokeIsOneUndoStep) {
   editor_hooks.run_start(*editor_hooks.bench);
   at(5, 5, 1);
   press(console, "j");  // steel at 5,5: the change before the stroke
-  press(console, "bdddsb");
-  for (int c = 6; c <= 8; ++c) EXPECT_EQ(map_down[5][c], kSteel) << c;
-  EXPECT_EQ(map_down[6][8], kSteel);
+  press(console, "dbdddsb");  // from 5,6, where it is turned on, to 6,9
+  for (int c = 6; c <= 9; ++c) EXPECT_EQ(map_down[5][c], kSteel) << c;
+  EXPECT_EQ(map_down[6][9], kSteel);
   EXPECT_EQ(bench().history().undo_count(), 2u);
   press(console, "u");
-  for (int c = 6; c <= 8; ++c) EXPECT_EQ(map_down[5][c], kEmpty) << c;
-  EXPECT_EQ(map_down[6][8], kEmpty);
+  for (int c = 6; c <= 9; ++c) EXPECT_EQ(map_down[5][c], kEmpty) << c;
+  EXPECT_EQ(map_down[6][9], kEmpty);
   EXPECT_EQ(map_down[5][5], kSteel);
   press(console, "u");
   EXPECT_EQ(map_down[5][5], kEmpty);
   // An undo while the brush is on takes back the stroke so far; the stroke goes on after it.
   at(20, 20, 2);
   press(console, "bddud");
+  EXPECT_EQ(map_down[20][20], kEmpty);
   EXPECT_EQ(map_down[20][21], kEmpty);
   EXPECT_EQ(map_down[20][22], kEmpty);
   EXPECT_EQ(map_down[20][21 + 0], kEmpty);

@@ -24,7 +24,16 @@ std::optional<std::string> gbk_to_utf8(std::string_view gbk);
 // GB18030 (GBK and its four-byte sequences) to UTF-8; nothing when the bytes are not valid.
 std::optional<std::string> gb18030_to_utf8(std::string_view gb18030);
 
-// The system's text for an errno value, as UTF-8 in the user's language.
+// UTF-8 to GB18030, for a GB18030 terminal; nothing when the text is not valid UTF-8.
+std::optional<std::string> utf8_to_gb18030(std::string_view utf8);
+
+// Why a system call failed, for an errno value, as UTF-8 in the user's language: the program's
+// own words for the common errors (own_reason), the system's text for the others. Every message
+// that reports a system error takes its reason from here.
 std::string system_reason(int error);
+
+// The program's own words for the system errors users meet most (no such file, no permission,
+// a full disk, a read-only file system, ...); nullptr for the others.
+const char* own_reason(int error);
 
 }  // namespace con

@@ -82,6 +82,7 @@ std::optional<std::string> gbk_to_utf8(std::string_view gbk) {
 
 // strerror's text is in the locale's code set; the console model takes UTF-8.
 std::string system_reason(int error) {
+  if (const char* own = own_reason(error)) return own;
   const char* text = std::strerror(error);
   const char* codeset = nl_langinfo(CODESET);
   if (std::strcmp(codeset, "UTF-8") == 0 || is_ascii(text)) return text;
@@ -106,6 +107,10 @@ std::string system_reason(int error) {
 
 std::optional<std::string> gb18030_to_utf8(std::string_view gb18030) {
   return convert("UTF-8", "GB18030", gb18030, nullptr);
+}
+
+std::optional<std::string> utf8_to_gb18030(std::string_view utf8) {
+  return convert("GB18030", "UTF-8", utf8, nullptr);
 }
 
 }  // namespace con

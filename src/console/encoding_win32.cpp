@@ -70,11 +70,27 @@ std::optional<std::string> utf8_to_gbk_checked(std::string_view utf8, std::strin
 
 std::optional<std::string> gbk_to_utf8(std::string_view gbk) { return convert(kGbk, CP_UTF8, gbk); }
 
-// The C runtime's text, which is ASCII.
-std::string system_reason(int error) { return std::strerror(error); }
+// The C runtime's text, which is ASCII, for the errors without words of the program's own.
+std::string system_reason(int error) {
+  if (const char* own = own_reason(error)) return own;
+  return std::strerror(error);
+}
 
 std::optional<std::string> gb18030_to_utf8(std::string_view gb18030) {
   return convert(54936, CP_UTF8, gb18030);  // the GB18030 code page
+}
+
+// GB18030 holds every character, and its code page takes no flags and no default character.
+std::optional<std::string> utf8_to_gb18030(std::string_view utf8) {
+  const std::optional<std::wstring> wide = to_utf16(CP_UTF8, utf8);
+  if (!wide) return std::nullopt;
+  if (wide->empty()) return std::string();
+  const int len = static_cast<int>(wide->size());
+  const int n = WideCharToMultiByte(54936, 0, wide->data(), len, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::nullopt;
+  std::string out(static_cast<std::size_t>(n), '\0');
+  if (WideCharToMultiByte(54936, 0, wide->data(), len, out.data(), n, nullptr, nullptr) != n) return std::nullopt;
+  return out;
 }
 
 }  // namespace con

@@ -620,7 +620,31 @@ void give_back_on_terminate() {
   std::abort();
 }
 
-Charset locale_charset(bool& gb18030) {
+// The locale that LC_CTYPE names in the environment, as setlocale looks for it.
+const char* ctype_locale_name() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "C";
+}
+
+// Takes the environment's locale; false when the one that gives the character set is not
+// installed, and the program is left with the plain C locale's.
+bool take_locale() {
+  if (std::setlocale(LC_ALL, "") != nullptr) return true;
+  // Another category may name the missing locale: the character set still comes from LC_CTYPE.
+  return std::setlocale(LC_CTYPE, "") != nullptr;
+}
+
+Charset locale_charset(bool installed, bool& gb18030) {
+  if (!installed) {
+    gb18030 = false;
+    std::snprintf(locale_warning, sizeof locale_warning, "quarvelo: 警告：语言环境 %.120s 没有安装，按 UTF-8 输出\n",
+                  ctype_locale_name());
+    std::fputs(locale_warning, stderr);
+    return Charset::utf8;
+  }
   const char* codeset = nl_langinfo(CODESET);
   gb18030 = std::strcmp(codeset, "GB18030") == 0;
   if (std::strcmp(codeset, "UTF-8") == 0) return Charset::utf8;
@@ -636,16 +660,16 @@ Charset locale_charset(bool& gb18030) {
 }  // namespace
 
 int run_on_platform(const std::function<int()>& program) {
-  std::setlocale(LC_ALL, "");
+  const bool locale_installed = take_locale();
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || tcgetattr(STDIN_FILENO, &tty.saved) != 0) {
     std::fputs("quarvelo: 需要在终端中运行\n", stderr);
     return 2;
   }
   bool gb18030 = false;
-  const Charset charset = locale_charset(gb18030);
+  const Charset charset = locale_charset(locale_installed, gb18030);
   int wake[2];
   if (pipe(wake) != 0) {
-    std::perror("quarvelo: pipe");
+    std::fputs(("quarvelo: 无法创建管道：" + system_reason(errno) + "\n").c_str(), stderr);
     return 2;
   }
   for (int fd : wake) {

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -212,7 +214,13 @@ int cli_main(const std::vector<std::string>& args) {
   PlayCommand play;
   play_command_add(app, play, help);
 
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  // Every word after the first "--" is a word of the command, whatever it looks like. The
+  // parser would hand the words after it back to the program's own options once the command has
+  // all the words it must have (`rename 1 -- -x`), so they are kept from it and added after the
+  // words it found.
+  const auto mark = std::find(args.begin(), args.end(), std::string("--"));
+  const std::vector<std::string> after_mark(mark == args.end() ? mark : mark + 1, args.end());
+  std::vector<std::string> reversed(std::make_reverse_iterator(mark), args.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::ArgumentMismatch&) {
@@ -227,6 +235,15 @@ int cli_main(const std::vector<std::string>& args) {
   if (version) {
     text_out::put(Stream::out, std::string("quarvelo ") + QUARVELO_VERSION + "\n");
     return text_out::finish() ? 0 : 2;
+  }
+  if (!after_mark.empty()) {
+    const std::pair<CLI::App*, std::vector<std::string>*> words_of[] = {
+        {list, &list_args}, {check, &check_args}, {show, &show_args}, {edit, &edit_args}, {rm, &rm_args},
+        {rename, &rename_args}, {mv, &mv_args}, {cp, &cp_args}, {play.sub, &play.args}};
+    const auto given = std::find_if(std::begin(words_of), std::end(words_of),
+                                    [](const auto& c) { return c.first->parsed(); });
+    if (given == std::end(words_of)) return usage_error("未知的命令：" + text_out::arg_text(after_mark.front()));
+    given->second->insert(given->second->end(), after_mark.begin(), after_mark.end());
   }
   for (CLI::App* a : {&app, list, check, show, edit, rm, rename, mv, cp, play.sub}) {
     std::vector<std::string> extra = a->remaining();

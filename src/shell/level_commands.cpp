@@ -346,7 +346,8 @@ Words split_file(const std::vector<std::string>& args, std::size_t count_with_fi
 std::optional<std::string> name_word(const std::string& word) {
   std::optional<std::string> gbk = text_out::arg_gbk(word);
   if (const char* refusal = level_name_refusal(gbk)) {
-    say_err(std::string(refusal) + "：" + text_out::arg_text(word));
+    // An empty word has nothing to show after the reason.
+    say_err(word.empty() ? std::string(refusal) : std::string(refusal) + "：" + text_out::arg_text(word));
     return std::nullopt;
   }
   return gbk;
@@ -420,6 +421,12 @@ int run_mv(const std::vector<std::string>& args) {
     const std::int64_t total = count_records(w.path);
     if (total < 0) return 2;
     to = total + to + 1;
+    // Counted from the end, a position before the first is named as the user gave it.
+    if (to < 1) {
+      RewriteResult refused;
+      refused.reason = "没有第 " + w.rest[1] + " 个位置（共 " + std::to_string(total) + " 个关卡）";
+      return rewrite_done(w.path, refused, "");
+    }
   }
   return rewrite_done(w.path, rewrite_move(w.path, r.number, to, r.level.name),
                       "已把" + level_text(r) + " 移到第 " + std::to_string(to) + " 个");

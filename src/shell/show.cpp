@@ -152,11 +152,12 @@ int field_compose(con::Screen& screen, const FieldStyle& style) {
     write_line(screen, 0, "+" + std::string(kCols, '-') + "+");
     for (int r = 0; r < kRows; ++r) compose_small_row(screen, owners, r, style.colours);
     write_line(screen, kRows + 1, "+" + std::string(kCols, '-') + "+");
-    return kRows + 2;
+  } else {
+    write_line(screen, 0, std::string(kFullWidth, '#'));
+    for (int r = 0; r < kRows; ++r) compose_full_row(screen, owners, r, style.colours);
+    write_line(screen, kRows + 1, std::string(kFullWidth, '~'));
   }
-  write_line(screen, 0, std::string(kFullWidth, '#'));
-  for (int r = 0; r < kRows; ++r) compose_full_row(screen, owners, r, style.colours);
-  write_line(screen, kRows + 1, std::string(kFullWidth, '~'));
+  // Without colours, the tanks' centres tell whose each tank is, in either picture.
   if (style.colours) return kRows + 2;
   const std::string legend = tank_legend();
   if (legend.empty()) return kRows + 2;

@@ -1,5 +1,5 @@
-// Command text on POSIX: the locale's code set decides the encoding (GBK or UTF-8); the words
-// of the command line are the locale's bytes, paths are used as they are.
+// Command text on POSIX: the locale's code set decides the encoding (GBK, GB18030 or UTF-8);
+// the words of the command line are the locale's bytes, paths are used as they are.
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -8,21 +8,46 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "console/encoding.h"
 #include "shell/text_out.h"
+#include "storage/level_list.h"
 
 namespace text_out {
 namespace {
 
-bool locale_is_gbk() {
-  static const bool gbk = [] {
-    std::setlocale(LC_ALL, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return std::strcmp(codeset, "GBK") == 0 || std::strcmp(codeset, "GB18030") == 0 ||
-           std::strcmp(codeset, "GB2312") == 0;
+// The locale's code set, as far as the commands tell them apart: GBK (or GB2312, whose bytes
+// are GBK's), GB18030 (GBK and its four-byte characters), or anything else, taken as UTF-8.
+enum class Codeset { utf8, gbk, gb18030 };
+
+Codeset locale_codeset() {
+  static const Codeset codeset = [] {
+    // A category naming a locale that is not installed keeps the others from being set:
+    // the character set still comes from LC_CTYPE.
+    if (std::setlocale(LC_ALL, "") == nullptr) std::setlocale(LC_CTYPE, "");
+    const char* name = nl_langinfo(CODESET);
+    if (std::strcmp(name, "GB18030") == 0) return Codeset::gb18030;
+    if (std::strcmp(name, "GBK") == 0 || std::strcmp(name, "GB2312") == 0) return Codeset::gbk;
+    return Codeset::utf8;
   }();
-  return gbk;
+  return codeset;
+}
+
+bool locale_is_gbk() { return locale_codeset() != Codeset::utf8; }
+
+// A word of the locale's bytes as UTF-8; nothing when the bytes are not whole characters of the
+// locale's code set.
+std::optional<std::string> locale_to_utf8(std::string_view bytes) {
+  switch (locale_codeset()) {
+    case Codeset::gb18030:
+      // Read as GBK where the bytes are GBK, so that they convert back to the same bytes.
+      if (std::optional<std::string> text = con::gbk_to_utf8(bytes)) return text;
+      return con::gb18030_to_utf8(bytes);
+    case Codeset::gbk: return con::gbk_to_utf8(bytes);
+    case Codeset::utf8: break;
+  }
+  return std::string(bytes);
 }
 
 std::FILE* file_of(Stream s) { return s == Stream::out ? stdout : stderr; }
@@ -31,7 +56,13 @@ std::FILE* file_of(Stream s) { return s == Stream::out ? stdout : stderr; }
 
 void put(Stream stream, std::string_view utf8) {
   std::string bytes(utf8);
-  if (locale_is_gbk()) bytes = con::utf8_to_gbk(utf8).value_or(bytes);
+  if (locale_is_gbk()) {
+    // GBK's bytes are GB18030's too; a text with a character GBK lacks (a word echoed in a
+    // message) is still the terminal's own in a GB18030 locale.
+    std::optional<std::string> encoded = con::utf8_to_gbk(utf8);
+    if (!encoded && locale_codeset() == Codeset::gb18030) encoded = con::utf8_to_gb18030(utf8);
+    if (encoded) bytes = std::move(*encoded);
+  }
   std::fwrite(bytes.data(), 1, bytes.size(), file_of(stream));
 }
 
@@ -49,19 +80,21 @@ int terminal_columns() {
 }
 
 std::string arg_text(std::string_view arg) {
-  if (locale_is_gbk()) return con::gbk_to_utf8(arg).value_or(std::string(arg));
-  return std::string(arg);
+  if (!locale_is_gbk()) return std::string(arg);
+  // Bytes that are no character of the locale are shown as \xFF, as names in a file are.
+  if (std::optional<std::string> text = locale_to_utf8(arg)) return *text;
+  return name_text(arg);
 }
 
+// The word's characters in GBK, whatever the locale's code set: bytes that are no whole
+// character of it, and characters GBK lacks (GB18030's four-byte ones), give nothing.
 std::optional<std::string> arg_gbk(std::string_view arg) {
-  if (locale_is_gbk()) return std::string(arg);
-  return con::utf8_to_gbk(arg);
+  const std::optional<std::string> utf8 = locale_to_utf8(arg);
+  if (!utf8) return std::nullopt;
+  return con::utf8_to_gbk(*utf8);
 }
 
-std::string last_reason() {
-  const std::string text = std::strerror(errno);
-  return locale_is_gbk() ? con::gbk_to_utf8(text).value_or(text) : text;
-}
+std::string last_reason() { return con::system_reason(errno); }
 
 bool finish() {
   const bool ok = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;

@@ -55,7 +55,7 @@ std::string arg_text(std::string_view arg) { return std::string(arg); }
 
 std::optional<std::string> arg_gbk(std::string_view arg) { return con::utf8_to_gbk(arg); }
 
-std::string last_reason() { return std::strerror(errno); }
+std::string last_reason() { return con::system_reason(errno); }
 
 bool finish() {
   const bool ok = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/encoding.h"
 #include "storage/append.h"
 #include "storage/record_tail.h"
 #include "storage/windows_reason.h"
@@ -23,7 +24,7 @@ struct Failure {
   explicit operator bool() const { return error != 0 || seam_errno != 0 || read_back_differs; }
   std::string text(const char* path) const {
     if (read_back_differs) return "写入 " + std::string(path) + " 的记录读回时与写入的不同";
-    return seam_errno != 0 ? std::string(std::strerror(seam_errno)) : windows_reason(error);
+    return seam_errno != 0 ? con::system_reason(seam_errno) : windows_reason(error);
   }
 };
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/encoding.h"
 #include "storage/rewrite.h"
 #include "storage/rewrite_plan.h"
 #include "storage/windows_reason.h"
@@ -27,7 +28,7 @@ std::wstring widen(const std::string& utf8) {
 
 // The reason of a failed step: the seam's errno value, or the system's error.
 std::string step_failure(RewriteStep step, DWORD error) {
-  if (seam.fail_at == step) return std::strerror(seam.error);
+  if (seam.fail_at == step) return con::system_reason(seam.error);
   return windows_reason(error != 0 ? error : ERROR_WRITE_FAULT);
 }
 
@@ -113,7 +114,7 @@ RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
         return 0;
       },
       error);
-  if (!written && failure.empty()) failure = std::strerror(error);
+  if (!written && failure.empty()) failure = con::system_reason(error);
   if (failure.empty() && (seam.fail_at == RewriteStep::flush || !FlushFileBuffers(out)))
     failure = step_failure(RewriteStep::flush, GetLastError());
   CloseHandle(out);

@@ -3,7 +3,26 @@
 
 #include <windows.h>
 
+#include <cerrno>
+
+#include "console/encoding.h"
+
 namespace {
+
+// The errno value of the Windows errors the program has words of its own for; 0 for the others.
+int errno_of(unsigned long error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_ACCESS_DENIED: return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_WRITE_PROTECT: return EROFS;
+    case ERROR_DIRECTORY: return ENOTDIR;
+    case ERROR_TOO_MANY_LINKS: return EMLINK;
+    default: return 0;
+  }
+}
 
 std::string utf16_to_utf8(const wchar_t* text, int len) {
   const int n = WideCharToMultiByte(CP_UTF8, 0, text, len, nullptr, 0, nullptr, nullptr);
@@ -15,6 +34,7 @@ std::string utf16_to_utf8(const wchar_t* text, int len) {
 }  // namespace
 
 std::string windows_reason(unsigned long error) {
+  if (const int e = errno_of(error); e != 0) return con::own_reason(e);
   wchar_t* text = nullptr;
   const DWORD len = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -108,7 +108,8 @@ void SmallView::draw(Canvas& canvas, int reserve_below) {
     con::move_to(0, r);
     if (r < status_row) {
       con::print(fit_columns(lines[static_cast<std::size_t>(r)], width));
-      con::print(std::string(static_cast<std::size_t>(layout::kFullCols - width), ' '));
+      // A window wider than the editor screen has nothing of it left past the line's width.
+      con::print(std::string(static_cast<std::size_t>(std::max(0, layout::kFullCols - width)), ' '));
     } else {
       con::print(std::string(static_cast<std::size_t>(layout::kFullCols), ' '));
     }

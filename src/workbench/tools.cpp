@@ -105,6 +105,9 @@ bool Tools::take_key(int key) {
         state_.brush = true;
         history_.stroke(true);
         say("画笔已开：光标移到哪格，就铺上当前地形");
+        // The stroke starts where the cursor is: that cell takes the terrain too, unless a unit
+        // stands on it, as on every cell the cursor reaches.
+        if (map_mid[gb_x][gb_y] == kNoUnit) map_down[gb_x][gb_y] = code;
       }
       return true;
     case 'v': case 'V':

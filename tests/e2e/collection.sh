@@ -106,6 +106,8 @@ rm nosuch|map.txt 中没有名为 nosuch 的关卡
 rm 3|错误
 rename 1 'a b'|名字中不能有空白字符：a b
 rename 1 ''|名字不能为空
+mv 1 -9|无法改写 map.txt：没有第 -9 个位置（共 4 个关卡）
+mv 1 -5|没有第 -5 个位置（共 4 个关卡）
 rename 1 0123456789012345678901234567890|名字太长（最多 30 字节）
 rename 1 '😀'|名字中有无法保存的字符
 rename 9 z|map.txt 中没有第 9 个关卡
@@ -118,6 +120,9 @@ rm|rm 需要 LEVEL
 mv 1|mv 需要 LEVEL 和 POSITION
 rm a b c|rm 只要 FILE 和 LEVEL
 CASES
+# An empty name is said to be empty, with nothing after it.
+run rename 1 ''
+[ "$err" = "quarvelo: 名字不能为空" ] || fail "rename 1 '' said '$err'"
 
 # A map.txt that is a link: the file it points to is rewritten, the link stays.
 mkdir real

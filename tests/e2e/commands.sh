@@ -103,7 +103,14 @@ expect_status 0 "check warn.txt"
 # Files that cannot be read at all.
 run check missing.txt
 expect_status 2 "check missing.txt"
-[ "$(printf '%s\n' "$err" | wc -l)" = 1 ] && [[ $err == "quarvelo: 无法读取 missing.txt："* ]] || fail "missing: $err"
+[ "$err" = "quarvelo: 无法读取 missing.txt：没有这个文件或目录" ] || fail "missing: $err"
+# A file the user may not read: the reason in the program's words as well (root reads anything).
+if [ "$(id -u)" -ne 0 ]; then
+  printf '\r\n' >locked.txt
+  chmod 000 locked.txt
+  run list locked.txt
+  [ "$err" = "quarvelo: 无法读取 locked.txt：没有权限" ] || fail "locked: $err"
+fi
 mkdir folder.txt
 run list folder.txt
 expect_status 2 "list folder.txt"
@@ -132,14 +139,16 @@ run show map.txt 1 --color=always
 case "$out" in *$'\e[90m'*) ;; *) fail "no colours with --color=always" ;; esac
 NO_COLOR=1 run show 1
 case "$out" in *$'\e'*) fail "escape bytes into a pipe" ;; esac
-# --small: one column a cell, the tanks told apart by their glyphs, and no centres line.
+# --small: one column a cell, the players told apart by their glyphs, and the centres line as
+# after the full field.
 run show 1 --small --color=never
 expect_status 0 "show --small"
 printf '%s\n' "$out" | python3 -c '
 import sys
 lines = sys.stdin.read().split("\n")[:-1]
-assert len(lines) == 42, len(lines)
+assert len(lines) == 43, len(lines)
 assert lines[0] == lines[41] == "+" + "-" * 75 + "+", lines[0]
+assert lines[42] == "坦克中心（行,列）：1p (10,10)  2p (10,30)  敌 (30,40)", lines[42]
 assert lines[1] == "|" + "#" * 75 + "|", lines[1]
 assert lines[8] == "|" + " " * 9 + "A" + " " * 65 + "|", lines[8]
 assert lines[9][1:32] == " " * 10 + "1" + " " * 19 + "2", lines[9]

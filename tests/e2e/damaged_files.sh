@@ -80,6 +80,23 @@ run show --color=never -- -x
 expect_status 0 "show -- -x"
 run list -- map.txt
 expect_status 1 "list -- map.txt"
+# The words after "--" are the command's, after those it took before it, even once it has all it
+# needs: a NAME, a LEVEL and a POSITION that start with "-".
+python3 -c 'import level_records as r; open("dash.txt", "wb").write(r.rec(b"one") + r.rec(b"two"))'
+while IFS='|' read -r words said; do
+  # shellcheck disable=SC2086
+  run $words
+  expect_status 0 "$words"
+  [ "$out" = "$said" ] || fail "$words said '$out' (stderr: $err)"
+done <<'CASES'
+rename dash.txt 1 -- -x|已把第 1 个关卡 one 改名为 -x
+rename dash.txt -- -x --help|已把第 1 个关卡 -x 改名为 --help
+cp dash.txt 2 -- --|已把第 2 个关卡 two 复制到 dash.txt #3：--
+mv dash.txt 1 -- -1|已把第 1 个关卡 --help 移到第 3 个
+rm dash.txt -- --|已从 dash.txt 删除了第 2 个关卡 --
+CASES
+run list dash.txt
+[ "$(printf '%s\n' "$out" | awk 'NR > 1 {print $2}' | tr '\n' ' ')" = "two --help " ] || fail "dash.txt after the commands: $out"
 # --color twice: the last one counts.
 run show --color=never --color=always lost.txt 2
 case "$out" in *$'\e'*) ;; *) fail "--color=never --color=always drew no colours" ;; esac

@@ -3,7 +3,8 @@
 # a name that is not valid GBK is refused and a name typed in GBK at the save prompt reaches
 # map.txt; under zh_CN.GB18030 a four-byte character (valid there, but not in GBK) is refused
 # and a GBK name saved; under plain "C" the menu is UTF-8, with the warning said at the start
-# and again once the terminal is given back. Skipped (status 77) when the GBK locale cannot be
+# and again once the terminal is given back, and so is it in a locale that is not installed,
+# whose warning names it. Skipped (status 77) when the GBK locale cannot be
 # made here.
 set -euo pipefail
 bin=$(realpath "$1")
@@ -94,6 +95,8 @@ runs = {
     ], gbk("退出游戏")),
     # Plain C: UTF-8, with the warning at the start and again after the last screen.
     "C": ([(b"ssj", None)], "退出游戏".encode("utf-8")),
+    # A locale no system has: the warning says so, and the menu is UTF-8.
+    "zz_ZZ.UTF-8": ([(b"ssj", None)], "退出游戏".encode("utf-8")),
 }
 with concurrent.futures.ThreadPoolExecutor(len(runs)) as pool:
     done = {lang: pool.submit(run, lang, *args) for lang, args in runs.items()}
@@ -136,5 +139,13 @@ if out.rindex(warning) < out.rindex("退出游戏".encode("utf-8")):
     fail("the warning was not said again after the last screen")
 if "开始游戏".encode("utf-8") not in out:
     fail("menu not in UTF-8 under the C locale")
-print("ok: GBK menu and name, UTF-8 with a warning under C")
+out, status = results["zz_ZZ.UTF-8"]
+if status != 0:
+    fail(f"the run in a locale that is not installed ended with status {status}")
+missing = "quarvelo: 警告：语言环境 zz_ZZ.UTF-8 没有安装，按 UTF-8 输出".encode("utf-8")
+if out.count(missing) != 2:
+    fail(f"the locale that is not installed was said {out.count(missing)} times, not twice: {out[:200]!r}")
+if "开始游戏".encode("utf-8") not in out:
+    fail("menu not in UTF-8 in a locale that is not installed")
+print("ok: GBK menu and name, UTF-8 with a warning under C and in a locale that is not installed")
 PY

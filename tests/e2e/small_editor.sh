@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The editor in the terminal sizes most people have, 80 x 24 and 120 x 40: a level with every
+# The editor in the terminal sizes most people have, 80 x 24 and 120 x 40, and in one wider than
+# the editor screen but too low for it, 200 x 30: a level with every
 # kind of cell is drawn and saved there with the same keys as at 176 x 44, and the three saved
 # records are the same bytes. The small picture shows every kind with a glyph of its own,
 # keeps the cursor in view as it moves down the field, and shows the dialog below the field.
@@ -26,7 +27,7 @@ QUARVELO_CLASSIC=1 e2e_edit "$1" 176 44
 edit_every_kind
 save_as level
 
-for size in "80 24" "120 40"; do
+for size in "80 24" "120 40" "200 30"; do
   set -- "$1" $size
   e2e_edit "$1" "$2" "$3"
   edit_every_kind
@@ -49,4 +50,22 @@ for size in "80 24" "120 40"; do
   cmp -s <(tail -c +$((${#2} + 11)) "$E2E_DIR/level-$2") <(tail -c +10 "$E2E_DIR/level") ||
     e2e_fail "$2 x $3: the saved record differs from the one the same keys make at 176 x 44"
 done
-echo "ok: every kind drawn and saved at 80 x 24 and 120 x 40, the same record as at 176 x 44"
+
+# From the menu in a window wider than the editor screen and too low for it, and resized into
+# another such window while editing: the small picture each time, and the program ends as usual.
+e2e_start "$1" 250 40
+e2e_wait_for "退出游戏" 30
+e2e_keys s j
+e2e_wait_for "当前模块：" 10
+e2e_keys d
+e2e_wait_for "行 0 列 1" 5
+e2e_resize 1000 30
+e2e_keys d
+e2e_wait_for "行 0 列 2" 5
+e2e_keys p
+e2e_wait_for "请选择[" 5
+e2e_keys 2 Enter
+e2e_wait_for "退出游戏" 10
+e2e_keys s j  # the arrow is back on the second entry
+[ "$(e2e_wait_exit)" = 0 ] || e2e_fail "250 x 40, then 1000 x 30: exit status"
+echo "ok: every kind drawn and saved at 80 x 24, 120 x 40 and 200 x 30, the same record as at 176 x 44; the menu at 250 x 40 and a resize to 1000 x 30"

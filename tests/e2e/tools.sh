@@ -28,8 +28,8 @@ status_has "1p --  敌"
 keys j
 status_has "1p 已放置"
 
-# Round to steel (module 1) with the right arrow, which erases nothing; the brush from (11,5)
-# along row 10 cells: the cells of the tank's body keep it.
+# Round to steel (module 1) with the right arrow, which erases nothing; the brush from (11,5),
+# which it paints as it is turned on, along row 10 cells: the cells of the tank's body keep it.
 keys "$(repeat 7 Right)" "$(repeat 7 a)" b
 status_has "画笔开"
 keys "$(repeat 10 d)" b
@@ -74,7 +74,7 @@ e2e_wait_for "已保存！"
 python3 - "$E2E_WORK/expected" <<'EOF'
 import sys
 field = [[0] * 75 for _ in range(40)]
-for col in list(range(6, 11)) + [14, 15]:
+for col in list(range(5, 11)) + [14, 15]:
     field[11][col] = 1                     # the brush stroke, but the tank's cells
 for row in range(20, 24):
     for col in range(30, 36):
