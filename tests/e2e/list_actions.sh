@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The level list's actions and the save dialog's replace, in a real terminal, with map.txt
 # compared byte for byte after each: d and y remove the marked record, u puts it back as it was;
-# J and K move it down and up; r renames it; and a level opened from a record is saved back
+# J and K move it down and up; r renames it, starting from its name; and a level opened from a record is saved back
 # over it with 3, the name prompt starting with its name, and the edit command says where.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -67,9 +67,10 @@ e2e_keys u
 e2e_wait_for "已撤销" 5
 same original "u after K"
 
-# r reads a new name at the foot of the list.
+# r reads a new name at the foot of the list, starting with the record's name; Ctrl-U clears it.
 e2e_keys w r
-e2e_wait_for "新名字" 5
+e2e_wait_for "新名字（回车确定，空行取消）：beta" 5
+e2e_keys C-u
 e2e_type delta
 e2e_keys Enter
 e2e_wait_for "已改名为 delta" 5
