@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The level list's actions and the save dialog's replace, in a real terminal, with map.txt
 # compared byte for byte after each: d and y remove the marked record, u puts it back as it was;
-# J and K move it down and up; r renames it, starting from its name; and a level opened from a record is saved back
-# over it with 3, the name prompt starting with its name, and the edit command says where; the
-# level follows its record as the list renumbers the file, and u works in the list opened again.
+# J and K move it down and up; r renames it, starting from its name; and a level opened from a
+# record is saved back over it with 3, the name prompt starting with its name, and the edit
+# command says where; the level follows its record as the list renumbers the file, and u works
+# in the list opened again.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 
