@@ -53,7 +53,7 @@ std::int64_t after_move(std::int64_t n, std::int64_t from, std::int64_t to) {
 }
 
 // "已被 4 号取代", as the list command marks it, or "".
-std::string superseded_text(const std::int64_t by) {
+std::string superseded_text(std::int64_t by) {
   return by == 0 ? std::string() : "已被 " + std::to_string(by) + " 号取代";
 }
 
