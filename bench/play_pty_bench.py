@@ -2,7 +2,9 @@
 """Terminal figures of the play in the editor, in a 200 x 60 pseudo-terminal: bytes written per
 50 ms step and CPU while the enemies move (1p idle), while 1p is held moving as a key repeat
 holds it (a key every 40 ms), and CPU while the play is paused. The level: three enemies, two
-players, a row of brick and steel, a river and a forest. Prints figures; asserts nothing.
+players, a row of brick and steel, a river and a forest. Then the peak memory (resident set) of
+the menu's "开始游戏" on a level file of 10 000 such levels, the first played and left. Prints
+figures; asserts nothing.
 
 Usage: bench/play_pty_bench.py [path/to/quarvelo]   (default build/quarvelo)
 """
@@ -20,7 +22,7 @@ BINARY = os.path.realpath(sys.argv[1] if len(sys.argv) > 1 else "build/quarvelo"
 TICK = os.sysconf("SC_CLK_TCK")
 
 
-def level_file(folder):
+def level_file(folder, copies=1):
     def rec(name, tanks, bases, terrain):
         return (b"\r\n" + name + b"\r\n" + b"".join(t.encode() + b"\r\n" for t in tanks)
                 + b"".join(b.encode() + b"\r\n" for b in bases) + "".join(" %d" % v for v in terrain).encode())
@@ -40,14 +42,14 @@ def level_file(folder):
     tanks = [tank(34, 20, 5), tank(34, 54, 5), tank(6, 10, 3, 0), tank(6, 37, 3, 2), tank(6, 64, 3, 3)] + [none] * 7
     path = os.path.join(folder, "map.txt")
     with open(path, "wb") as f:
-        f.write(rec(b"battle", tanks, ["38 30 1", "38 44 1", "1 37 1"], terrain))
+        f.write(rec(b"battle", tanks, ["38 30 1", "38 44 1", "1 37 1"], terrain) * copies)
     return path
 
 
 class Program:
-    def __init__(self, args):
+    def __init__(self, args, copies=1):
         folder = tempfile.mkdtemp()
-        level_file(folder)
+        level_file(folder, copies)
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.chdir(folder)
@@ -125,6 +127,22 @@ def main():
     p.wait_for("请选择[")
     p.send(b"2\r")
     os.waitpid(p.pid, 0)
+
+    # The menu's play on 10 000 levels: the first one played, left with Esc, then the program
+    # quits from the menu.
+    p = Program([], copies=10000)
+    p.wait_for("退出游戏", 60)
+    p.send(b"\r")
+    p.wait_for("时间", 60)
+    p.send(b"\x1b")
+    p.wait_for("退出游戏", 60)
+    p.send(b"ss\r")
+    while True:
+        p.read(0.1)
+        pid, _, usage = os.wait4(p.pid, os.WNOHANG)
+        if pid == p.pid:
+            break
+    print("%-44s %7.1f MB peak RSS" % ("menu play, 10 000 levels in the file", usage.ru_maxrss / 1024))
 
 
 if __name__ == "__main__":

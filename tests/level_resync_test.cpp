@@ -94,6 +94,27 @@ TEST(LevelResync, EachDamageCostsItsOwnRecordAndTheOthersKeepTheirNumbers) {
     add("a fault in records 1 and 3", r, {2, 4}, 2);
   }
   {
+    auto r = four();
+    r[1].tanks.erase(r[1].tanks.begin());
+    r[2].tanks[0] = "0 0 x 0 0 0 0 0\r\n";
+    add("record 3's first tank line broken, right after damaged record 2", r, {1, 4}, 2);
+  }
+  {
+    auto r = four();
+    r[1].tanks[0] = "0 0 x 0 0 0 0 0\r\n";
+    r[2].tanks.clear();
+    r[2].bases.clear();
+    add("record 3 only a name and a terrain line, right after damaged record 2", r, {1, 4}, 2);
+  }
+  {
+    auto r = four();
+    r[2].tanks.pop_back();
+    const std::string all = bytes_of(r);
+    const std::string cut = all.substr(0, all.find("\r\nr4\r\n") + 4);
+    table.push_back({"record 3 damaged, record 4 cut after its name", cut, {1, 2}, 2, 0});
+    table.push_back({"record 3 damaged, record 4 cut after its name's line end", cut + "\r\n", {1, 2}, 2, 0});
+  }
+  {
     const std::string all = bytes_of(four());
     table.push_back({"a cut tail", all.substr(0, all.size() - 2500), {1, 2, 3}, 1, 0});
     table.push_back({"the tail cut in record 4's tank lines", all.substr(0, all.size() - 6100), {1, 2, 3}, 1, 0});
@@ -105,13 +126,21 @@ TEST(LevelResync, EachDamageCostsItsOwnRecordAndTheOthersKeepTheirNumbers) {
   for (const Damage& d : table) {
     for (std::size_t piece : {std::size_t{1} << 16, std::size_t{7}}) {
       const ReadAll all = read_all_levels(d.bytes);
-      LevelReader reader(bytes_source(d.bytes, piece), nullptr);
+      std::vector<Diagnostic> said;
+      LevelReader reader(bytes_source(d.bytes, piece), [&](const Diagnostic& x) { said.push_back(x); });
       std::vector<ReadLevel> got;
       ReadLevel r;
       while (reader.next(r)) got.push_back(r);
       EXPECT_EQ(reader.errors(), d.errors) << d.what;
       EXPECT_EQ(reader.warnings(), d.warnings) << d.what;
       EXPECT_EQ(reader.records(), 4) << d.what;
+      // Each fault is told once, in the order of the file.
+      for (std::size_t i = 1; i < said.size(); ++i)
+        EXPECT_TRUE(said[i - 1].line < said[i].line ||
+                    (said[i - 1].line == said[i].line && said[i - 1].column < said[i].column))
+            << d.what << ": " << said[i].line << ":" << said[i].column << " " << said[i].message;
+      EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const Diagnostic& x) { return x.error; }), d.errors)
+          << d.what;
       ASSERT_EQ(got.size(), d.readable.size()) << d.what;
       for (std::size_t i = 0; i < got.size(); ++i) {
         const int number = d.readable[i];

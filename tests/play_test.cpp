@@ -10,6 +10,10 @@
 #include "console/console.h"
 #include "console/scripted_console.h"
 #include "editor/layout.h"
+#include "level_record.h"
+#include "scratch_dir.h"
+#include "shell/menu_hooks.h"
+#include "shell/menu_play.h"
 #include "storage/level_data.h"
 #include "storage/recovery.h"
 #include "workbench/history.h"
@@ -411,3 +415,47 @@ TEST(PlayScreen, WithoutKeyEventsEachPressOrRepeatCountsForOneStep) {
   EXPECT_EQ(steps_with(recorded, game::Action::p1_up).size(), 3u);
   EXPECT_TRUE(r.left);
 }
+
+namespace {
+
+// The menu's play reads each level of the file when its turn comes: a level changed in the file
+// while the one before it is played is played as the file holds it then.
+TEST(MenuPlay, EachLevelIsReadFromTheFileWhenItsTurnComes) {
+  ScratchDir dir;
+  // Won by one shot: 1p right below the enemy base, facing it.
+  Record one;
+  one.name = "one";
+  one.tanks[0] = "0 0 0 0 5 20 10 1\r\n";
+  one.bases[2] = "17 10 1\r\n";
+  Record two = one;
+  two.name = "two";
+  Record two_with_2p = two;
+  two_with_2p.tanks[1] = "0 0 0 0 5 30 60 1\r\n";
+  write_file("map.txt", one.bytes() + two.bytes());
+  menu_play_install("map.txt", ColourMode::never);
+  con::ScriptedConsole console;
+  console.clock_limit_ms = 60000;
+  bool changed = false, next_offered = false, two_players = false;
+  console.on_present = [&](const con::Screen& s, std::int64_t) {
+    std::string screen;
+    for (int r = 0; r < 46; ++r) screen += s.line(r) + "\n";
+    next_offered = next_offered || screen.find("按任意键进入下一关") != std::string::npos;
+    two_players = two_players || screen.find("2p 5 命") != std::string::npos;
+    if (!changed && screen.find("胜利！") != std::string::npos) {
+      write_file("map.txt", one.bytes() + two_with_2p.bytes());
+      changed = true;
+    }
+  };
+  console.type_at(500, "j");
+  console.type_at(3000, "x");
+  console.type_at(4000, "j");
+  console.type_at(7000, "x");
+  EXPECT_TRUE(menu_hooks.start_game());
+  menu_hooks = MenuHooks{};
+  EXPECT_EQ(console.keys_left(), 0u);
+  EXPECT_TRUE(changed);
+  EXPECT_TRUE(next_offered);
+  EXPECT_TRUE(two_players) << "the second level was not played as the file held it then";
+}
+
+}  // namespace

@@ -97,6 +97,33 @@ TEST_F(SaveChoices, AppendingUnderANameTheFileHoldsSaysSo) {
   EXPECT_TRUE(file_bytes("map.txt").ends_with(changed("alpha2").bytes()));
 }
 
+TEST_F(SaveChoices, EnterKeepsTheNameTypedInAdvanceByteForByte) {
+  // Names that are not plain GBK text show as text that stands for them; taken back unedited,
+  // each is its own bytes again, for the replace choice and for appending alike.
+  struct Case {
+    const char* what;
+    std::string stored;
+  };
+  const std::vector<Case> cases = {
+      {"a control byte", "X\x1bY"},
+      {"a UTF-8 character", "\xE5\x85\xB3"},
+      {"a lone byte past ASCII", "a\xFF"},
+      {"GBK characters", "\xB9\xD8\xBF\xA8"},
+  };
+  for (const Case& c : cases) {
+    for (const char* answer : {"3", "1"}) {
+      Record named = beta;
+      named.name = c.stored;
+      write_file("map.txt", alpha.bytes() + named.bytes());
+      const DialogRun r = run(LevelOrigin{"map.txt", 2, c.stored}, keys, {answer, ""});
+      EXPECT_TRUE(shows(r, "请输入地图名：" + name_text(c.stored))) << c.what;
+      const std::string want = std::string(answer) == "3" ? alpha.bytes() + changed(c.stored).bytes()
+                                                          : alpha.bytes() + named.bytes() + changed(c.stored).bytes();
+      EXPECT_TRUE(same_bytes(file_bytes("map.txt"), want)) << c.what << ", answer " << answer;
+    }
+  }
+}
+
 TEST_F(SaveChoices, ALevelOfItsOwnGetsTheDialogAsItIs) {
   const DialogRun r = run(std::nullopt, keys, {"3", "1", "gamma"});
   EXPECT_TRUE(shows(r, "1.保存  2.不保存"));

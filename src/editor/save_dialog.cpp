@@ -109,15 +109,21 @@ Name ask_name(std::string& name_gbk, std::string& failure) {
     say("请输入地图名：");
     // A name to start from is typed in advance, where the prompt reads a new line for the name.
     const bool line_read = std::all_of(pending.begin(), pending.end(), is_blank);
-    if (line_read && save_dialog_hooks.initial_name)
-      con::preset_line(save_dialog_hooks.initial_name(*save_dialog_hooks.bench));
+    PresetName preset;
+    if (line_read && save_dialog_hooks.initial_name) {
+      preset = save_dialog_hooks.initial_name(*save_dialog_hooks.bench);
+      con::preset_line(preset.shown);
+    }
     std::string word;
     const bool got = read_word(word);
     if (line_read && save_dialog_hooks.initial_name) con::preset_line("");
     if (!got) return Name::end;
+    // The name typed in advance, kept as it was: its own bytes, not the text that showed them.
+    const bool kept = !preset.shown.empty() && word == preset.shown;
     const std::optional<std::string> gbk =
-        word.find('\0') == std::string::npos ? con::utf8_to_gbk_checked(word, failure)
-                                              : std::nullopt;
+        kept ? std::optional<std::string>(preset.stored)
+        : word.find('\0') == std::string::npos ? con::utf8_to_gbk_checked(word, failure)
+                                                : std::nullopt;
     if (!gbk && !failure.empty()) return Name::failed;
     const char* refusal = level_name_refusal(gbk);
     if (refusal == nullptr) {

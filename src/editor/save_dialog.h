@@ -11,6 +11,14 @@ void save_dialog(const std::string& level_file);
 
 class Workbench;
 
+// A name typed in advance at the name prompt: the text shown (UTF-8) and the bytes it stands for
+// (GBK, as a record holds them). Given back as shown, it is those bytes exactly, whatever they
+// are (a control byte or a character GBK lacks is shown as text that stands for it).
+struct PresetName {
+  std::string shown;
+  std::string stored;
+};
+
 // What additions may do in the dialog, through the one value that holds them. Every hook may be
 // null, and with all of them null (as in the classic program) the dialog is exactly its own
 // steps.
@@ -20,8 +28,8 @@ struct SaveDialogHooks {
   // whether an answer other than 1 is one of those more choices: it saves too, by save_other.
   std::string (*more_choices)(Workbench&) = nullptr;
   bool (*takes_choice)(Workbench&, std::int32_t answer) = nullptr;
-  // The name the name prompt starts with, typed in advance and editable (UTF-8; "" for none).
-  std::string (*initial_name)(Workbench&) = nullptr;
+  // The name the name prompt starts with, typed in advance and editable (an empty one for none).
+  PresetName (*initial_name)(Workbench&) = nullptr;
   // Said before the level is saved under `name_gbk` for `answer` ("" for nothing).
   std::string (*before_save)(Workbench&, std::int32_t answer, const std::string& name_gbk) = nullptr;
   // Saves for a more choice: true, or false with the reason.

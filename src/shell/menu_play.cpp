@@ -4,9 +4,10 @@
 // entry does what it always did.
 #include "shell/menu_play.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 #include <utility>
-#include <vector>
 
 #include "game/sim.h"
 #include "shell/menu_hooks.h"
@@ -17,35 +18,52 @@
 
 namespace {
 
-std::vector<LevelData> playable_levels(const std::string& level_file) {
-  std::vector<LevelData> levels;
+// A playable level of the level file and where the next one is.
+struct Playable {
+  LevelData level;
+  std::int64_t next = 0;  // the record number of the next playable level, 0 when none follows
+};
+
+// The first playable level whose record number is `from` or later, and the number of the next
+// one after it. The file is read anew for each level played, as far as the one after it, so
+// only these two are ever held whatever the file's size, and it is open only while it is read.
+bool find_playable(const std::string& level_file, std::int64_t from, Playable& out) {
   std::FILE* in = open_read(level_file);
-  if (in == nullptr) return levels;
+  if (in == nullptr) return false;
   LevelReader reader(file_source(in), nullptr);
   ReadLevel r;
+  bool found = false;
+  out.next = 0;
   while (reader.next(r)) {
-    if (game::game_playable(game::game_start(r.level))) levels.push_back(std::move(r.level));
+    if (r.number < from || !game::game_playable(game::game_start(r.level))) continue;
+    if (found) {
+      out.next = r.number;
+      break;
+    }
+    out.level = std::move(r.level);
+    found = true;
   }
   std::fclose(in);
-  return levels;
+  return found;
 }
 
 bool start_game(const std::string& level_file, ColourMode colours) {
-  const std::vector<LevelData> levels = playable_levels(level_file);
-  if (levels.empty()) return false;
-  for (std::size_t i = 0; i < levels.size(); ++i) {
+  Playable playing;
+  if (!find_playable(level_file, 1, playing)) return false;
+  for (;;) {
     PlayOptions options;
-    options.won = i + 1 < levels.size() ? PlayNext::next_level : PlayNext::leave;
+    options.won = playing.next != 0 ? PlayNext::next_level : PlayNext::leave;
     options.lost = PlayNext::retry_or_leave;
     options.colours = colours_wanted(colours);
     for (;;) {
-      const PlayResult result = play_screen(levels[i], options);
+      const PlayResult result = play_screen(playing.level, options);
       if (result.game.outcome == game::Outcome::won && !result.left) break;
       if (result.game.outcome == game::Outcome::lost && result.retry) continue;
       return true;
     }
+    // Won: on to the next level, as the file holds it now.
+    if (playing.next == 0 || !find_playable(level_file, playing.next, playing)) return true;
   }
-  return true;
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ const std::string* LevelReader::record_name() const {
 }
 
 std::size_t LevelReader::held_bytes() const {
-  std::size_t held = buffer_.size() + pending_.capacity() * sizeof(Diagnostic) + skip_text_.capacity() +
-                     candidate_name_.capacity() + resync_tank_.capacity();
+  std::size_t held =
+      buffer_.size() + pending_.capacity() * sizeof(Diagnostic) + skip_text_.capacity() + candidate_name_.capacity();
   for (const Diagnostic& d : pending_) held += d.message.capacity();
   return held;
 }
@@ -311,7 +311,6 @@ void LevelReader::begin_skip() {
   skip_.words = in_values ? count_ : 0;
   skip_text_.clear();
   prev_shape_ = Shape::other;
-  candidate_ = false;
 }
 
 void LevelReader::skip_byte(unsigned char b) {
@@ -329,54 +328,42 @@ void LevelReader::skip_byte(unsigned char b) {
 }
 
 // The shape of the line that ends here decides whether the next record starts: a name line is
-// one word after an empty line (the file's first) or after a terrain line, and it counts only
-// when a tank line follows it. A line of many values is a terrain line even when some of them
+// one word after an empty line (the file's first) or after a terrain line. The record is read
+// from that name on as any record is, so a record whose own lines are damaged too is still
+// counted and its fault told. A line of many values is a terrain line even when some of them
 // are missing, so a record whose terrain line is damaged still ends there.
 void LevelReader::skip_line_end(std::int64_t col, bool crlf) {
-  Shape shape = Shape::other;
-  if (skip_.words >= kCols) {
-    shape = Shape::terrain;
-  } else if (skip_.partial) {
-    // A line that the fault was found at the end of: empty when it ends where it starts.
-    shape = col == 1 ? Shape::empty : Shape::other;
-  } else if (skip_.bytes == 0) {
-    shape = Shape::empty;
-  } else if (skip_.words == 1 && !skip_.blanks && skip_.bytes <= kNameMax) {
-    shape = Shape::word;
-  } else if (skip_.words == kTankValues && skip_.numeric && skip_.bytes <= kTankLineMax) {
-    shape = Shape::tank;
-  }
-  if (candidate_ && shape == Shape::tank) {
+  const Shape shape = skip_shape(col);
+  if ((prev_shape_ == Shape::empty || prev_shape_ == Shape::terrain) && shape == Shape::word) {
     resync_ = true;
-    resync_tank_ = skip_text_;
-    resync_tank_ += crlf ? "\r\n" : "\n";
-  } else if ((prev_shape_ == Shape::empty || prev_shape_ == Shape::terrain) && shape == Shape::word) {
-    candidate_ = true;
     candidate_name_ = skip_text_;
     candidate_line_ = line_;
     candidate_end_col_ = col;
     candidate_crlf_ = crlf;
-  } else {
-    candidate_ = false;
   }
   prev_shape_ = shape;
   skip_ = SkipLine{};
   skip_text_.clear();
 }
 
-// The name line and the tank line just looked at are the head of the next record: it is read
-// from its name line as any record is.
+LevelReader::Shape LevelReader::skip_shape(std::int64_t col) const {
+  if (skip_.words >= kCols) return Shape::terrain;
+  // A line that the fault was found at the end of: empty when it ends where it starts.
+  if (skip_.partial) return col == 1 ? Shape::empty : Shape::other;
+  if (skip_.bytes == 0) return Shape::empty;
+  if (skip_.words == 1 && !skip_.blanks && skip_.bytes <= kNameMax) return Shape::word;
+  return Shape::other;
+}
+
+// The name line just looked at is the head of the next record: it is read from its name line
+// as any record is.
 void LevelReader::resync(ReadLevel& out) {
   resync_ = false;
-  candidate_ = false;
-  const std::string tank_line = std::move(resync_tank_);
-  resync_tank_.clear();
   line_ = candidate_line_;
   start_record(out);
   out.level.name = candidate_name_;
   col_ = static_cast<std::int64_t>(candidate_name_.size()) + 1;
   line_end(candidate_end_col_, candidate_crlf_, out);
-  for (char c : tank_line) feed_byte(static_cast<unsigned char>(c), out);
 }
 
 void LevelReader::end_of_bytes(ReadLevel& out) {
@@ -398,6 +385,14 @@ void LevelReader::end_of_bytes(ReadLevel& out) {
       }
       break;
     case Phase::skip:
+      // The last line, without a line end, is a record's name: that record was cut off there.
+      if ((prev_shape_ == Shape::empty || prev_shape_ == Shape::terrain) && skip_shape(col_) == Shape::word) {
+        const std::string name = skip_text_;
+        start_record(out);
+        out.level.name = name;
+        fail(line_, col_, "关卡记录不完整：文件在这里结束");
+      }
+      break;
     case Phase::done:
       break;
     case Phase::record_start:

@@ -4,8 +4,8 @@
 // one record whatever the size of the file, so a file of any length reads in time linear in it.
 // An error costs its own record only: the reader finds the next record by the shape of the
 // lines (a terrain line ends a record; a record starts with an empty line or a terrain line,
-// then a one-word name line, then a tank line of 8 values), so every record keeps the number
-// it was written with.
+// then a one-word name line), so every record keeps the number it was written with, and one
+// whose own lines are damaged too is still counted, with its fault.
 #pragma once
 
 #include <cstddef>
@@ -69,9 +69,7 @@ class LevelReader {
   enum class Phase { file_start, record_start, name, values, skip, done };
   enum class Sub { value_start, in_value, after_value };
   // The shape of a line read while looking for the next record.
-  enum class Shape { empty, word, tank, terrain, other };
-  // The longest line that can still be a tank line (8 values of 11 bytes, 7 blanks).
-  static constexpr std::size_t kTankLineMax = 8 * 11 + 7;
+  enum class Shape { empty, word, terrain, other };
 
   void feed_byte(unsigned char b, ReadLevel& out);
   void ordinary(unsigned char b, std::int64_t col, ReadLevel& out);
@@ -81,6 +79,7 @@ class LevelReader {
   void begin_skip();
   void skip_byte(unsigned char b);
   void skip_line_end(std::int64_t col, bool crlf);
+  Shape skip_shape(std::int64_t col) const;
   void resync(ReadLevel& out);
   void end_of_bytes(ReadLevel& out);
   void start_record(ReadLevel& out);
@@ -138,13 +137,12 @@ class LevelReader {
     bool in_word = false, blanks = false, numeric = true;
   } skip_;
   Shape prev_shape_ = Shape::other;
-  std::string skip_text_;  // the line's first bytes: a name or a tank line to read again
-  bool candidate_ = false;  // the last line could be a record's name
+  std::string skip_text_;  // the line's first bytes: a name to read again
+  // The name line of the next record, found while looking: read again from it.
   std::string candidate_name_;
   std::int64_t candidate_line_ = 0, candidate_end_col_ = 0;
   bool candidate_crlf_ = false;
   bool resync_ = false;  // a record was found; read it from its name line
-  std::string resync_tank_;
 };
 
 // A source over bytes held in memory, handed out in pieces of at most `piece` bytes.

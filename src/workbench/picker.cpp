@@ -2,10 +2,12 @@
 // list over the field rows of the editor screen (title, rules and side panel stay as the editor
 // draws them), or over the whole window in the small picture, as many entries as fit. Its
 // actions on a record (remove, rename, move) rewrite the level file whole (storage/rewrite.h),
-// and each is one change that u takes back while the list is open.
+// and each is one change that u takes back, in the list opened again too, until the editor run
+// ends; the level being edited keeps pointing at its record as they renumber the file.
 #include "workbench/picker.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <cstdio>
 #include <string>
@@ -35,16 +37,25 @@ struct Entry {
   std::int64_t record = 0;  // the record's number in the file; 0 for a level held in memory
   const LevelData* held = nullptr;
   std::string stored_name;  // the name's bytes as the file holds them
+  std::int64_t superseded_by = 0;  // a newer record of the same name, or 0
 };
 
-// A change the list made to the file, and how to take it back.
-struct ListChange {
-  enum Kind { removed, renamed, moved } kind;
-  std::int64_t record = 0;  // removed: where it was; renamed: which; moved: where it went
-  std::int64_t from = 0;    // moved: where it came from
-  std::string bytes;        // removed: the record; renamed: the old name (GBK)
-  std::string name;         // the record's name (GBK) after the change
-};
+// Where record `n` stands once record `gone` is taken out: 0 for that record itself.
+std::int64_t after_remove(std::int64_t n, std::int64_t gone) { return n == gone ? 0 : n > gone ? n - 1 : n; }
+// Where record `n` stands once a record is put in as record `at`.
+std::int64_t after_insert(std::int64_t n, std::int64_t at) { return n >= at ? n + 1 : n; }
+// Where record `n` stands once record `from` is moved to become record `to`.
+std::int64_t after_move(std::int64_t n, std::int64_t from, std::int64_t to) {
+  if (n == from) return to;
+  if (from < to && n > from && n <= to) return n - 1;
+  if (to < from && n >= to && n < from) return n + 1;
+  return n;
+}
+
+// "已被 4 号取代", as the list command marks it, or "".
+std::string superseded_text(std::int64_t by) {
+  return by == 0 ? std::string() : "已被 " + std::to_string(by) + " 号取代";
+}
 
 // The text cut or padded to exactly `width` columns; a cut text ends in "..".
 std::string fit(const std::string& text, int width) {
@@ -70,7 +81,10 @@ std::string right(const std::string& text, int width) {
 
 class ListMode : public Mode {
  public:
-  ListMode(const std::string& path, Safekeeping& keeping) : path_(path), keeping_(keeping) { gather(); }
+  ListMode(const std::string& path, Safekeeping& keeping, ListChanges& changes)
+      : path_(path), keeping_(keeping), changes_(changes.done) {
+    gather();
+  }
 
   bool key(ModeHost& host, const con::Input& in) override {
     const int k = in.code;
@@ -81,7 +95,7 @@ class ListMode : public Mode {
       // The question of d: y removes, any other key keeps the record.
       asking_ = false;
       if (!arrow && (k == 'y' || k == 'Y'))
-        remove_selected();
+        remove_selected(host);
       else
         say("没有删除");
       return true;
@@ -100,11 +114,11 @@ class ListMode : public Mode {
         say("删除第 " + e->number + " 个关卡 " + e->name + "？按 y 删除，其他键不删");
       }
     } else if (!arrow && k == 'r') {
-      rename_selected();
+      rename_selected(host);
     } else if (!arrow && (k == 'J' || k == 'K')) {
-      move_selected(k == 'J' ? 1 : -1);
+      move_selected(host, k == 'J' ? 1 : -1);
     } else if (!arrow && k == 'u') {
-      undo();
+      undo(host);
     }
     return true;
   }
@@ -129,13 +143,17 @@ class ListMode : public Mode {
   }
 
   void draw(ModeHost&, const Canvas& c) override {
-    // Over the field between its borders on the editor screen; the whole window in the small
-    // picture, its last column left alone.
-    const int top = c.small ? 0 : c.top;
-    const int left = c.small ? 0 : c.left - 1;
-    const int width = c.small ? c.cols - 3 : c.width;
-    const int rows = c.small ? c.rows : c.height;
-    draw_list(top, left, width, rows);
+    // Over the field between its borders on the editor screen, whose rules above and below it
+    // close the box; the whole window in the small picture, in a box of its own, its last
+    // column left alone.
+    if (!c.small) return draw_list(c.top, c.left - 1, c.width, c.height);
+    const int width = c.cols - 3;
+    const std::string rule = "+" + std::string(static_cast<std::size_t>(std::max(0, width)), '-') + "+";
+    con::move_to(0, 0);
+    con::print(rule);
+    con::move_to(0, c.rows - 1);
+    con::print(rule);
+    draw_list(1, 0, width, c.rows - 2);
   }
 
  private:
@@ -167,7 +185,13 @@ class ListMode : public Mode {
       if (record != 0 && entries_[static_cast<std::size_t>(i)].record == record) selected_ = i;
   }
 
-  void remove_selected() {
+  // The level being edited, when it came from a record of this file.
+  std::optional<LevelOrigin> own_origin(ModeHost& host) const {
+    const std::optional<LevelOrigin>& o = host.level_origin();
+    return o && o->file == path_ ? o : std::nullopt;
+  }
+
+  void remove_selected(ModeHost& host) {
     const Entry* e = selected_record();
     if (e == nullptr) return;
     const std::int64_t record = e->record;
@@ -175,32 +199,49 @@ class ListMode : public Mode {
     const std::string stored = e->stored_name;
     RewriteResult r = rewrite_remove(path_, record, stored);
     if (!r) return say("删除失败：" + r.reason);
-    changes_.push_back({ListChange::removed, record, 0, std::move(r.record), stored});
+    bool was_origin = false;
+    if (std::optional<LevelOrigin> o = own_origin(host)) {
+      // The level's record gone, the level is one of its own until u puts the record back.
+      o->record = after_remove(o->record, record);
+      was_origin = o->record == 0;
+      host.set_origin(was_origin ? std::nullopt : o);
+    }
+    changes_.push_back({ListChange::removed, record, 0, std::move(r.record), stored, was_origin});
     regather(0);
     say("已删除第 " + shown + "（u 撤销）");
   }
 
-  void rename_selected() {
+  void rename_selected(ModeHost& host) {
     const Entry* e = selected_record();
     if (e == nullptr) return;
     const std::int64_t record = e->record;
     const std::string old_name = e->stored_name;
-    // The new name is read at the foot of the list, as the save dialog reads one.
+    const std::string shown_name = e->name;
+    // The new name is read at the foot of the list, as the save dialog reads one, starting
+    // with the record's name typed in advance.
     con::move_to(foot_left_ + 1, foot_row_);
     con::print(fit(" 新名字（回车确定，空行取消）：", foot_width_));
     con::move_to(foot_left_ + 1 + con::text_width(" 新名字（回车确定，空行取消）："), foot_row_);
+    con::preset_line(shown_name);
     std::string line;
-    if (!con::read_line(line) || line.empty()) return say("没有改名");
+    const bool got = con::read_line(line);
+    con::preset_line("");
+    // The name as it was typed in advance stands for the record's own bytes: nothing to change.
+    if (!got || line.empty() || line == shown_name) return say("没有改名");
     const std::optional<std::string> gbk = con::utf8_to_gbk(line);
     if (const char* refusal = level_name_refusal(gbk)) return say(std::string("没有改名：") + refusal);
     RewriteResult r = rewrite_rename(path_, record, *gbk, old_name);
     if (!r) return say("改名失败：" + r.reason);
+    if (std::optional<LevelOrigin> o = own_origin(host); o && o->record == record) {
+      o->name = *gbk;
+      host.set_origin(o);
+    }
     changes_.push_back({ListChange::renamed, record, 0, old_name, *gbk});
     regather(record);
     say("已改名为 " + line + "（u 撤销）");
   }
 
-  void move_selected(int by) {
+  void move_selected(ModeHost& host, int by) {
     const Entry* e = selected_record();
     if (e == nullptr) return;
     const std::int64_t from = e->record;
@@ -209,12 +250,16 @@ class ListMode : public Mode {
     const std::string stored = e->stored_name;
     RewriteResult r = rewrite_move(path_, from, to, stored);
     if (!r) return say("移动失败：" + r.reason);
+    if (std::optional<LevelOrigin> o = own_origin(host)) {
+      o->record = after_move(o->record, from, to);
+      host.set_origin(o);
+    }
     changes_.push_back({ListChange::moved, to, from, {}, stored});
     regather(to);
     say("已移到第 " + std::to_string(to) + " 个（u 撤销）");
   }
 
-  void undo() {
+  void undo(ModeHost& host) {
     if (changes_.empty()) return say("列表中没有可撤销的修改");
     const ListChange c = changes_.back();
     RewriteResult r;
@@ -225,6 +270,18 @@ class ListMode : public Mode {
       case ListChange::moved: r = rewrite_move(path_, c.record, c.from, c.name); mark = c.from; break;
     }
     if (!r) return say("撤销失败：" + r.reason);
+    if (c.kind == ListChange::removed && c.was_origin) {
+      host.set_origin(LevelOrigin{path_, c.record, c.name});
+    } else if (std::optional<LevelOrigin> o = own_origin(host)) {
+      switch (c.kind) {
+        case ListChange::removed: o->record = after_insert(o->record, c.record); break;
+        case ListChange::renamed:
+          if (o->record == c.record) o->name = c.bytes;
+          break;
+        case ListChange::moved: o->record = after_move(o->record, c.record, c.from); break;
+      }
+      host.set_origin(o);
+    }
     changes_.pop_back();
     regather(mark);
     say("已撤销");
@@ -264,6 +321,12 @@ class ListMode : public Mode {
       last_record_ = std::max<std::int64_t>(last_record_, r.number);
     }
     std::fclose(in);
+    // The newest record of a name supersedes the older ones, as the list command marks them.
+    std::map<std::string, std::int64_t> newest;
+    for (const Entry& e : entries_)
+      if (e.record != 0) newest[e.stored_name] = std::max(newest[e.stored_name], e.record);
+    for (Entry& e : entries_)
+      if (e.record != 0 && newest[e.stored_name] > e.record) e.superseded_by = newest[e.stored_name];
     foot_ = path + "：" + std::to_string(records) + " 个关卡";
     if (unreadable > 0) foot_ += "，" + std::to_string(unreadable) + " 个无法读取（quarvelo check 可查看原因）";
     if (reader.read_failed()) foot_ += "，读取中断";
@@ -298,12 +361,22 @@ class ListMode : public Mode {
     return why.has_value();
   }
 
-  std::string entry_row(const Entry& e, bool marked, int name_width) const {
+  // A record's row; the mark of a superseded record after the counts where the box has room
+  // for it, else at the end of the name's column, the name cut shorter for it.
+  std::string entry_row(const Entry& e, bool marked, int name_width, int width) const {
     std::string row = marked ? "→" : "  ";  // both two columns
-    row += right(e.number, 6) + "  " + fit(e.name, name_width);
+    const std::string mark = superseded_text(e.superseded_by);
+    const int mark_width = con::text_width(mark);
+    const bool mark_after = 2 + 6 + 2 + name_width + kCountsWidth + 2 + mark_width <= width;
+    if (mark.empty() || mark_after) {
+      row += right(e.number, 6) + "  " + fit(e.name, name_width);
+    } else {
+      row += right(e.number, 6) + "  " + fit(e.name, std::max(2, name_width - mark_width - 1)) + " " + mark;
+    }
     for (int v : {e.counts.players, e.counts.enemies, e.counts.bases, e.counts.steel, e.counts.brick,
                   e.counts.river, e.counts.forest})
       row += right(std::to_string(v), 6);
+    if (!mark.empty() && mark_after) row += "  " + mark;
     return row;
   }
 
@@ -332,7 +405,7 @@ class ListMode : public Mode {
       } else {
         const int i = top_ + r - 2;
         if (i < static_cast<int>(entries_.size())) {
-          row = entry_row(entries_[static_cast<std::size_t>(i)], i == selected_, name_width);
+          row = entry_row(entries_[static_cast<std::size_t>(i)], i == selected_, name_width, width);
         } else if (entries_.empty() && r == 2) {
           row = "  （没有可以打开的关卡）";
         }
@@ -350,7 +423,7 @@ class ListMode : public Mode {
   std::string foot_;
   std::string said_;  // what the last action did, shown in the foot instead of the count
   bool asking_ = false;  // d asked whether to remove
-  std::vector<ListChange> changes_;
+  std::vector<ListChange>& changes_;  // the run's, kept when the list closes
   std::int64_t last_record_ = 0;
   int foot_row_ = 0, foot_left_ = 0, foot_width_ = 1;
   int selected_ = 0;
@@ -361,6 +434,6 @@ class ListMode : public Mode {
 
 }  // namespace
 
-std::unique_ptr<Mode> list_mode(const std::string& level_file, Safekeeping& keeping) {
-  return std::make_unique<ListMode>(level_file, keeping);
+std::unique_ptr<Mode> list_mode(const std::string& level_file, Safekeeping& keeping, ListChanges& changes) {
+  return std::make_unique<ListMode>(level_file, keeping, changes);
 }

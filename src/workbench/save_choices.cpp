@@ -48,9 +48,10 @@ bool SaveChoices::takes_choice(const std::optional<LevelOrigin>& origin, std::in
   return answer == kReplace && replaced_record(origin) != nullptr;
 }
 
-std::string SaveChoices::initial_name(const std::optional<LevelOrigin>& origin) const {
+PresetName SaveChoices::initial_name(const std::optional<LevelOrigin>& origin) const {
   const LevelOrigin* o = replaced_record(origin);
-  return o == nullptr ? std::string() : name_text(o->name);
+  if (o == nullptr) return {};
+  return {name_text(o->name), o->name};
 }
 
 std::string SaveChoices::before_save(std::int32_t answer, const std::string& name_gbk) const {

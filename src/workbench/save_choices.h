@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "editor/save_dialog.h"
 #include "workbench/mode.h"
 
 // Each hook is told where the level being edited came from (`origin`, none for a level of its
@@ -21,7 +22,7 @@ class SaveChoices {
   // The save dialog's hooks (save_dialog.h), joined to it by the workbench.
   std::string more_choices(const std::optional<LevelOrigin>& origin) const;
   bool takes_choice(const std::optional<LevelOrigin>& origin, std::int32_t answer) const;
-  std::string initial_name(const std::optional<LevelOrigin>& origin) const;
+  PresetName initial_name(const std::optional<LevelOrigin>& origin) const;
   std::string before_save(std::int32_t answer, const std::string& name_gbk) const;
   bool save_other(const std::optional<LevelOrigin>& origin, std::int32_t answer, const std::string& name_gbk,
                   std::string& reason);

@@ -74,6 +74,7 @@ void Workbench::run_start() {
   // a tank or a covered base). After the reset of a classic run this changes nothing.
   gengxin_bianji();
   history_.run_start();
+  list_changes_ = ListChanges{};
   safekeeping_.run_start();
   watch_.start();
   input_seen_ = false;
@@ -221,7 +222,7 @@ bool Workbench::editing_key(const con::Input& in) {
       return true;
     }
     if (key == 'o') {
-      open(list_mode(options_.level_file, safekeeping_));
+      open(list_mode(options_.level_file, safekeeping_, list_changes_));
       return true;
     }
     if (key == 't' || key == 'T') {

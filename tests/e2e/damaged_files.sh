@@ -27,6 +27,9 @@ short = ["0 0 0 0 0 0 0 0"] * 11
 # Record 1 lost a tank line; 2, 3 and 4 are whole.
 open("lost.txt", "wb").write(rec(b"one", short) + rec(b"two", steel=1) + rec(b"three", steel=2) + rec(b"four", steel=3))
 far = ["0 0 0 0 5 2147483647 2147483647 1"] + ["0 0 0 0 0 0 0 0"] * 11
+# Record 2 lost a tank line and record 3, right after it, has a broken first tank line.
+broken = ["0 0 x 0 0 0 0 0"] + ["0 0 0 0 0 0 0 0"] * 11
+open("chain.txt", "wb").write(rec(b"one") + rec(b"two", short) + rec(b"three", broken) + rec(b"four", steel=3))
 open("far.txt", "wb").write(rec(b"far", far) + rec(b"base", bases=["40 0 1", "0 0 0", "0 0 0"]) +
                             rec(b"stale", ["0 0 0 0 5 2147483647 -2147483648 0"] + ["0 0 0 0 0 0 0 0"] * 11))
 PY
@@ -40,6 +43,18 @@ expect_status 0 "show lost.txt 3"
 [ "$(printf '%s\n' "$out" | sed -n 2p | cut -c1-8)" = "|    ■" ] || fail "show lost.txt 3 is not record 3: $out"
 run check lost.txt
 [ "$out" = "lost.txt：4 个关卡（3 个可读），1 个错误，0 个警告" ] || fail "check lost.txt: $out"
+
+# Two damaged records in a row: both listed, each error told once.
+run list chain.txt
+expect_status 1 "list chain.txt"
+[ "$(printf '%s\n' "$out" | awk 'NR > 1 {print $1, $2}' | tr '\n' ' ')" = "1 one 2 two（无法读取） 3 three（无法读取） 4 four " ] ||
+  fail "list chain.txt: $out"
+chain_errors="chain.txt:31:6: 错误：这一行有 3 个数，应为 8 个
+chain.txt:36:5: 错误：这里应为一个十进制整数"
+[ "$err" = "$chain_errors" ] || fail "list chain.txt errors: $err"
+run check chain.txt
+[ "$out" = "chain.txt：4 个关卡（2 个可读），2 个错误，0 个警告" ] && [ "$err" = "$chain_errors" ] ||
+  fail "check chain.txt: $out $err"
 
 # Live units that placing never allows: refused, and nothing hangs or crashes.
 for level in 1 2; do

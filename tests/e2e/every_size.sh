@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every addition at the sizes terminals open at, 80 x 24 and 120 x 40: the help over the small
-# picture, closed by an arrow whose next key still acts; the level list with more records than
-# the window holds, moved by keys and by the wheel, a record opened by Enter and one by two
+# picture, closed by an arrow whose next key still acts; the level list in its box, with more
+# records than the window holds, moved by keys and by the wheel, a record opened by Enter and one by two
 # clicks, and the record shown the one opened; the rectangle's outline; a message read whole
 # and "?=帮助" on the status line.
 set -euo pipefail
@@ -55,6 +55,10 @@ for size in "80 24" "120 40"; do
   # The list: longer than the window; the wheel and s move the mark; Enter opens lv04.
   e2e_keys o
   e2e_wait_for "打开关卡" 5
+  # Its box is closed above and below by edges as wide as its sides.
+  edge="+$(printf '%*s' $(($2 - 3)) '' | tr ' ' -)+"
+  [ "$(e2e_row 0)" = "$edge" ] && [ "$(e2e_row $(($3 - 1)))" = "$edge" ] ||
+    e2e_fail "$size: the list's box has no edges: '$(e2e_row 0)' '$(e2e_row $(($3 - 1)))'"
   shown=$(e2e_screen | grep -cE '^\|.* lv[0-9][0-9] ')
   [ "$shown" -ge 10 ] || e2e_fail "$size: the list shows $shown records"
   e2e_screen | grep -qF "lv25" && [ "$3" -lt 30 ] && e2e_fail "$size: 25 records cannot all fit"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The level list's actions and the save dialog's replace, in a real terminal, with map.txt
 # compared byte for byte after each: d and y remove the marked record, u puts it back as it was;
-# J and K move it down and up; r renames it; and a level opened from a record is saved back
-# over it with 3, the name prompt starting with its name, and the edit command says where.
+# J and K move it down and up; r renames it, starting from its name; and a level opened from a
+# record is saved back over it with 3, the name prompt starting with its name, and the edit
+# command says where; the level follows its record as the list renumbers the file, and u works
+# in the list opened again.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -67,9 +69,10 @@ e2e_keys u
 e2e_wait_for "已撤销" 5
 same original "u after K"
 
-# r reads a new name at the foot of the list.
+# r reads a new name at the foot of the list, starting with the record's name; Ctrl-U clears it.
 e2e_keys w r
-e2e_wait_for "新名字" 5
+e2e_wait_for "新名字（回车确定，空行取消）：beta" 5
+e2e_keys C-u
 e2e_type delta
 e2e_keys Enter
 e2e_wait_for "已改名为 delta" 5
@@ -95,4 +98,28 @@ e2e_keys Enter
 [ "$(e2e_wait_exit)" = 0 ] || e2e_fail "exit status of the replacing run"
 e2e_wait_for "已保存到 map.txt #2" 5
 same replaced "3 (replace)"
+# The record in front of the one being edited removed: gamma #3 becomes gamma #2; the list
+# closed and opened again, u puts the record back and gamma is #3 again, which 3 replaces.
+cp "$E2E_DIR/original" "$E2E_WORK/map.txt"
+E2E_ARGS="edit map.txt gamma" e2e_start "$1" 180 50
+e2e_wait_for "gamma #3" 10
+e2e_keys o
+e2e_wait_for "打开关卡" 5
+e2e_keys d y
+e2e_wait_for "已删除第 1 个关卡 alpha" 5
+e2e_wait_for "gamma #2" 5
+e2e_keys q o
+e2e_wait_for "打开关卡" 5
+e2e_keys u
+e2e_wait_for "已撤销" 5
+same original "u in the list opened again"
+e2e_wait_for "gamma #3" 5
+e2e_keys q p
+e2e_wait_for "3.替换 gamma #3" 5
+e2e_keys 3 Enter
+e2e_wait_for "请输入地图名：gamma" 5
+e2e_keys Enter
+[ "$(e2e_wait_exit)" = 0 ] || e2e_fail "exit status of the run that followed its record"
+e2e_wait_for "已保存到 map.txt #3" 5
+same original "3 (replace) after the record's number changed and changed back"
 echo "ok: list actions, each undone, and the replace, with map.txt byte for byte"
