@@ -252,8 +252,9 @@ TEST_F(Additions, ThePreviousRunAndTheRecoveredLevelsAreOfferedFirst) {
   // Nothing recovered was opened: both files are still there.
   EXPECT_TRUE(std::filesystem::exists(older_file));
   EXPECT_TRUE(std::filesystem::exists(newer_file));
-  // Opening the newer one: it goes into this session's file, and its own file goes.
-  run("o" "s" "j" "p", {"2"});
+  // Opening the newer one: it goes into this session's file, and its own file goes; thrown
+  // away when the dialog asks.
+  run("o" "s" "j" "p" "y", {"2"});
   EXPECT_FALSE(std::filesystem::exists(newer_file));
   EXPECT_TRUE(std::filesystem::exists(older_file));
   LevelData now;
