@@ -100,8 +100,10 @@ std::string Safekeeping::notice() const {
   auto when = [](std::int64_t changed) { return recovery_time_text(changed).substr(5); };  // no year
   if (opened_) {
     // What the run opened; the others that are left follow.
-    std::string text = "已打开第 " + std::to_string(opened_->number) + " 个恢复的关卡（共 " +
-                       std::to_string(opened_->count) + " 个），最后修改于 " + when(opened_->changed);
+    std::string text = opened_->count == 1 ? std::string("已打开恢复的关卡")
+                                            : "已打开第 " + std::to_string(opened_->number) + " 个恢复的关卡（共 " +
+                                                  std::to_string(opened_->count) + " 个）";
+    text += "，最后修改于 " + when(opened_->changed);
     if (!recovered_.empty()) text += "；其余的" + how;
     return text;
   }

@@ -7,7 +7,7 @@
 #    recovery file every time, even from the program whose recovery files take a quarter of a
 #    second to be written ($QUARVELO_SLOW_SAVE); `--recover --discard` throws it away;
 # 3. a recovered level waits for the user: --recover=0 and --recover=x are refused with nothing
-#    thrown away; --recover=1 says on the status line what it opened; answered 2, the dialog
+#    thrown away; --recover=1 says on the status line that it opened the recovered level; answered 2, the dialog
 #    asks before it throws the level away, and a key other than y keeps it for the next run;
 #    a save that fails offers to go back to the editor, which comes back whole.
 # Usage: recovery.sh path/to/quarvelo
@@ -176,7 +176,7 @@ set -e
 
 # Opened, answered 2 and kept with another key: still there for the next run, which says so.
 E2E_ARGS="edit --recover=1" e2e_start "$bin" 180 52
-e2e_wait_for "已打开第 1 个恢复的关卡（共 1 个）"
+e2e_wait_for "已打开恢复的关卡，最后修改于"
 e2e_screen | grep -qF "未正常结束" && e2e_fail "the opened level is called a crash"
 e2e_keys p
 e2e_wait_for "请选择["
@@ -195,7 +195,7 @@ e2e_keys 2 Enter
 # A save that fails, back to the editor and on: the kept level opened, map.txt turned into a
 # folder under it; then thrown away with y.
 E2E_ARGS="edit --recover" e2e_start "$bin" 180 52
-e2e_wait_for "已打开第 1 个恢复的关卡"
+e2e_wait_for "已打开恢复的关卡"
 mv "$E2E_WORK/map.txt" "$E2E_WORK/map.txt.kept"
 mkdir "$E2E_WORK/map.txt"
 e2e_keys p
