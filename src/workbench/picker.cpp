@@ -337,8 +337,7 @@ class ListMode : public Mode {
     if (e.held != nullptr) {
       if (refused(e, *e.held)) return false;
       level_restore(*e.held);
-      keeping_.level_opened(e.held);
-      host.set_origin(std::nullopt);
+      host.set_origin(keeping_.level_opened(e.held));
       return true;
     }
     std::FILE* in = open_read(path_);

@@ -38,10 +38,21 @@ const LevelOrigin* SaveChoices::replaced_record(const std::optional<LevelOrigin>
   return &*origin;
 }
 
+std::int32_t SaveChoices::back_choice(const std::optional<LevelOrigin>& origin) const {
+  return replaced_record(origin) != nullptr ? kReplace + 1 : kReplace;
+}
+
 std::string SaveChoices::more_choices(const std::optional<LevelOrigin>& origin) const {
-  const LevelOrigin* o = replaced_record(origin);
-  if (o == nullptr) return {};
-  return "  " + std::to_string(kReplace) + ".替换 " + name_text(o->name) + " #" + std::to_string(o->record);
+  std::string more;
+  if (const LevelOrigin* o = replaced_record(origin))
+    more = "  " + std::to_string(kReplace) + ".替换 " + name_text(o->name) + " #" + std::to_string(o->record);
+  // Only while a workbench joins the runs, as for the replace choice.
+  if (failed_ && editor_hooks.bench != nullptr) more += "  " + std::to_string(back_choice(origin)) + ".返回编辑";
+  return more;
+}
+
+bool SaveChoices::goes_back(const std::optional<LevelOrigin>& origin, std::int32_t answer) const {
+  return failed_ && editor_hooks.bench != nullptr && answer == back_choice(origin);
 }
 
 bool SaveChoices::takes_choice(const std::optional<LevelOrigin>& origin, std::int32_t answer) const {
