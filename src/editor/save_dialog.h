@@ -26,8 +26,9 @@ struct SaveDialogHooks {
   std::string (*before_save)(Workbench&, std::int32_t answer, const std::string& name_gbk) = nullptr;
   // Saves for a more choice: true, or false with the reason.
   bool (*save_other)(Workbench&, std::int32_t answer, const std::string& name_gbk, std::string& reason) = nullptr;
-  // The level was saved for `answer`.
-  void (*saved)(Workbench&, std::int32_t answer) = nullptr;
+  // The level was saved for `answer`; `record` is the number the appended record got in the
+  // file (0 for a more choice).
+  void (*saved)(Workbench&, std::int32_t answer, std::int64_t record) = nullptr;
 };
 extern SaveDialogHooks save_dialog_hooks;
 

@@ -74,13 +74,12 @@ bool SaveChoices::save_other(const std::optional<LevelOrigin>& origin, std::int3
   return static_cast<bool>(r);
 }
 
-void SaveChoices::saved(const std::optional<LevelOrigin>& origin, std::int32_t answer) {
-  std::int64_t number = 0;
+void SaveChoices::saved(const std::optional<LevelOrigin>& origin, std::int32_t answer, std::int64_t appended) {
+  // The append counted the records while it held the lock: a count made now could take in
+  // records that other programs have saved since.
+  std::int64_t number = appended;
   if (answer == kReplace) {
     if (const LevelOrigin* o = replaced_record(origin)) number = o->record;  // it keeps its number
-  } else {
-    // The appended record is the file's last readable one.
-    each_record(level_file_, [&](std::int64_t n, const std::string&) { number = n; });
   }
   saved_where_ = level_file_ + " #" + std::to_string(number);
 }

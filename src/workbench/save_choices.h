@@ -25,8 +25,9 @@ class SaveChoices {
   std::string before_save(std::int32_t answer, const std::string& name_gbk) const;
   bool save_other(const std::optional<LevelOrigin>& origin, std::int32_t answer, const std::string& name_gbk,
                   std::string& reason);
-  // The level was saved for `answer`: saved_where says which record it now is.
-  void saved(const std::optional<LevelOrigin>& origin, std::int32_t answer);
+  // The level was saved for `answer` (an appended one as record `appended`): saved_where says
+  // which record it now is.
+  void saved(const std::optional<LevelOrigin>& origin, std::int32_t answer, std::int64_t appended);
 
   // Where the last save went ("map.txt #7"), "" when nothing was saved.
   const std::string& saved_where() const { return saved_where_; }

@@ -54,7 +54,9 @@ void Workbench::install() {
                                     std::string& reason) {
     return b.save_choices().save_other(b.level_origin(), answer, name_gbk, reason);
   };
-  save_dialog_hooks.saved = [](Workbench& b, std::int32_t answer) { b.save_choices().saved(b.level_origin(), answer); };
+  save_dialog_hooks.saved = [](Workbench& b, std::int32_t answer, std::int64_t record) {
+    b.save_choices().saved(b.level_origin(), answer, record);
+  };
 }
 
 void Workbench::open(std::unique_ptr<Mode> mode) { modes_.push_back(std::move(mode)); }
