@@ -55,7 +55,6 @@ class Rewrite : public ::testing::Test {
 struct StepCase {
   const char* name;
   RewriteStep step;
-  bool backup_replaced;  // map.txt~ already holds the file as it is when the step fails
 };
 
 class RewriteFailures : public Rewrite, public ::testing::WithParamInterface<StepCase> {};
@@ -70,20 +69,23 @@ TEST_P(RewriteFailures, LeaveTheFileAsItWas) {
   EXPECT_EQ(r.reason, std::strerror(ENOSPC));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), A + B + C));
   EXPECT_EQ(mode_of("map.txt"), 0640u);
-  EXPECT_EQ(file_bytes("map.txt~"), GetParam().backup_replaced ? A + B + C : "older");
+  EXPECT_EQ(file_bytes("map.txt~"), "older");
   EXPECT_EQ(folder_names(), (std::set<std::string>{"map.txt", "map.txt~"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rewrite, RewriteFailures,
-    ::testing::Values(StepCase{"Lock", RewriteStep::lock, false},
-                      StepCase{"Read", RewriteStep::read, false},
-                      StepCase{"Create", RewriteStep::create, false},
-                      StepCase{"WriteHalfWay", RewriteStep::write, false},
-                      StepCase{"Owner", RewriteStep::owner, false},
-                      StepCase{"Flush", RewriteStep::flush, false},
-                      StepCase{"Backup", RewriteStep::backup, false},
-                      StepCase{"Replace", RewriteStep::replace, true}),
+    ::testing::Values(StepCase{"Lock", RewriteStep::lock},
+                      StepCase{"Read", RewriteStep::read},
+                      StepCase{"Create", RewriteStep::create},
+                      StepCase{"WriteHalfWay", RewriteStep::write},
+                      StepCase{"Owner", RewriteStep::owner},
+                      StepCase{"Flush", RewriteStep::flush},
+                      StepCase{"Check", RewriteStep::check},
+                      StepCase{"Backup", RewriteStep::backup},
+                      // As a rename the user may not make (in a sticky folder): the earlier
+                      // map.txt~ is still there.
+                      StepCase{"Replace", RewriteStep::replace}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // After the rename the change is made; a folder that cannot be flushed is said, not hidden.
@@ -95,6 +97,20 @@ TEST_F(Rewrite, AFolderThatCannotBeFlushedIsSaid) {
   EXPECT_NE(r.reason.find("文件已改写"), std::string::npos) << r.reason;
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), B));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt~"), A + B));
+}
+
+// The old file becomes map.txt~ only once the new one is in place; should that last rename
+// fail, the change is made and said, and the earlier map.txt~ is left.
+TEST_F(Rewrite, ABackupThatCannotBeNamedIsSaid) {
+  write_file("map.txt", A + B);
+  write_file("map.txt~", "older");
+  rewrite_set_seam({RewriteStep::keep, EACCES});
+  const RewriteResult r = rewrite_remove("map.txt", 1);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.reason, std::string("文件已改写，但改动前的文件没能保留为 map.txt~：") + std::strerror(EACCES));
+  EXPECT_TRUE(same_bytes(file_bytes("map.txt"), B));
+  EXPECT_EQ(file_bytes("map.txt~"), "older");
+  EXPECT_EQ(folder_names(), (std::set<std::string>{"map.txt", "map.txt~"}));
 }
 
 TEST_F(Rewrite, KeepsPermissionsAndTheOldFile) {
@@ -133,6 +149,22 @@ TEST_F(Rewrite, RewritesWhereALinkPoints) {
   EXPECT_TRUE(same_bytes(file_bytes("real/levels.txt"), A));
   EXPECT_TRUE(same_bytes(file_bytes("real/levels.txt~"), A + B));
   EXPECT_TRUE(same_bytes(r.record, B));
+}
+
+// A hard link is another name of the same file: the new file takes map.txt alone, the other
+// name keeps the file as it was, and the result says so.
+TEST_F(Rewrite, SaysThatAHardLinkKeepsTheOldFile) {
+  write_file("map.txt", A + B);
+  ASSERT_EQ(link("map.txt", "other.txt"), 0);
+  const RewriteResult r = rewrite_remove("map.txt", 1);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_TRUE(r.other_names);
+  EXPECT_TRUE(same_bytes(file_bytes("map.txt"), B));
+  EXPECT_TRUE(same_bytes(file_bytes("other.txt"), A + B));
+  // The new file has no other name.
+  const RewriteResult again = rewrite_rename("map.txt", 1, "z");
+  ASSERT_TRUE(again.ok) << again.reason;
+  EXPECT_FALSE(again.other_names);
 }
 
 TEST_F(Rewrite, RemoveThenInsertGivesTheFileBack) {

@@ -146,6 +146,12 @@ class ListMode : public Mode {
 
   void say(const std::string& text) { said_ = text; }
 
+  // What an action did, and that a hard link to the file still holds the file as it was: the
+  // new file takes the list's name alone.
+  void say_done(const std::string& text, const RewriteResult& r) {
+    say(r.other_names ? text + "；注意：" + path_ + " 的其他硬链接仍是改动前的内容" : text);
+  }
+
   // The record under the arrow, or null (with the reason said) for a level held in memory.
   const Entry* selected_record() {
     if (entries_.empty()) return nullptr;
@@ -177,7 +183,7 @@ class ListMode : public Mode {
     if (!r) return say("删除失败：" + r.reason);
     changes_.push_back({ListChange::removed, record, 0, std::move(r.record), stored});
     regather(0);
-    say("已删除第 " + shown + "（u 撤销）");
+    say_done("已删除第 " + shown + "（u 撤销）", r);
   }
 
   void rename_selected() {
@@ -197,7 +203,7 @@ class ListMode : public Mode {
     if (!r) return say("改名失败：" + r.reason);
     changes_.push_back({ListChange::renamed, record, 0, old_name, *gbk});
     regather(record);
-    say("已改名为 " + line + "（u 撤销）");
+    say_done("已改名为 " + line + "（u 撤销）", r);
   }
 
   void move_selected(int by) {
@@ -211,7 +217,7 @@ class ListMode : public Mode {
     if (!r) return say("移动失败：" + r.reason);
     changes_.push_back({ListChange::moved, to, from, {}, stored});
     regather(to);
-    say("已移到第 " + std::to_string(to) + " 个（u 撤销）");
+    say_done("已移到第 " + std::to_string(to) + " 个（u 撤销）", r);
   }
 
   void undo() {
