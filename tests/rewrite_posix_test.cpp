@@ -167,14 +167,22 @@ TEST_F(Rewrite, SaysThatAHardLinkKeepsTheOldFile) {
   EXPECT_FALSE(again.other_names);
 }
 
+// As the list's d and u do: the record comes back where it was, byte for byte, the first one
+// after a byte-order mark too.
 TEST_F(Rewrite, RemoveThenInsertGivesTheFileBack) {
   Record stale = named("s");
   stale.tanks[3] = "1 2 3 4 5 60 70 0\r\n";
-  write_file("map.txt", A + stale.bytes() + C);
-  const RewriteResult removed = rewrite_remove("map.txt", 2);
-  ASSERT_TRUE(removed.ok);
-  ASSERT_TRUE(rewrite_insert("map.txt", 2, removed.record).ok);
-  EXPECT_TRUE(same_bytes(file_bytes("map.txt"), A + stale.bytes() + C));
+  for (const std::string& before : {std::string(), std::string("\xEF\xBB\xBF")}) {
+    const std::string file = before + stale.bytes() + A + C;
+    write_file("map.txt", file);
+    for (std::int64_t record : {1, 2}) {
+      const RewriteResult removed = rewrite_remove("map.txt", record);
+      ASSERT_TRUE(removed.ok) << removed.reason;
+      const RewriteResult back = rewrite_insert("map.txt", record, removed.record);
+      ASSERT_TRUE(back.ok) << back.reason;
+      EXPECT_TRUE(same_bytes(file_bytes("map.txt"), file)) << record;
+    }
+  }
 }
 
 // The editor's replace: the record written as the writer writes it, in the old one's place.
