@@ -27,8 +27,8 @@ struct SaveDialogHooks {
   // Saves for a more choice: true, or false with the reason.
   bool (*save_other)(Workbench&, std::int32_t answer, const std::string& name_gbk, std::string& reason) = nullptr;
   // The level was saved for `answer`; `record` is the number the appended record got in the
-  // file (0 for a more choice).
-  void (*saved)(Workbench&, std::int32_t answer, std::int64_t record) = nullptr;
+  // file (0 for a more choice). What it returns is said before "已保存！" ("" for nothing).
+  std::string (*saved)(Workbench&, std::int32_t answer, std::int64_t record) = nullptr;
 };
 extern SaveDialogHooks save_dialog_hooks;
 

@@ -26,8 +26,8 @@ class SaveChoices {
   bool save_other(const std::optional<LevelOrigin>& origin, std::int32_t answer, const std::string& name_gbk,
                   std::string& reason);
   // The level was saved for `answer` (an appended one as record `appended`): saved_where says
-  // which record it now is.
-  void saved(const std::optional<LevelOrigin>& origin, std::int32_t answer, std::int64_t appended);
+  // which record it now is. Returns what the dialog says of it ("" for nothing).
+  std::string saved(const std::optional<LevelOrigin>& origin, std::int32_t answer, std::int64_t appended);
 
   // Where the last save went ("map.txt #7"), "" when nothing was saved.
   const std::string& saved_where() const { return saved_where_; }
@@ -37,4 +37,5 @@ class SaveChoices {
 
   const std::string level_file_;
   std::string saved_where_;
+  bool other_names_ = false;  // the last replace left the file's hard links the old file
 };

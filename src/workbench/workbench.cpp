@@ -55,7 +55,7 @@ void Workbench::install() {
     return b.save_choices().save_other(b.level_origin(), answer, name_gbk, reason);
   };
   save_dialog_hooks.saved = [](Workbench& b, std::int32_t answer, std::int64_t record) {
-    b.save_choices().saved(b.level_origin(), answer, record);
+    return b.save_choices().saved(b.level_origin(), answer, record);
   };
 }
 
