@@ -207,7 +207,8 @@ bool rewrite_plan(const RewriteReadAt& read_at, const RewriteEdit& edit, Rewrite
     const bool last = target + 2 == items.size();
     if (!after_unreadable || (items[target + 1].records == 0 && !last)) return false;
     reason = "第 " + text(edit.record) +
-             (last ? " 个关卡在无法读取的关卡之后、文件的末尾，不能移走" : " 个关卡在两个无法读取的关卡之间，不能移走");
+             (last ? " 个关卡在无法读取的关卡之后、文件的末尾，不能移走"
+                   : " 个关卡在两个无法读取的关卡之间，不能移走");
     return true;
   };
   const std::uint64_t moved_name = target < items.size() ? items[target].span->name_hash : 0;
@@ -271,7 +272,8 @@ bool rewrite_plan(const RewriteReadAt& read_at, const RewriteEdit& edit, Rewrite
         const std::int64_t first_to = items[0].to;
         std::string head;
         if (!read_range(read_at, 0, std::min<std::int64_t>(first_to, 5), head, reason)) return false;
-        const std::int64_t mark = std::string_view(head).starts_with(kUtf8Bom) ? static_cast<std::int64_t>(kUtf8Bom.size()) : 0;
+        const std::int64_t mark =
+            std::string_view(head).starts_with(kUtf8Bom) ? static_cast<std::int64_t>(kUtf8Bom.size()) : 0;
         const std::string_view rest = std::string_view(head).substr(static_cast<std::size_t>(mark));
         if (first_to > mark && !rest.starts_with("\n") && !rest.starts_with(kRecordLineEnd)) {
           reason = "文件的第一个关卡无法读取，不能放在它之前";
@@ -286,8 +288,9 @@ bool rewrite_plan(const RewriteReadAt& read_at, const RewriteEdit& edit, Rewrite
     }
   }
   // What the new file must read as.
-  plan.records = total + (edit.kind == Kind::remove ? -1 : edit.kind == Kind::insert ? 1 : 0);
-  plan.readable = static_cast<std::int64_t>(spans.size()) + (edit.kind == Kind::remove ? -1 : edit.kind == Kind::insert ? 1 : 0);
+  const std::int64_t added = edit.kind == Kind::remove ? -1 : edit.kind == Kind::insert ? 1 : 0;
+  plan.records = total + added;
+  plan.readable = static_cast<std::int64_t>(spans.size()) + added;
   switch (edit.kind) {
     case Kind::remove: break;
     case Kind::rename: plan.placed = edit.record; plan.placed_name = hash_of(edit.bytes); break;

@@ -2,9 +2,9 @@
 // with mkstemp in the same folder, its owner and permissions set from the old one, fsync, the
 // new file read back, the old file kept under a second name by a hard link (a copy where the
 // file system has none), rename over the file, that second name renamed to FILE~ (so an earlier
-// FILE~ goes only once the new file is in place), fsync of the folder. Signals from outside wait meanwhile, as during an append, so
-// no signal leaves a half-made file behind; one that would end the program ends a wait for
-// the lock before anything is written.
+// FILE~ goes only once the new file is in place), fsync of the folder. Signals from outside
+// wait meanwhile, as during an append, so no signal leaves a half-made file behind; one that
+// would end the program ends a wait for the lock before anything is written.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -318,7 +318,8 @@ RewriteResult rewrite(const std::string& path, const RewriteEdit& edit) {
   }
   if (error != 0) {
     close(fd);
-    result.reason = "文件已改写，但改动前的文件没能保留为 " + base_of(target) + "~：" + con::system_reason(error);
+    result.reason =
+        "文件已改写，但改动前的文件没能保留为 " + base_of(target) + "~：" + con::system_reason(error);
     return result;
   }
   // Only the way of the renames to the disk is left.

@@ -84,6 +84,6 @@ std::string SaveChoices::saved(const std::optional<LevelOrigin>& origin, std::in
   }
   saved_where_ = level_file_ + " #" + std::to_string(number);
   // The replace wrote a new file under this name only: a hard link still holds the old one.
-  if (answer == kReplace && other_names_) return "注意：" + level_file_ + " 的其他硬链接仍是改动前的内容";
-  return {};
+  if (answer != kReplace || !other_names_) return {};
+  return "注意：" + level_file_ + " 的其他硬链接仍是改动前的内容";
 }
