@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "child_run.h"
 #include "level_record.h"
 #include "scratch_dir.h"
 #include "storage/append.h"
@@ -69,7 +70,7 @@ TEST_P(RewriteFailures, LeaveTheFileAsItWas) {
   EXPECT_EQ(r.reason, std::strerror(ENOSPC));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), A + B + C));
   EXPECT_EQ(mode_of("map.txt"), 0640u);
-  EXPECT_EQ(file_bytes("map.txt~"), "older");
+  EXPECT_TRUE(file_bytes("map.txt~") == "older") << "the earlier map.txt~ was replaced";
   EXPECT_EQ(folder_names(), (std::set<std::string>{"map.txt", "map.txt~"}));
 }
 
@@ -87,6 +88,30 @@ INSTANTIATE_TEST_SUITE_P(
                       // map.txt~ is still there.
                       StepCase{"Replace", RewriteStep::replace}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The same for real: in a folder where only a file's owner may replace it (the sticky bit),
+// a user rewriting another user's map.txt (which that user may read, not write) makes the new
+// file and the copy of the old one, but cannot rename over map.txt. The map.txt~ of that
+// user's earlier rewrite is still there afterwards, and nothing is left behind.
+TEST_F(Rewrite, ARenameTheUserMayNotMakeKeepsTheEarlierBackup) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two other users";
+  constexpr uid_t kOwner = 4321, kUser = 4322;
+  write_file("map.txt", A + B);
+  write_file("map.txt~", "older");
+  ASSERT_EQ(chown("map.txt", kOwner, kOwner), 0);
+  ASSERT_EQ(chmod("map.txt", 0644), 0);
+  ASSERT_EQ(chown("map.txt~", kUser, kUser), 0);
+  ASSERT_EQ(chmod(".", 01777), 0);
+  const ChildRun run = in_child([&] {
+    if (setgid(kUser) != 0 || setuid(kUser) != 0) return std::string("setuid failed");
+    const RewriteResult r = rewrite_remove("map.txt", 1);
+    return r.ok ? std::string("rewritten") : r.reason;
+  });
+  EXPECT_EQ(run.reply, std::strerror(EPERM));
+  EXPECT_TRUE(same_bytes(file_bytes("map.txt"), A + B));
+  EXPECT_TRUE(file_bytes("map.txt~") == "older") << "the earlier map.txt~ was replaced";
+  EXPECT_EQ(folder_names(), (std::set<std::string>{"map.txt", "map.txt~"}));
+}
 
 // After the rename the change is made; a folder that cannot be flushed is said, not hidden.
 TEST_F(Rewrite, AFolderThatCannotBeFlushedIsSaid) {
@@ -109,7 +134,7 @@ TEST_F(Rewrite, ABackupThatCannotBeNamedIsSaid) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.reason, std::string("文件已改写，但改动前的文件没能保留为 map.txt~：") + std::strerror(EACCES));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), B));
-  EXPECT_EQ(file_bytes("map.txt~"), "older");
+  EXPECT_TRUE(file_bytes("map.txt~") == "older") << "the earlier map.txt~ was replaced";
   EXPECT_EQ(folder_names(), (std::set<std::string>{"map.txt", "map.txt~"}));
 }
 

@@ -282,8 +282,12 @@ RewriteResult rewrite(const std::string& path, const RewriteEdit& edit) {
     if (placeholder >= 0) {
       close(placeholder);
       unlink(kept.c_str());
-      if (link(target.c_str(), kept.c_str()) != 0) {
-        error = errno;
+      // A link to another user's file could be neither renamed nor taken away again in a
+      // folder where only a file's owner may do that (the sticky bit): such a file is kept as
+      // a copy of the user's own.
+      const bool foreign = old.st_uid != geteuid() && geteuid() != 0;
+      if (foreign || link(target.c_str(), kept.c_str()) != 0) {
+        error = foreign ? EPERM : errno;
         if (error == EXDEV || error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP)
           error = copy_file(fd, kept, old.st_mode);
       }
