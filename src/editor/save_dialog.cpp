@@ -187,7 +187,13 @@ void save_dialog(const std::string& level_file) {
         say("注意：" + level_file + " 的最后一条记录已损坏，新的记录另起一行保存\n");
       }
       if (saved) {
-        if (save_dialog_hooks.saved) save_dialog_hooks.saved(*save_dialog_hooks.bench, answer);
+        const std::string note = save_dialog_hooks.saved
+                                     ? save_dialog_hooks.saved(*save_dialog_hooks.bench, answer, notes.number)
+                                     : std::string();
+        if (!note.empty()) {
+          start_line();
+          say(note + "\n");
+        }
         say("已保存！");
         con::pause_ms(1000);
         return;

@@ -27,8 +27,9 @@ class SaveChoices {
   std::string before_save(std::int32_t answer, const std::string& name_gbk) const;
   bool save_other(const std::optional<LevelOrigin>& origin, std::int32_t answer, const std::string& name_gbk,
                   std::string& reason);
-  // The level was saved for `answer`: saved_where says which record it now is.
-  void saved(const std::optional<LevelOrigin>& origin, std::int32_t answer);
+  // The level was saved for `answer` (an appended one as record `appended`): saved_where says
+  // which record it now is. Returns what the dialog says of it ("" for nothing).
+  std::string saved(const std::optional<LevelOrigin>& origin, std::int32_t answer, std::int64_t appended);
   // A dialog starts (again), and a save of it failed: from then on it offers to go back to the
   // editor, by the first number after its other choices.
   void dialog_start() { failed_ = false; }
@@ -46,4 +47,5 @@ class SaveChoices {
   const std::string level_file_;
   std::string saved_where_;
   bool failed_ = false;
+  bool other_names_ = false;  // the last replace left the file's hard links the old file
 };

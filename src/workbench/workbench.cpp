@@ -54,9 +54,10 @@ void Workbench::install() {
                                     std::string& reason) {
     return b.save_choices().save_other(b.level_origin(), answer, name_gbk, reason);
   };
-  save_dialog_hooks.saved = [](Workbench& b, std::int32_t answer) {
-    b.save_choices().saved(b.level_origin(), answer);
+  save_dialog_hooks.saved = [](Workbench& b, std::int32_t answer, std::int64_t record) {
+    std::string note = b.save_choices().saved(b.level_origin(), answer, record);
     b.safekeeping().let_go();
+    return note;
   };
   save_dialog_hooks.save_failed = [](Workbench& b) { b.save_choices().save_failed(); };
   save_dialog_hooks.edit_again = [](Workbench& b, std::int32_t answer) { return b.edit_again(answer); };
