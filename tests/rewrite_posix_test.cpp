@@ -108,7 +108,7 @@ TEST_F(Rewrite, ARenameTheUserMayNotMakeKeepsTheEarlierBackup) {
     const RewriteResult r = rewrite_remove("map.txt", 1);
     return r.ok ? std::string("rewritten") : r.reason;
   });
-  EXPECT_EQ(run.reply, std::strerror(EPERM));
+  EXPECT_EQ(run.reply, con::system_reason(EPERM));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), A + B));
   EXPECT_TRUE(file_bytes("map.txt~") == "older") << "the earlier map.txt~ was replaced";
   EXPECT_EQ(folder_names(), (std::set<std::string>{"map.txt", "map.txt~"}));
@@ -133,7 +133,7 @@ TEST_F(Rewrite, ABackupThatCannotBeNamedIsSaid) {
   rewrite_set_seam({RewriteStep::keep, EACCES});
   const RewriteResult r = rewrite_remove("map.txt", 1);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.reason, std::string("文件已改写，但改动前的文件没能保留为 map.txt~：") + std::strerror(EACCES));
+  EXPECT_EQ(r.reason, std::string("文件已改写，但改动前的文件没能保留为 map.txt~：") + con::system_reason(EACCES));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), B));
   EXPECT_TRUE(file_bytes("map.txt~") == "older") << "the earlier map.txt~ was replaced";
   EXPECT_EQ(folder_names(), (std::set<std::string>{"map.txt", "map.txt~"}));
