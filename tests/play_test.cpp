@@ -95,11 +95,20 @@ TEST_F(Play, TThenEscGivesBackTheEditorAsItWas) {
   EXPECT_NE(during.at(layout::kStatusLine).find("1p 5 命  2p 5 命  敌人 1"), std::string::npos)
       << during.at(layout::kStatusLine);
   EXPECT_NE(during.at(layout::kFieldTop + 20).substr(1 + 2 * 10, 2), "田");
+  // Beside the field the play's keys, not the editor's panel; the title says it is a play.
+  EXPECT_NE(during.at(0).find("--试玩--"), std::string::npos) << during.at(0);
+  for (int r = 0; r < 6; ++r) {
+    const std::string& line = during.at(layout::kFieldTop + r);
+    for (const char* editor : {"画点:j", "去点:k", "完成:p", "当前模块"}) EXPECT_EQ(line.find(editor), std::string::npos) << line;
+  }
+  EXPECT_NE(during.at(layout::kFieldTop).find("|1p：w a s d 移动"), std::string::npos) << during.at(layout::kFieldTop);
+  EXPECT_NE(during.at(layout::kFieldTop + 5).find("|Esc 或 q 结束"), std::string::npos);
   EXPECT_NE(last.at(layout::kStatusLine).find("时间"), std::string::npos);
   // The frames after the play closed draw the editor again, exactly as before.
   editor_frame();
   editor_frame();
-  EXPECT_EQ(last, screen_before);
+  ASSERT_EQ(last.size(), screen_before.size());
+  for (std::size_t r = 0; r < last.size(); ++r) EXPECT_EQ(last[r], screen_before[r]) << "row " << r;
   EXPECT_TRUE(Seen::now() == before);
   LevelData level_after;
   level_capture(level_after);
@@ -125,13 +134,46 @@ TEST_F(Play, ADecidedPlayWaitsForAKeyWithoutAClock) {
   duel_level();
   console.type("t");
   console.type_at(100, "j");
-  console.type_at(60000, "x");  // long after: the banner waits for it
+  console.type_at(60000, " ");  // long after: the banner waits for it
   frames_until([&] { return console.keys_left() == 0 && !added.bench.any_mode_open(); });
   EXPECT_EQ(console.now_ms(), 60000);
   int after_win = 0;
-  for (std::int64_t t : present_times) after_win += t > 200 && t < 60000;
-  EXPECT_EQ(after_win, 0);  // no step and no wake while the banner waited
+  for (std::int64_t t : present_times) after_win += t > 200 + kBannerQuietMs && t < 60000;
+  EXPECT_EQ(after_win, 0);  // no step and no wake while the banner waited, once its hint showed
   EXPECT_EQ(Seen::now().finished, 0);
+}
+
+// The banner takes no key for its first 0.7 s, and then only Space, Enter or Esc: a player
+// still firing with j, or typing on, neither closes it nor reaches the editor.
+TEST_F(Play, TheBannerTakesNoKeyAtFirstAndThenOnlyItsOwn) {
+  duel_level();
+  console.type("w");
+  editor_frame();
+  const Seen before = Seen::now();
+  console.type("t");
+  console.type_at(100, "j");          // wins on the step after it
+  console.type_at(150, "jjj");        // still firing as the banner shows
+  console.type_at(700, " ");          // within its first 0.7 s: dropped
+  console.type_at(2000, "jkdsx\xE0M");  // after it: none of these closes it
+  std::vector<std::string> quiet, open;
+  frames_until([&] {
+    if (console.now_ms() >= 400 && console.now_ms() < 800 && quiet.empty()) quiet = last;
+    if (console.now_ms() >= 2000 && open.empty()) open = last;
+    return console.keys_left() == 0 && !con::input_held();
+  });
+  EXPECT_TRUE(added.bench.any_mode_open());  // the banner stands
+  auto shows = [](const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& l : lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(shows(quiet, "胜利：敌人全部被消灭"));
+  EXPECT_FALSE(shows(quiet, "空格或 Esc 返回"));  // no key taken yet, none offered
+  EXPECT_TRUE(shows(open, "空格或 Esc 返回"));
+  console.type_at(3000, " ");
+  frames_until([&] { return console.keys_left() == 0 && !added.bench.any_mode_open(); });
+  editor_frame();
+  EXPECT_TRUE(Seen::now() == before);  // no enemy placed, no cursor moved
 }
 
 // The banner's lines and the field's: kept from every present of the run.
@@ -145,14 +187,14 @@ TEST_F(Play, TheBannerSaysWhoWonAndTheTime) {
   };
   console.type("t");
   console.type_at(100, "j");
-  console.type_at(5000, "x");
+  console.type_at(5000, "\x1b");
   frames_to_end();
   bool won = false;
   for (const auto& lines : screens) {
     std::string all;
     for (const std::string& l : lines) all += l + "\n";
-    if (all.find("胜利！") != std::string::npos && all.find("用时 0.1 秒") != std::string::npos &&
-        all.find("按任意键返回") != std::string::npos)
+    if (all.find("胜利！") != std::string::npos && all.find("胜利：敌人全部被消灭") != std::string::npos &&
+        all.find("用时 0.1 秒") != std::string::npos && all.find("空格或 Esc 返回") != std::string::npos)
       won = true;
   }
   EXPECT_TRUE(won);
@@ -163,12 +205,12 @@ TEST_F(Play, TheBannerSaysWhoWonAndTheTime) {
   enemy[0] = tank{20, 10, 1, 3, 0, 0, 0, 0};  // facing down, 1p straight ahead
   screens.clear();
   console.type("t");
-  console.type_at(console.now_ms() + 5000, "x");
+  console.type_at(console.now_ms() + 5000, " ");
   frames_to_end();
   bool lost = false;
   for (const auto& lines : screens) {
     for (const std::string& l : lines)
-      if (l.find("失败") != std::string::npos) lost = true;
+      if (l.find("失败：没有玩家坦克了") != std::string::npos) lost = true;
   }
   EXPECT_TRUE(lost);
 }
@@ -212,12 +254,18 @@ TEST_F(Play, TheSmallPictureFollowsThePlayers) {
   for (const std::string& line : during)
     if (line.find("|         111") != std::string::npos) tank_seen = true;  // 1p's body, columns 9 to 11
   EXPECT_TRUE(tank_seen);
-  bool keys_whole = false;
+  bool state_whole = false;
   for (const std::string& line : during) {
     EXPECT_LE(con::text_width(line), 80);
-    if (line.find("时间") != std::string::npos && line.find("Esc 结束") != std::string::npos) keys_whole = true;
+    // The editor's keys give way to the play's, in the picture's head.
+    EXPECT_EQ(line.find("j 放置"), std::string::npos) << line;
+    EXPECT_EQ(line.find("当前模块"), std::string::npos) << line;
+    if (line.find("敌人 1") != std::string::npos && line.find("基地 1p 无 2p 无 敌 无") != std::string::npos &&
+        line.find("未保存的关卡") != std::string::npos)
+      state_whole = true;
   }
-  EXPECT_TRUE(keys_whole);  // the line of the play fits the window, keys and all
+  EXPECT_EQ(during.at(0).rfind("--试玩--  wasd j  方向键 0  空格 暂停  Esc 结束", 0), 0u) << during.at(0);
+  EXPECT_TRUE(state_whole);  // the line below the field fits the window, the bases and the level too
 }
 
 }  // namespace
@@ -259,7 +307,7 @@ TEST(PlayScreen, ARecordedPlayReplaysOnTheScreenAndFastToTheSameEnd) {
   EXPECT_EQ(game::game_digest(fast), game::game_digest(played.game));
 
   con::ScriptedConsole console;
-  console.type_at(100000, "x");  // leaves the banner at the replay's end
+  console.type_at(100000, " ");  // leaves the banner at the replay's end
   PlayOptions options;
   options.replay = &recorded;
   const PlayResult again = play_screen(level, options);
@@ -277,7 +325,7 @@ TEST(PlayScreen, ALostLevelOffersEnterToPlayAgainAndEscToLeave) {
   struct Case {
     const char* keys;
     bool retry, left;
-  } cases[] = {{"x\r", true, false}, {"x\x1b", false, true}, {"xq", false, true}};
+  } cases[] = {{"x\r", true, false}, {"x\x1b", false, true}, {"xq", false, true}, {"x ", false, true}};
   for (const Case& c : cases) {
     con::ScriptedConsole console;
     console.clock_limit_ms = 60000;
@@ -290,7 +338,7 @@ TEST(PlayScreen, ALostLevelOffersEnterToPlayAgainAndEscToLeave) {
     EXPECT_EQ(r.game.outcome, game::Outcome::lost);
     EXPECT_EQ(r.retry, c.retry) << c.keys;
     EXPECT_EQ(r.left, c.left) << c.keys;
-    EXPECT_NE(screen.find("Enter 再试一次，Esc 离开"), std::string::npos);
+    EXPECT_NE(screen.find("Enter 再试一次，空格或 Esc 离开"), std::string::npos);
   }
 }
 
@@ -410,4 +458,65 @@ TEST(PlayScreen, WithoutKeyEventsEachPressOrRepeatCountsForOneStep) {
   const PlayResult r = play_screen(level, options);
   EXPECT_EQ(steps_with(recorded, game::Action::p1_up).size(), 3u);
   EXPECT_TRUE(r.left);
+}
+
+namespace {
+
+// 1p of one life with an enemy facing it: lost within a few steps unless the clock stops.
+LevelData losing_level() {
+  LevelData level;
+  level.play1 = tank{30, 10, 1, 1, 0, 0, 0, 0};
+  level.enemy[0] = tank{20, 10, 1, 3, 0, 0, 0, 0};  // facing down at 1p
+  return level;
+}
+
+}  // namespace
+
+// The play pauses by itself while the window is too small and when the program comes back from
+// a stop (Ctrl-Z), until the first key after: no step is played unseen, so the game is lost at
+// the same step as without the break, but only after that key.
+TEST(PlayScreen, PausesByItselfWhileTooSmallOrStopped) {
+  const LevelData level = losing_level();
+  std::int64_t baseline_step = 0;
+  {
+    con::ScriptedConsole console;
+    console.type_at(5000, "\x1b");
+    baseline_step = play_screen(level, PlayOptions{}).game.step;
+  }
+  struct Case {
+    const char* name;
+    bool stop;  // else the window goes too small, then large again
+  } cases[] = {{"too small", false}, {"stopped", true}};
+  for (const Case& c : cases) {
+    con::ScriptedConsole console;
+    bool broke = false, back = false;
+    std::int64_t lost_at = -1;
+    std::string held_line;
+    console.on_present = [&](const con::Screen& s, std::int64_t now) {
+      if (!broke && now >= 60) {
+        broke = true;
+        if (c.stop) {
+          console.stop_for(30000);
+        } else {
+          console.resize(60, 20);
+        }
+      }
+      if (!c.stop && broke && !back && now >= 5000) {
+        back = true;
+        console.resize(176, 44);
+      }
+      for (int r = 0; r < 46; ++r) {
+        if (lost_at < 0 && s.line(r).find("失败：没有玩家坦克了") != std::string::npos) lost_at = now;
+        if (s.line(r).find("已暂停：按任意键继续") != std::string::npos) held_line = s.line(r);
+      }
+    };
+    if (!c.stop) console.type_at(5000, "w");  // while too small: nothing
+    console.type_at(40000, "x");      // the first key once the picture shows: it goes on
+    console.type_at(60000, "\x1b");   // leaves the banner
+    const PlayResult r = play_screen(level, PlayOptions{});
+    EXPECT_EQ(r.game.outcome, game::Outcome::lost) << c.name;
+    EXPECT_EQ(r.game.step, baseline_step) << c.name;
+    EXPECT_GE(lost_at, 40000) << c.name;
+    EXPECT_NE(held_line.find("已暂停"), std::string::npos) << c.name;
+  }
 }

@@ -572,6 +572,8 @@ class PlayMode : public Mode {
 
   void close(ModeHost&) override {
     session_.leave();
+    // The editor's panel lines are shorter than the play's: what the play wrote past them goes.
+    put_lines(layout::kFieldTop, layout::kPanelLeft, kPanelWidth, 6, {});
     // The editor's colours go by what its frames draw: every row is painted again.
     colours_.repaint_all();
   }
