@@ -520,3 +520,84 @@ TEST(PlayScreen, PausesByItselfWhileTooSmallOrStopped) {
     EXPECT_NE(held_line.find("已暂停"), std::string::npos) << c.name;
   }
 }
+
+namespace {
+
+std::vector<std::string> lines_of(const con::Screen& s) {
+  std::vector<std::string> lines;
+  for (int r = 0; r < 46; ++r) lines.push_back(s.line(r));
+  return lines;
+}
+
+}  // namespace
+
+// The output position stays in the window at every present, whatever its size: one past the
+// last row would scroll the terminal, and the next frame would draw the whole screen again.
+TEST(PlayScreen, TheOutputStaysInTheWindow) {
+  const int sizes[][2] = {{200, 60}, {176, 44}, {120, 40}, {80, 24}};
+  for (const auto& size : sizes) {
+    con::ScriptedConsole console;
+    console.resize(size[0], size[1]);
+    int presents = 0, outside = 0;
+    console.on_present = [&](const con::Screen& s, std::int64_t) {
+      ++presents;
+      outside += s.row() >= size[1];
+    };
+    console.type_at(500, "\x1b");
+    play_screen(battle_level(), PlayOptions{});
+    EXPECT_GT(presents, 5) << size[0] << "x" << size[1];
+    EXPECT_EQ(outside, 0) << size[0] << "x" << size[1];
+  }
+}
+
+// Without colours the enemies' bodies have a glyph of their own on the full picture; in
+// colours all tanks keep the editor's, told apart by their colours.
+TEST(PlayScreen, WithoutColoursEnemiesHaveABodyOfTheirOwn) {
+  for (const bool colours : {false, true}) {
+    con::ScriptedConsole console;
+    console.colours = colours;
+    std::vector<std::string> first;
+    console.on_present = [&](const con::Screen& s, std::int64_t) {
+      if (first.empty() && s.line(0).find("--试玩--") != std::string::npos) first = lines_of(s);
+    };
+    console.type_at(100, "\x1b");
+    PlayOptions options;
+    options.colours = colours;
+    play_screen(battle_level(), options);
+    ASSERT_FALSE(first.empty());
+    // 1p at row 30, column 10; enemy 0 at row 5, column 10: the body's middle row of each.
+    const std::string player = first.at(layout::kFieldTop + 30);
+    const std::string enemy = first.at(layout::kFieldTop + 5);
+    EXPECT_NE(player.find("□□□"), std::string::npos) << player;
+    EXPECT_NE(enemy.find(colours ? "□□□" : "敌敌敌"), std::string::npos) << enemy;
+  }
+}
+
+// The line below the field says each base's state and the level; at 80 x 24, where the view
+// follows the players, a player base under attack above the view is marked on its border.
+TEST(PlayScreen, BasesAndTheLevelBelowTheFieldAndABaseUnderAttackMarked) {
+  LevelData level;
+  level.play1 = tank{36, 10, 1, 5, 0, 0, 0, 0};
+  level.enemy[0] = tank{10, 40, 1, 3, 1, 0, 0, 0};  // facing up at 1p's base
+  level.jidi[0] = base{3, 40, 1};
+  level.jidi[2] = base{20, 70, 1};
+  con::ScriptedConsole console;
+  console.resize(80, 24);
+  std::vector<std::string> first;
+  console.on_present = [&](const con::Screen& s, std::int64_t) {
+    if (first.empty() && s.line(0).find("--试玩--") != std::string::npos) first = lines_of(s);
+  };
+  console.type_at(40, "\x1b");
+  PlayOptions options;
+  options.level_number = 3;
+  options.level_name = "battle";
+  play_screen(level, options);
+  ASSERT_FALSE(first.empty());
+  const std::string& info = first.at(23);
+  EXPECT_NE(info.find("基地 1p 受攻击 2p 无 敌 完好"), std::string::npos) << info;
+  EXPECT_NE(info.find("第 3 关 battle"), std::string::npos) << info;
+  // The top border (row 1), the base's column 40 on screen column 1 + 40.
+  const std::string& border = first.at(1);
+  ASSERT_GT(border.size(), 43u) << border;
+  EXPECT_EQ(border.substr(40, 3), "!A!") << border;
+}
