@@ -142,7 +142,7 @@ def main():
                 p.send(b"t")
             else:
                 p = Program(["play", "map.txt", "1"], cols, rows)
-            p.wait_for("时间")
+            p.wait_for(" 秒")
             written, cpu, elapsed = p.measure(4)
             report("%d x %d, %s, running, 1p idle" % (cols, rows, how), written, cpu, elapsed)
             print("%-44s %7d" % ("  whole-screen clears in %.1f s" % elapsed, p.clears))
@@ -152,10 +152,8 @@ def main():
                 p.send(b"p")
                 p.wait_for("请选择[")
                 p.send(b"2\r")
-            else:
-                time.sleep(0.3)
-                p.send(b"x")
-            os.waitpid(p.pid, 0)
+            os.waitpid(p.pid, 0)  # Esc ends quarvelo play at once
+
 
 if __name__ == "__main__":
     main()
