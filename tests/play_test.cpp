@@ -238,6 +238,43 @@ TEST_F(Play, SpacePausesTheClockAndWaitsForAKey) {
   EXPECT_NE(status().find("时间 0.7 秒"), std::string::npos);
 }
 
+// Over the editor too, the play stops by itself while the window is too small and after a
+// stop, until a key: 1p, in an enemy's sights, is lost only after that key.
+TEST_F(Play, PausesByItselfOverTheEditorWhileTooSmallOrStopped) {
+  for (const bool stop : {false, true}) {
+    level_reset_for_test();
+    play1 = tank{30, 10, 1, 1, 0, 0, 0, 0};
+    enemy[0] = tank{20, 10, 1, 3, 0, 0, 0, 0};  // facing down at 1p of one life
+    const std::int64_t start = console.now_ms();
+    last.clear();
+    console.type("t");
+    if (!stop) console.type_at(start + 5000, "w");  // while too small: nothing
+    console.type_at(start + 40000, "x");  // the first key after the break: the play goes on
+    bool broke = false, back = false;
+    std::int64_t lost_at = -1;
+    frames_until([&] {
+      const std::int64_t now = console.now_ms() - start;
+      if (!broke && now >= 60) {
+        broke = true;
+        if (stop) {
+          console.stop_for(30000);
+        } else {
+          console.resize(60, 20);
+        }
+      } else if (!stop && broke && !back && now >= 5000) {
+        back = true;
+        console.resize(176, 44);
+      }
+      for (const std::string& l : last)
+        if (broke && lost_at < 0 && l.find("失败：没有玩家坦克了") != std::string::npos) lost_at = now;
+      return lost_at >= 0;
+    });
+    EXPECT_GE(lost_at, 40000) << (stop ? "stopped" : "too small");
+    console.type_at(console.now_ms() + 1000, " ");
+    frames_to_end();
+  }
+}
+
 TEST_F(Play, TheSmallPictureFollowsThePlayers) {
   console.resize(80, 24);
   play1 = tank{36, 10, 1, 5, 0, 0, 0, 0};

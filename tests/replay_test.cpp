@@ -158,6 +158,8 @@ TEST(ReplayText, FaultsByLineAndColumn) {
       {"quarvelo-replay 2\nlevel-record 3x\n", 2, 14, "level-record 应为关卡的序号（正整数）"},
       {"quarvelo-replay 2\nlevel-digest 12345\n", 2, 14, "level-digest 应为 16 位十六进制数"},
       {"quarvelo-replay 2\nlevel-digest 0123456789abcdeg\n", 2, 14, "level-digest 应为 16 位十六进制数"},
+      {"quarvelo-replay 2\nlevel-file a\x1b[2Jb\n", 2, 13, "level-file 中不能有控制字节"},
+      {"quarvelo-replay 2\nlevel-name \tx\n", 2, 12, "level-name 中不能有控制字节"},
       {"quarvelo-replay 2\nlevel-size 3\n", 2, 1,
        "应为步数（非负整数）或关卡行（level-file、level-record、level-name、level-digest）"},
   };

@@ -174,6 +174,12 @@ bool replay_parse(std::string_view text, Replay& out, ReplayError& error) {
       if (level_seen[k]) return fail(1, std::string("重复的 ") + kLevelKeys[k] + " 行");
       level_seen[k] = true;
       const auto value_col = static_cast<std::int64_t>(key_end) + 2;
+      // What a message may show of the file: no control byte, which the writer never writes.
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto b = static_cast<unsigned char>(value[i]);
+        if (b < 0x20 || b == 0x7F)
+          return fail(value_col + static_cast<std::int64_t>(i), std::string(kLevelKeys[k]) + " 中不能有控制字节");
+      }
       if (key == kLevelFile) {
         level.file = std::string(value);
       } else if (key == kLevelName) {

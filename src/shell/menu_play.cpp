@@ -11,35 +11,39 @@
 #include "game/sim.h"
 #include "shell/menu_hooks.h"
 #include "storage/level_data.h"
+#include "storage/level_list.h"
 #include "storage/level_reader.h"
 #include "workbench/colours.h"
 #include "workbench/play.h"
 
 namespace {
 
-std::vector<LevelData> playable_levels(const std::string& level_file) {
-  std::vector<LevelData> levels;
+// The playable records, each with its number in the file.
+std::vector<ReadLevel> playable_levels(const std::string& level_file) {
+  std::vector<ReadLevel> levels;
   std::FILE* in = open_read(level_file);
   if (in == nullptr) return levels;
   LevelReader reader(file_source(in), nullptr);
   ReadLevel r;
   while (reader.next(r)) {
-    if (game::game_playable(game::game_start(r.level))) levels.push_back(std::move(r.level));
+    if (game::game_playable(game::game_start(r.level))) levels.push_back(std::move(r));
   }
   std::fclose(in);
   return levels;
 }
 
 bool start_game(const std::string& level_file, ColourMode colours) {
-  const std::vector<LevelData> levels = playable_levels(level_file);
+  const std::vector<ReadLevel> levels = playable_levels(level_file);
   if (levels.empty()) return false;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     PlayOptions options;
     options.won = i + 1 < levels.size() ? PlayNext::next_level : PlayNext::leave;
     options.lost = PlayNext::retry_or_leave;
     options.colours = colours_wanted(colours);
+    options.level_number = levels[i].number;
+    options.level_name = name_text(levels[i].level.name);
     for (;;) {
-      const PlayResult result = play_screen(levels[i], options);
+      const PlayResult result = play_screen(levels[i].level, options);
       if (result.game.outcome == game::Outcome::won && !result.left) break;
       if (result.game.outcome == game::Outcome::lost && result.retry) continue;
       return true;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -62,7 +63,8 @@ std::uint64_t level_digest(const LevelData& level) {
 // into REPLAY's place when the play ends: at its end, or when a signal or a closed terminal
 // ends the program (the console runs the ending hook then). Killed outright or crashed, the
 // program leaves REPLAY as it was and the lines written so far in REPLAY.part, which reads as
-// a replay cut off at its last input.
+// a replay cut off at its last input. The hook may run on a thread of its own (on Windows, the
+// console's handler), so the file is touched under one lock.
 class Recording : public con::EndingHook {
  public:
   Recording(std::string path, std::string temp, std::FILE* file)
@@ -75,15 +77,21 @@ class Recording : public con::EndingHook {
   }
 
   // The head at the start, then the lines of every input as its step is played.
-  void start(const game::Replay& r) { put(game::replay_head(r)); }
+  void start(const game::Replay& r) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    put(game::replay_head(r));
+  }
   void stepped(const game::Replay& r) {
-    put(game::replay_entry_lines(r, written_));
+    const std::string lines = game::replay_entry_lines(r, written_);
+    const std::lock_guard<std::mutex> hold(lock_);
+    put(lines);
     written_ = r.entries.size();
     end_step_ = r.end_step;
   }
 
   // The end line, and the file in REPLAY's place; false (errno set) when any of it failed.
   bool finish() {
+    const std::lock_guard<std::mutex> hold(lock_);
     if (file_ == nullptr) return !failed_;
     put(game::replay_end_line(end_step_));
     const bool synced = replay_file_sync(file_);
@@ -95,6 +103,7 @@ class Recording : public con::EndingHook {
 
   // The play never ran (no terminal): REPLAY stays as it was and nothing is left beside it.
   void abandon() {
+    const std::lock_guard<std::mutex> hold(lock_);
     if (file_ == nullptr) return;
     std::fclose(file_);
     file_ = nullptr;
@@ -112,6 +121,7 @@ class Recording : public con::EndingHook {
     failed_ = std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0;
   }
 
+  std::mutex lock_;
   std::string path_, temp_;
   std::FILE* file_ = nullptr;
   std::size_t written_ = 0;
