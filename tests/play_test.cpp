@@ -97,9 +97,10 @@ TEST_F(Play, TThenEscGivesBackTheEditorAsItWas) {
   EXPECT_NE(during.at(layout::kFieldTop + 20).substr(1 + 2 * 10, 2), "田");
   // Beside the field the play's keys, not the editor's panel; the title says it is a play.
   EXPECT_NE(during.at(0).find("--试玩--"), std::string::npos) << during.at(0);
-  for (int r = 0; r < 6; ++r) {
-    const std::string& line = during.at(layout::kFieldTop + r);
-    for (const char* editor : {"画点:j", "去点:k", "完成:p", "当前模块"}) EXPECT_EQ(line.find(editor), std::string::npos) << line;
+  for (int r = 0; r < layout::kFieldTop + 6; ++r) {
+    const std::string& line = during.at(r);
+    for (const char* editor : {"切换模块", "控制光标", "画点:j", "去点:k", "完成:p", "当前模块"})
+      EXPECT_EQ(line.find(editor), std::string::npos) << line;
   }
   EXPECT_NE(during.at(layout::kFieldTop).find("|1p：w a s d 移动"), std::string::npos) << during.at(layout::kFieldTop);
   EXPECT_NE(during.at(layout::kFieldTop + 5).find("|Esc 或 q 结束"), std::string::npos);

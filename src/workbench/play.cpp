@@ -561,6 +561,8 @@ class PlayMode : public Mode {
     } else {
       con::move_to(kTitleLeft, 0);
       con::print(fit_columns("  --试玩--", kTitleWidth));
+      // The editor's keys on the two lines above the panel, then the panel.
+      put_lines(0, layout::kPanelLeft, kPanelWidth, 2, {});
       put_lines(layout::kFieldTop, layout::kPanelLeft, kPanelWidth, 6, session_.key_lines());
       if (colours_.on())
         for (int r = 0; r < 6; ++r) con::paint(layout::kFieldTop + r, layout::kPanelLeft, kPanelWidth, con::Colour::normal);

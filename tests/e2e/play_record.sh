@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # quarvelo play in a real terminal (tmux), as a job of an interactive shell: the recording is
-# written as the play goes, so a play ended by SIGTERM replays up to where it was and one
-# killed outright leaves its lines in REPLAY.part; the play pauses by itself after Ctrl-Z and
-# fg and while the window is too small, until the first key after;
-# the status line names the level and the bases.
+# written as the play goes, so a play ended by SIGTERM or a closed terminal replays up to where
+# it was and one killed outright leaves its lines in REPLAY.part; the play pauses by itself
+# after Ctrl-Z and fg and while the window is too small, until the first key after; the status
+# line names the level and the bases.
 # Usage: play_record.sh path/to/quarvelo
 set -euo pipefail
 bin=$(realpath "$1")
@@ -75,6 +75,17 @@ whole_replay "$E2E_WORK/rec.txt" || e2e_fail "rec.txt after SIGTERM: $(cat "$E2E
 fast=$(cd "$E2E_WORK" && "$bin" play --replay rec.txt --fast) || e2e_fail "replaying rec.txt failed"
 [[ $fast == "结果：中止，结束于第 "* ]] || e2e_fail "rec.txt replayed: $fast"
 cp "$E2E_WORK/rec.txt" "$E2E_DIR/kept.txt"
+
+# The terminal closed (SIGHUP): the same.
+E2E_ARGS="play --record hup.txt map.txt 2" e2e_start "$bin" 200 60
+e2e_wait_for "时间" 10
+e2e_keys w j
+e2e_until "the inputs written as they come" grep -q " 1p-fire$" "$E2E_WORK/hup.txt.part"
+e2e_signal HUP
+e2e_until "the program to end" test ! -e "/proc/$(e2e_pid)"
+[ ! -e "$E2E_WORK/hup.txt.part" ] || e2e_fail "hup.txt.part left after SIGHUP"
+whole_replay "$E2E_WORK/hup.txt" || e2e_fail "hup.txt after SIGHUP: $(cat "$E2E_WORK/hup.txt")"
+grep -q " 1p-fire$" "$E2E_WORK/hup.txt" || e2e_fail "hup.txt lost its inputs"
 
 # Killed outright, over the replay there (--force): rec.txt stays as it was, and the lines
 # written so far are in rec.txt.part, which replays as a play cut off at its last input.
