@@ -167,20 +167,8 @@ std::unique_ptr<Recording> open_recording(const std::string& path, bool force) {
   return std::make_unique<Recording>(path, temp, file);
 }
 
-const char* reason_text(game::EndReason reason) {
-  switch (reason) {
-    case game::EndReason::base1_lost: return "失败：1p 的基地被摧毁";
-    case game::EndReason::base2_lost: return "失败：2p 的基地被摧毁";
-    case game::EndReason::no_players: return "失败：没有玩家坦克了";
-    case game::EndReason::enemy_base_lost: return "胜利：敌方基地被摧毁";
-    case game::EndReason::enemies_gone: return "胜利：敌人全部被消灭";
-    case game::EndReason::none: break;
-  }
-  return "中止";
-}
-
 void print_result(const game::Game& g) {
-  const char* outcome = reason_text(game::game_end_reason(g));
+  const std::string outcome = g.outcome == game::Outcome::running ? "中止" : play_end_text(g);
   char secs[40];
   const std::int64_t ms = g.step * game::kStepMs;
   std::snprintf(secs, sizeof secs, "%lld.%02lld", static_cast<long long>(ms / 1000),
@@ -227,7 +215,6 @@ int play_command_run(const PlayCommand& cmd, ColourMode colours) {
       return 2;
     }
   }
-
 
   // FILE and LEVEL as edit takes them; without LEVEL the file's first level, or for a replay
   // that says its level, that level.

@@ -26,8 +26,8 @@ namespace {
 using game::Outcome;
 
 constexpr int kEsc = 0x1B;
-// After a stop (the program suspended, a slow terminal) the game goes on from now instead of
-// running the lost steps back to back.
+// After a delay (a slow terminal, a busy machine) the game goes on from now instead of running
+// the lost steps back to back; after a stop of the program it waits for a key (notice_pauses).
 constexpr int kMostStepsAtOnce = 5;
 constexpr int kMargin = 4;  // field rows kept in view around the players in a small picture
 // The editor screen's title stands centred on row 0, 12 columns wide; the side panel runs from
@@ -87,18 +87,6 @@ std::string base_text(const game::Game& g, int b) {
   return game::game_base_threatened(g, b) ? "受攻击" : "完好";
 }
 
-const char* reason_text(game::EndReason reason) {
-  switch (reason) {
-    case game::EndReason::base1_lost: return "失败：1p 的基地被摧毁";
-    case game::EndReason::base2_lost: return "失败：2p 的基地被摧毁";
-    case game::EndReason::no_players: return "失败：没有玩家坦克了";
-    case game::EndReason::enemy_base_lost: return "胜利：敌方基地被摧毁";
-    case game::EndReason::enemies_gone: return "胜利：敌人全部被消灭";
-    case game::EndReason::none: break;
-  }
-  return "";
-}
-
 // Lines of `width` columns from (row, col) on: the texts, then blanks for `rows` rows in all.
 void put_lines(int row, int col, int width, int rows, const std::vector<std::string>& lines) {
   if (width <= 0) return;
@@ -118,7 +106,6 @@ class PlaySession {
   }
 
   bool playable() const { return game::game_playable(game_); }
-  bool colours() const { return colours_; }
   const game::Game& game() const { return game_; }
   bool over() const { return over_; }
   bool retry() const { return retry_; }
@@ -436,7 +423,7 @@ class PlaySession {
       case PlayNext::retry_or_leave: hint = "Enter 再试一次，空格或 Esc 离开"; break;
     }
     if (banner_quiet()) hint.clear();  // no key is taken yet
-    const std::string lines[] = {title, reason_text(game::game_end_reason(game_)), "用时 " + time_text(), hint};
+    const std::string lines[] = {title, play_end_text(game_), "用时 " + time_text(), hint};
     constexpr int kInner = 32;
     const std::string rule = "+" + std::string(kInner, '-') + "+";
     const int height = 6;
@@ -461,7 +448,7 @@ class PlaySession {
   }
 
   // A player base under attack above or below the rows shown: its glyph between two marks on
-  // the border at its column, so that the player sees it without seeing it.
+  // that border at its column, so that the players know of it while they cannot see it.
   void mark_bases_out_of_view(const Canvas& c, int first, int shown) {
     for (int b = 0; b < game::kPlayers; ++b) {
       const game::Base& base = game_.bases[b];
@@ -588,6 +575,18 @@ class PlayMode : public Mode {
 };
 
 }  // namespace
+
+std::string play_end_text(const game::Game& g) {
+  switch (game::game_end_reason(g)) {
+    case game::EndReason::base1_lost: return "失败：1p 的基地被摧毁";
+    case game::EndReason::base2_lost: return "失败：2p 的基地被摧毁";
+    case game::EndReason::no_players: return "失败：没有玩家坦克了";
+    case game::EndReason::enemy_base_lost: return "胜利：敌方基地被摧毁";
+    case game::EndReason::enemies_gone: return "胜利：敌人全部被消灭";
+    case game::EndReason::none: break;
+  }
+  return "";
+}
 
 std::string play_seconds(std::int64_t steps) {
   const std::int64_t ms = steps * game::kStepMs;

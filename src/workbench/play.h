@@ -50,5 +50,9 @@ struct PlayResult {
 // Plays the level on the whole window, from a cleared screen to a cleared screen.
 PlayResult play_screen(const LevelData& level, const PlayOptions& options);
 
+// How a decided game ended, as the banner and the play command say it: "胜利：敌方基地被摧毁",
+// "失败：1p 的基地被摧毁" and the like; "" while it runs.
+std::string play_end_text(const game::Game& g);
+
 // How long `steps` steps take, as text: "12.3".
 std::string play_seconds(std::int64_t steps);
