@@ -45,7 +45,7 @@ constexpr const char* kUsage =
     "      quarvelo rename [FILE] LEVEL NAME\n"
     "      quarvelo mv [FILE] LEVEL POSITION\n"
     "      quarvelo cp [FILE] LEVEL [NAME]\n"
-    "      quarvelo play [--record REPLAY | --replay REPLAY [--fast]] [FILE] [LEVEL]\n"
+    "      quarvelo play [--record REPLAY [--force] | --replay REPLAY [--fast]] [FILE] [LEVEL]\n"
     "      quarvelo --help | --version\n"
     "\n"
     "双人坦克游戏的关卡编辑器。在终端中运行，完整画面需要 176 列 × 44 行的终端，\n"
