@@ -3,6 +3,7 @@
 #include "workbench/reasons.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "editor/kinds.h"
@@ -23,36 +24,42 @@ const char* terrain_name(std::int32_t code) {
   return "";
 }
 
-std::string terrain_refusal() {
-  const std::int32_t unit = map_mid[gb_x][gb_y];
+// The rule's answer for terrain at (row, col): refused where a unit stands.
+std::string terrain_rule(int row, int col) {
+  const std::int32_t unit = map_mid[row][col];
   if (unit != kNoUnit) return is_tank_code(unit) ? "这里有坦克，不能放地形" : "这里有基地，不能放地形";
+  return {};
+}
+
+std::string terrain_refusal() {
+  if (std::string rule = terrain_rule(gb_x, gb_y); !rule.empty()) return rule;
   if (map_down[gb_x][gb_y] == module_terrain(mod))
     return std::string("这里已经是") + kTerrainNames[mod];
   return {};
 }
 
-std::string player_refusal(const tank& self, const tank& other, const char* self_name,
+std::string player_refusal(int row, int col, const tank& self, const tank& other, const char* self_name,
                            const char* other_name) {
   if (self.live == 1) return std::string(self_name) + " 已放置";
-  if (!rules::tank_centre_allowed(gb_x, gb_y)) return "坦克中心须在第 2-38 行、第 1-73 列";
-  if (!rules::keeps_spacing(gb_x, gb_y, other)) return std::string("离 ") + other_name + " 太近";
+  if (!rules::tank_centre_allowed(row, col)) return "坦克中心须在第 2-38 行、第 1-73 列";
+  if (!rules::keeps_spacing(row, col, other)) return std::string("离 ") + other_name + " 太近";
   return {};
 }
 
-std::string enemy_refusal() {
+std::string enemy_refusal(int row, int col) {
   bool free_slot = false;
   for (const tank& e : enemy) free_slot = free_slot || e.live == 0;
   if (!free_slot) return "敌方坦克已满（10/10）";
-  if (!rules::tank_centre_allowed(gb_x, gb_y)) return "坦克中心须在第 2-38 行、第 1-73 列";
+  if (!rules::tank_centre_allowed(row, col)) return "坦克中心须在第 2-38 行、第 1-73 列";
   return {};
 }
 
 // A base record takes the cursor's place whatever is there, but the rebuild of the same frame
 // keeps it off the level under a tank or under a base of a higher index.
-std::string base_refusal(int i) {
+std::string base_refusal(int row, int col, int i) {
   const std::string name = modzi[8 + i];
   if (jidi[i].live == 1) return name + " 已放置";
-  const std::int32_t unit = map_mid[gb_x][gb_y];
+  const std::int32_t unit = map_mid[row][col];
   if (is_tank_code(unit)) return "这里有坦克，" + name + " 放不上";
   const int other = unit - kBaseMarker;
   if (other > i && other < kBases) return "这里已有" + std::string(modzi[8 + other]) + "，" + name + " 放不上";
@@ -60,19 +67,24 @@ std::string base_refusal(int i) {
 }
 
 std::string placing_refusal() {
-  switch (mod) {
-    case 0: case 1: case 2: case 3: case 4: return terrain_refusal();
-    case 5: return player_refusal(play1, play2, "1p", "2p");
-    case 6: return player_refusal(play2, play1, "2p", "1p");
-    case 7: return enemy_refusal();
-    case 8: case 9: case 10: return base_refusal(mod - 8);
-    default: return {};
-  }
+  if (mod >= 0 && mod < kTerrainModules) return terrain_refusal();
+  return placing_rule_refusal(gb_x, gb_y, mod);
 }
 
 bool centred_here(const tank& t) { return t.live == 1 && t.x == gb_x && t.y == gb_y; }
 
 }  // namespace
+
+std::string placing_rule_refusal(int row, int col, int module) {
+  switch (module) {
+    case 0: case 1: case 2: case 3: case 4: return terrain_rule(row, col);
+    case 5: return player_refusal(row, col, play1, play2, "1p", "2p");
+    case 6: return player_refusal(row, col, play2, play1, "2p", "1p");
+    case 7: return enemy_refusal(row, col);
+    case 8: case 9: case 10: return base_refusal(row, col, module - 8);
+    default: return {};
+  }
+}
 
 std::string erase_summary() {
   std::string what;
@@ -94,6 +106,24 @@ std::string erase_summary() {
   return what;
 }
 
+std::string cell_name(int row, int col) {
+  const std::int32_t unit = map_mid[row][col];
+  if (const int b = rules::base_of_marker(unit); b >= 0) return modzi[8 + b];
+  if (!is_tank_code(unit)) return unit == kNoUnit ? terrain_name(map_down[row][col]) : "";
+  // The rebuild's order: the one drawn last over the cell is the one seen there.
+  std::string name;
+  auto look = [&](const tank& t, bool player, const std::string& who) {
+    rules::for_each_tank_cell(t, player, [&](int r, int c, bool barrel) {
+      if (r != row || c != col) return;
+      name = who + " 的" + (barrel ? "炮管" : r == t.x && c == t.y ? "中心" : "车身");
+    });
+  };
+  look(play1, true, "1p");
+  look(play2, true, "2p");
+  for (int i = 0; i < kEnemies; ++i) look(enemy[i], false, "敌 " + std::to_string(i + 1));
+  return name;
+}
+
 std::string erasing_refusal() {
   if (centred_here(play1) || centred_here(play2)) return {};
   for (const tank& e : enemy)
@@ -109,7 +139,7 @@ namespace {
 
 }  // namespace
 
-std::string status_refusal(int key, bool arrow) {
+std::string status_refusal(int key, bool) {
   switch (key) {
     case 'p': case 'K': case 'M': case kPrefixE0: return {};
     case 'w': case 'W': return gb_x > 0 ? std::string() : "光标已在最上一行";
@@ -120,7 +150,6 @@ std::string status_refusal(int key, bool arrow) {
     case 'k': return erasing_refusal();
     default: break;
   }
-  if (arrow && (key == 'H' || key == 'P')) return "上下方向键不移动光标，请用 w 和 s";
   if (key == 'P') return "完成请按小写 p";
   if (key > 0x20 && key < 0x7F) return std::string("按键 ") + static_cast<char>(key) + " 没有作用";
   return "此键没有作用";

@@ -18,6 +18,8 @@
 #include "workbench/colours.h"
 #include "workbench/mode.h"
 #include "workbench/status.h"
+#include "workbench/symmetry.h"
+#include "workbench/tool_state.h"
 #include "workbench/text_line.h"
 
 namespace {
@@ -46,11 +48,15 @@ const std::string kLegend[] = {
     legend_line(CellKind::base1, CellKind::base3, 2),
     std::string(1, kCursorSmall) + " " + std::string(kCursorName),
 };
-const char* const kKeys[] = {"wasd 光标  j 放置  k 删除", "←/→ 模块  p 完成  ? 帮助", "t 试玩"};
+const char* const kKeys[] = {"wasd 光标  j 放置  k 删除", "←/→ 模块  p 完成  ? 帮助", "t 试玩  m 对称",
+                             "0-9 模块  Home/End PgUp/PgDn"};
 
-std::string module_line() {
-  return "当前模块：" + std::string(modzi[mod]) + "  行 " + std::to_string(gb_x) + " 列 " +
-         std::to_string(gb_y);
+// The module, the cursor's place and the symmetry while one is on.
+std::string module_line(const ToolState& tools) {
+  std::string line = "当前模块：" + std::string(modzi[mod]) + "  行 " + std::to_string(gb_x) + " 列 " +
+                     std::to_string(gb_y);
+  if (tools.symmetry != SymmetryKind::off) line += std::string("  ") + symmetry_name(tools.symmetry);
+  return line;
 }
 
 }  // namespace
@@ -67,12 +73,13 @@ void SmallView::draw(Canvas& canvas, int reserve_below) {
   const int width = std::max(1, cols - 1);  // the last column is left alone, as a terminal may wrap there
   std::vector<std::string> lines;
   const bool beside = cols >= kFieldWidth + 2 + kPanelWidth;
-  std::vector<std::string> panel = {"--制图工具--", module_line()};
+  const std::string module = module_line(status_.tools());
+  std::vector<std::string> panel = {"--制图工具--", module};
   panel.insert(panel.end(), std::begin(kLegend), std::end(kLegend));
   panel.insert(panel.end(), std::begin(kKeys), std::end(kKeys));
   if (!beside) {
     // Three lines of at most 79 columns, so the field keeps as many rows as it can.
-    lines.push_back("--制图工具--  " + module_line() + "  " + kKeys[1]);
+    lines.push_back("--制图工具--  " + module + "  " + kKeys[1]);
     lines.push_back(kLegend[0] + "  " + kLegend[1] + "  " + kLegend[3]);
     lines.push_back(kLegend[2] + "  " + kKeys[0] + "  " + kKeys[2]);
   }

@@ -1,10 +1,17 @@
-// What the painting tools hold from one key to the next: the brush, and the rectangle's marked
-// corner. The tools change it; the status line shows it.
+// What the painting tools hold from one key to the next: the brush, the rectangle's marked
+// corner and the symmetry. The tools change it; the status line shows it.
 #pragma once
+
+#include <cstdint>
+
+// Which mirror images every edit also makes: none, the column c <-> 74 - c, the row
+// r <-> 39 - r, or both (three images).
+enum class SymmetryKind : std::uint8_t { off, left_right, top_bottom, both };
 
 struct ToolState {
   bool brush = false;
   bool marked = false;
   int mark_row = 0;
   int mark_col = 0;
+  SymmetryKind symmetry = SymmetryKind::off;
 };
