@@ -15,6 +15,8 @@
 #include "editor/kinds.h"
 #include "editor/layout.h"
 #include "editor/level.h"
+#include "editor/rules.h"
+#include "storage/level_data.h"
 #include "workbench/colours.h"
 #include "workbench/mode.h"
 #include "workbench/status.h"
@@ -61,6 +63,39 @@ std::string module_line(const ToolState& tools) {
 
 }  // namespace
 
+std::vector<std::string> small_field_lines(int top, int shown, const std::function<char(int, int)>& glyph) {
+  std::vector<std::string> lines;
+  const std::string more_above = top > 0 ? "^" : "-";
+  const std::string more_below = top + shown < kRows ? "v" : "-";
+  lines.push_back("+" + more_above + std::string(kCols - 1, '-') + "+");
+  for (int x = top; x < top + shown; ++x) {
+    std::string row = "|";
+    for (int y = 0; y < kCols; ++y) row += glyph(x, y);
+    lines.push_back(row + "|");
+  }
+  lines.push_back("+" + more_below + std::string(kCols - 1, '-') + "+");
+  return lines;
+}
+
+void small_glyphs_of(const LevelData& level, char (&glyphs)[kRows][kCols]) {
+  for (int x = 0; x < kRows; ++x)
+    for (int y = 0; y < kCols; ++y) {
+      CellKind kind;
+      glyphs[x][y] = terrain_kind(level.map_down[x][y], kind) ? kind_look(kind).small : kEmptySmall;
+    }
+  // In the rebuild's order: the bases, then the tanks over them, each over the ones before.
+  for (int i = 0; i < kBases; ++i) {
+    const base& b = level.jidi[i];
+    if (b.live == 1 && rules::in_grid(b.x, b.y)) glyphs[b.x][b.y] = kind_look(base_kind(i)).small;
+  }
+  auto tank_cells = [&glyphs](const tank& t, bool player, CellKind kind) {
+    rules::for_each_tank_cell(t, player, [&](int row, int col, bool) { glyphs[row][col] = kind_look(kind).small; });
+  };
+  tank_cells(level.play1, true, CellKind::player1);
+  tank_cells(level.play2, true, CellKind::player2);
+  for (const tank& e : level.enemy) tank_cells(e, false, CellKind::enemy);
+}
+
 char SmallView::glyph(int x, int y) {
   if (x == gb_x && y == gb_y) return kCursorSmall;
   CellKind kind;
@@ -93,15 +128,8 @@ void SmallView::draw(Canvas& canvas, int reserve_below) {
   top = std::clamp(top, 0, kRows - shown);
   last_top_ = top;
 
-  const std::string more_above = top > 0 ? "^" : "-";
-  const std::string more_below = top + shown < kRows ? "v" : "-";
-  lines.push_back("+" + more_above + std::string(kCols - 1, '-') + "+");
-  for (int x = top; x < top + shown; ++x) {
-    std::string row = "|";
-    for (int y = 0; y < kCols; ++y) row += glyph(x, y);
-    lines.push_back(row + "|");
-  }
-  lines.push_back("+" + more_below + std::string(kCols - 1, '-') + "+");
+  for (std::string& line : small_field_lines(top, shown, [this](int x, int y) { return glyph(x, y); }))
+    lines.push_back(std::move(line));
   if (beside) {
     for (std::size_t i = 0; i < panel.size() && i + 1 < lines.size(); ++i)
       lines[i + 1] = fit_columns(lines[i + 1], kFieldWidth + 2) + panel[i];
