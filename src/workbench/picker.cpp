@@ -527,13 +527,14 @@ class ListMode : public Mode {
       std::string row;
       if (r == 0) {
         row = " 打开关卡：w/s 选择 j 打开 / 筛选 d 删除 r 改名 J/K 下移/上移 u 撤销 q 关闭";
+        if (con::text_width(row) > width) row = " 打开关卡：w/s 选择 j 打开 / 筛选 d 删除 r 改名 J/K 移动 u 撤销 q 关闭";
       } else if (r == 1) {
         row = "    编号  " + fit("名称", name_width) + "  玩家  敌人  基地    钢    砖    河    林";
       } else if (r == rows - 1) {
         const int count = static_cast<int>(view_.size());
         row = " " + (said_.empty() ? foot_ : said_);
         if (said_.empty() && !filter_.empty())
-          row += "  筛选“" + filter_ + "”：" + std::to_string(count) + " 个（Esc 清除）";
+          row += "  筛选「" + filter_ + "」：" + std::to_string(count) + " 个（Esc 清除）";
         foot_row_ = top + r;
         foot_left_ = left;
         if (count > shown_ && said_.empty())
@@ -544,7 +545,7 @@ class ListMode : public Mode {
           row = entry_row(at(i), i == selected_, name_width, width);
         } else if (view_.empty() && r == 2) {
           row = filter_.empty() || entries_.empty() ? "  （没有可以打开的关卡）"
-                                                    : "  （没有名字含“" + filter_ + "”的关卡）";
+                                                    : "  （没有名字含「" + filter_ + "」的关卡）";
         }
       }
       const int room = r == rows - 1 && con::text_width(row) > width ? std::max(width, foot_room) : width;
