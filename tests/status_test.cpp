@@ -361,7 +361,7 @@ TEST(StatusLineRun, TheHelpShowsOverTheFieldUntilTheNextKeyWhichDoesNothingElse)
   }
   EXPECT_LE(21 + con::text_width(text[0]), 151);  // inside the field's right border
   for (const char* key : {"w a s d", "右/左方向键", "j ", "k ", "p ", "u ", "Ctrl-R", "o ", "b ", "v ",
-                          "v 或 Esc", "f ", "? "}) {
+                          "v 或 Esc", "f ", "? ", "m ", "0-9 ", "Home/End "}) {
     bool found = false;
     for (int i = 0; i < lines; ++i) found = found || text[i].find(std::string("| ") + key) == 0;
     EXPECT_TRUE(found) << key;
