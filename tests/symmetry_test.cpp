@@ -299,8 +299,9 @@ TEST(Symmetry, TheImagesOfACell) {
     EXPECT_EQ(symmetry_facing(f.facing, MirrorImage{0, 0, f.cols, f.rows}), f.mirrored) << f.facing;
 }
 
-// m steps off, left-right, top-bottom, both, off; the status line and the small picture's panel
-// say which, and a new run starts with it off.
+// m steps off, left-right, top-bottom, both, off; the status line, the panel beside the field
+// and the small picture's panel say which (the editor screen's own panel rows are as the editor
+// draws them while no symmetry is on), and a new run starts with it off.
 TEST(Symmetry, MStepsThroughTheSymmetriesAndTheLineShowsIt) {
   AdditionsInstalled additions;
   con::ScriptedConsole console;
@@ -312,10 +313,17 @@ TEST(Symmetry, MStepsThroughTheSymmetriesAndTheLineShowsIt) {
                {SymmetryKind::top_bottom, "上下对称：放置和删除也在对称处"},
                {SymmetryKind::both, "四向对称：放置和删除也在对称处"},
                {SymmetryKind::off, "对称已关"}};
+  const int panel_line = layout::field_screen_row(7);
+  press(console, "w");
+  EXPECT_EQ(con::screen().line(panel_line).size(), static_cast<std::size_t>(layout::kPanelLeft));
   for (const auto& s : steps) {
     press(console, "m");
     EXPECT_EQ(bench().symmetry().kind(), s.kind);
     EXPECT_EQ(bench().status().message(), s.said);
+    // Beside the field, below the legend, after the frame's present.
+    press(console, "w");
+    const std::string panel = con::screen().line(panel_line).substr(layout::kPanelLeft);
+    EXPECT_EQ(panel, std::string(symmetry_name(s.kind)));
     for (int width : {80, kStatusWidth}) {
       const std::string line = bench().status().text(width);
       const std::string name = symmetry_name(s.kind);

@@ -4,10 +4,13 @@
 // rules a placement there with j follows.
 #include "workbench/symmetry.h"
 
+#include "console/console.h"
 #include "editor/editor.h"
 #include "editor/kinds.h"
 #include "editor/level.h"
+#include "editor/layout.h"
 #include "workbench/reasons.h"
+#include "workbench/text_line.h"
 
 namespace {
 
@@ -101,6 +104,7 @@ const char* symmetry_name(SymmetryKind kind) {
 
 void Symmetry::start() {
   state_.symmetry = SymmetryKind::off;
+  on_panel_ = false;  // the run starts on a cleared screen
   begin();
 }
 
@@ -213,4 +217,14 @@ std::string Symmetry::note() const {
     text += "对称处已删除" + erased_;
   }
   return text;
+}
+
+void Symmetry::draw_panel(bool shown) {
+  constexpr int kPanelRow = layout::kLegendFieldRow + 3;  // two rows below the module pointer
+  constexpr int kWidth = 8;
+  const bool show = shown && on();
+  if (!show && !on_panel_) return;
+  con::move_to(layout::kPanelLeft, layout::field_screen_row(kPanelRow));
+  con::print(fit_columns(show ? symmetry_name(state_.symmetry) : "", kWidth));
+  on_panel_ = show;
 }

@@ -80,8 +80,14 @@ class Symmetry {
   std::string note() const;
   int left_out() const { return left_out_; }
 
+  // Beside the editor screen's field, below the legend (a panel row the editor screen leaves
+  // empty): the symmetry while one is on and `shown`, blanks once it goes. Nothing is drawn
+  // there while no symmetry was ever on, so the editor screen stays the editor's own.
+  void draw_panel(bool shown);
+
  private:
   ToolState& state_;
+  bool on_panel_ = false;  // the panel shows the symmetry's name
   int left_out_ = 0;
   std::string first_reason_;  // why the first one was left out
   std::string erased_;        // what the images' erasures took, "1p、砖"

@@ -280,6 +280,7 @@ void Workbench::frame_end() {
     small_view_.draw(canvas_, 0);
   } else {
     status_.draw(layout::kStatusLine, kStatusWidth);
+    symmetry_.draw_panel(!(top() != nullptr && top()->owns_frames()));
   }
   for (auto& m : modes_) m->draw(*this, canvas_);
   // The colours last: they go by what the frame finally shows.
