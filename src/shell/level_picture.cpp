@@ -309,6 +309,11 @@ std::int64_t PictureSheet::height(std::size_t count) const {
   return l.height * l.shown_per_unit_num / l.shown_per_unit_den;
 }
 
+PictureSheet::Place PictureSheet::place(std::size_t count, std::size_t i) const {
+  const Layout l = layout(count);
+  return {l.left(i), l.top(i), l.top(i) + l.strip, l.digit};
+}
+
 std::string PictureSheet::bytes() const {
   const Layout l = layout(entries_.size());
   if (format_ == PictureFormat::png) {

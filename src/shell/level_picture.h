@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "editor/kinds.h"
@@ -76,6 +77,15 @@ class PictureSheet {
   std::int64_t height(std::size_t count) const;
   // The largest sheet drawn, in pixels: its pixels are held in memory while the PNG is made.
   static constexpr std::int64_t kMostPixels = std::int64_t{1} << 25;
+
+  // Where the i-th of `count` levels stands, in the drawing's units (the PNG's pixels, the
+  // SVG's 8 units to a cell): its strip's top left corner, its field's top, and the size of a
+  // pixel of the PNG's digits (drawn from `digit` below the strip's top).
+  struct Place {
+    std::int64_t left = 0, top = 0, field_top = 0;
+    int digit = 0;
+  };
+  Place place(std::size_t count, std::size_t i) const;
 
   void add(Entry entry) { entries_.push_back(std::move(entry)); }
   std::size_t size() const { return entries_.size(); }
