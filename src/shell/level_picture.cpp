@@ -275,9 +275,9 @@ PictureSheet::Layout PictureSheet::layout(std::size_t count) const {
   Layout l;
   if (format_ == PictureFormat::png) {
     l.cell = scale_;
-    l.digit = std::max(1, scale_ / 2);
+    l.digit = std::max(2, scale_ / 2);
     l.strip = 7 * l.digit;
-    l.gap = std::max(2, scale_);
+    l.gap = std::max(4, scale_);
   } else {
     l.cell = kUnits;
     l.strip = 2 * kUnits;
