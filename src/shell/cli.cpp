@@ -46,7 +46,7 @@ constexpr const char* kUsage =
     "      quarvelo rename [FILE] LEVEL NAME\n"
     "      quarvelo mv [FILE] LEVEL POSITION\n"
     "      quarvelo cp [FILE] LEVEL [NAME]\n"
-    "      quarvelo play [--record REPLAY | --replay REPLAY [--fast]] [FILE] [LEVEL]\n"
+    "      quarvelo play [--record REPLAY [--force] | --replay REPLAY [--fast]] [FILE] [LEVEL]\n"
     "      quarvelo export [--scale N] [FILE] LEVEL OUT\n"
     "      quarvelo export --all [--scale N] [FILE] OUT\n"
     "      quarvelo --help | --version\n"
@@ -106,13 +106,13 @@ int edit_program(const std::optional<LevelData>& level, const std::string& file)
   return 0;
 }
 
-int run_edit(std::vector<std::string> args, const std::string& recover_choice, bool discard, bool classic,
-             WorkbenchOptions bench) {
-  const bool recover = !recover_choice.empty();
+int run_edit(std::vector<std::string> args, bool recover, const std::string& recover_choice, bool discard,
+             bool classic, WorkbenchOptions bench) {
   if (discard && !recover) return usage_error("--discard 只能与 --recover 一起使用");
   std::string path = "map.txt";
   std::optional<std::string> level;
   std::optional<LevelData> edit_level;  // the level the editor opens, or none for an empty one
+  std::optional<RecoveryOpened> recovered;  // which recovered level that is, if one
   if (args.size() == 2) {
     path = args[0];
     level = args[1];
@@ -127,8 +127,11 @@ int run_edit(std::vector<std::string> args, const std::string& recover_choice, b
   }
   if (recover && level) return usage_error("--recover 与 LEVEL 不能一起使用");
   if (recover) {
-    if (const int status = recover_command(path, recover_choice, discard, !classic, edit_level); status >= 0)
+    std::optional<RecoverChoice> opened;
+    if (const int status = recover_command(path, recover_choice, discard, !classic, opened); status >= 0)
       return status;
+    edit_level = opened->level.level;
+    recovered = recover_options(path, *opened, bench);
   } else if (level) {
     ReadLevel r;
     if (const int status = find_level(path, level_arg(*level), r); status != 0) return status;
@@ -142,6 +145,7 @@ int run_edit(std::vector<std::string> args, const std::string& recover_choice, b
   std::unique_ptr<Workbench> workbench;
   if (!classic) {
     workbench = std::make_unique<Workbench>(std::move(bench));
+    if (recovered) workbench->safekeeping().opened_recovered(*recovered);
     workbench->install();
   }
   const int status = con::run_on_platform([&] { return edit_program(edit_level, path); });
@@ -182,7 +186,7 @@ int cli_main(const std::vector<std::string>& args) {
   app.set_help_flag();
   app.allow_extras();
   bool help = false, version = false, classic = false, discard = false, no_mouse = false;
-  std::string recover;  // "0" for --recover, N for --recover=N
+  std::string recover;  // "" for --recover, N for --recover=N
   std::string colour = "auto";
   app.add_flag("-h,--help", help);
   app.add_flag("--version", version);
@@ -208,7 +212,7 @@ int cli_main(const std::vector<std::string>& args) {
   bool small = false;
   show->add_flag("--small", small);
   CLI::App* edit = command("edit", edit_args);
-  edit->add_flag("--recover{0}", recover);
+  CLI::Option* recover_flag = edit->add_flag("--recover{}", recover);
   edit->add_flag("--discard", discard);
   edit->add_flag("--no-mouse", no_mouse);
   edit->add_option("--color", colour)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -297,7 +301,7 @@ int cli_main(const std::vector<std::string>& args) {
   if (play_command_parsed(play)) return play_command_run(play, bench.colours);
   if (edit->parsed()) {
     if (edit_args.size() > 2) return usage_error("edit 只要 FILE 和 LEVEL");
-    return run_edit(edit_args, recover, discard, classic, bench);
+    return run_edit(edit_args, recover_flag->count() > 0, recover, discard, classic, bench);
   }
   return run_editor_program(classic, bench);
 }
