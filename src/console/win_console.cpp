@@ -124,13 +124,17 @@ std::uint32_t program_input_mode(std::uint32_t user, bool mouse) {
 
 void RecordReader::read(const Record& record, Out& out) {
   switch (record.type) {
-    case Record::Type::key:
+    case Record::Type::key: {
+      KeyRecord key = record.key;
+      // Escape is a character, though some consoles (wine's) give it none.
+      if (key.ch == 0 && key.vk == vk::escape) key.ch = 0x1B;
       if (key_events_) {
-        read_key_event(record.key, out);
+        read_key_event(key, out);
       } else {
-        read_key(record.key, out);
+        read_key(key, out);
       }
       break;
+    }
     case Record::Type::mouse: read_mouse(record.mouse, out); break;
     case Record::Type::buffer_size: out.size_hint = true; break;
     case Record::Type::other: break;

@@ -67,7 +67,7 @@ inline constexpr std::uint32_t hwheeled = 0x0008;
 // Virtual key codes of the keys without a character that the translation tells apart.
 namespace vk {
 inline constexpr std::uint16_t shift = 0x10, control = 0x11, menu = 0x12, pause = 0x13,
-                               capital = 0x14;
+                               capital = 0x14, escape = 0x1B;
 inline constexpr std::uint16_t prior = 0x21, next = 0x22, end = 0x23, home = 0x24, left = 0x25,
                                up = 0x26, right = 0x27, down = 0x28, insert = 0x2D, del = 0x2E;
 inline constexpr std::uint16_t lwin = 0x5B, rwin = 0x5C, apps = 0x5D;

@@ -6,6 +6,9 @@
 # and the editor do nothing in either; both exit with status 0, and their map.txt files are
 # byte for byte the same and the level that was drawn, the enemies facing 1 and 3 as the first
 # two of a fresh process do on both builds.
+# The editor in consoles of 100 x 30 and 200 x 60: the small picture and the full screen, each at
+# the window's top, as the POSIX program draws them in terminals of those sizes; --classic in
+# 100 x 30 shows the notice.
 # Then the Windows program run from a stand-in shell (console_host.exe) that filled its console
 # first: the banner is drawn over the shell's lines, which stay where no frame writes until the
 # clear; on quitting, the shell's buffer holds its own lines, the menu below them and the
@@ -14,8 +17,11 @@
 # Wine's console is not Windows' in these ways, handled here and not in the program:
 # - it counts a Chinese character as one column, so text after one on the same line is shifted
 #   and tmux shows blanks between Chinese characters: screens are compared with blanks removed;
-# - it drops Escape and the function keys (they are typed all the same: they must not hold up
-#   the keys after them), and knows Home and End only as ESC [ H and ESC [ F;
+# - it gives Escape without its character and Home and End as keys of no known code (ESC [ H and
+#   ESC [ F, sent literally, as Home and End), and its key records have a release right after
+#   each press; it sends no mouse records (a terminal's mouse reports come as keys);
+# - it draws a Chinese character and the blank after it three columns wide in tmux, so a line
+#   that fills the window runs past its edge (the sizes part turns tmux's wrapping off);
 # - it starts reading keys only once the program has looked at its input (the back end does so
 #   at start-up), and keys typed before that are lost: nothing is typed before the menu shows;
 # - what tmux shows is wine's drawing of the active buffer, so for the shell's buffer after the
@@ -40,7 +46,7 @@ expected() {
 }
 
 if [ "${1:-}" != --part ]; then
-  parts="posix wine host-quit host-ctrl-c"
+  parts="posix wine host-quit host-ctrl-c sizes"
   pids=()
   for part in $parts; do
     bash "$0" --part "$part" "$E2E_DIR" "$@" >"$E2E_DIR/$part.log" 2>&1 &
@@ -76,7 +82,7 @@ host=$(realpath "$6")
 # lib.sh starts a program by its path: the Windows one starts through wine.
 cat >"$E2E_DIR/quarvelo-wine" <<EOF
 #!/bin/sh
-exec wine '$exe'
+exec wine '$exe' "\$@"
 EOF
 chmod +x "$E2E_DIR/quarvelo-wine"
 
@@ -135,6 +141,41 @@ case $part in
   posix) session "$posix" posix; exit 0 ;;
   wine) session "$E2E_DIR/quarvelo-wine" wine; exit 0 ;;
 esac
+
+# The console's window decides the picture, as the terminal does for the POSIX program: in
+# 100 x 30 the small editor, in 200 x 60 the full one, each from the window's first line, nothing
+# wrapped and nothing scrolled out of view. The lines above the status line are compared with the
+# POSIX program's, blanks removed (wine shifts text after Chinese); the status line only for its
+# start, as under wine its Chinese may run past the window's edge.
+editor_lines() { e2e_screen | head -n "$1" | tr -d ' '; }
+if [ "$part" = sizes ]; then
+  for size in "100 30 29" "200 60 43"; do
+    read -r cols rows status_row <<<"$size"
+    E2E_ARGS=edit e2e_start "$posix" "$cols" "$rows"
+    e2e_wait_re "^0,0 " 20
+    [ "$(e2e_row "$status_row" | cut -c1-4)" = "0,0 " ] || e2e_fail "the POSIX status line in $cols x $rows"
+    want=$(editor_lines "$status_row")
+    # Wine draws a Chinese character and its blank (it counts the character one column wide)
+    # three columns wide in tmux, so a line that fills the window runs past its edge: tmux must
+    # not wrap it, or the status line, the last, would scroll the whole window up.
+    printf '\033[?7l' >"$E2E_DIR/before"
+    E2E_ARGS=edit e2e_start "$E2E_DIR/quarvelo-wine" "$cols" "$rows"
+    rm "$E2E_DIR/before"
+    e2e_wait_re "^0,0 " 40
+    got=$(editor_lines "$status_row")
+    [ "$got" = "$want" ] || e2e_fail "the editor in $cols x $rows, blanks removed, is not the POSIX program's:"$'\n'"$want"
+    [ "$(e2e_row "$status_row" | cut -c1-4)" = "0,0 " ] || e2e_fail "the status line in $cols x $rows"
+    for r in $(seq $((status_row + 2)) $((rows - 1))); do
+      [ -z "$(e2e_row "$r")" ] || e2e_fail "line $r below the editor in $cols x $rows shows something"
+    done
+    echo "ok: the editor in a console of $cols x $rows, as the POSIX program draws it there"
+  done
+  # The program as it was specified: below its full screen, the notice.
+  E2E_ARGS=--classic e2e_start "$E2E_DIR/quarvelo-wine" 100 30
+  wait_loose "窗口太小：至少需要176列×44行，当前100列×30行" 40
+  echo "ok: the notice of --classic in a console of 100 x 30"
+  exit 0
+fi
 
 # The stand-in shell prints 30 lines "host N xxx...x" (150 x) and "host> ", runs the program,
 # then prints "host: status N" and saves its buffer in $E2E_DIR/buffer.txt.
