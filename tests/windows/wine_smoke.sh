@@ -217,12 +217,22 @@ print(-1)' "$1"
 }
 tank_past() { [ "$(tank_col "$1")" -ge "$2" ]; }
 cols_are() { [ "$(e2e_cols "$1" "$2" "$3")" = "$4" ]; }
+row_has() { e2e_row "$1" | grep -qF -- "$2"; }
 
 # Mouse and key records as Windows' console makes them, in 120 x 30 over 9001 lines: the wheel
 # both ways steps the module, a press, two drags and the release paint steel, a right click
 # erases; in the play, both players' directions held at once move both tanks step after step
-# until their release; after Ctrl-C the console's input mode is the one the program found.
+# until their release; in the list, the wheel moves the mark and clicks mark and open a level;
+# after Ctrl-C the console's input mode is the one the program found.
 if [ "$part" = records ]; then
+  # Two levels for the list: alpha with steel at line 0, column 0; beta at line 1, columns 1 and 2.
+  python3 - "$E2E_WORK/map.txt" <<'EOF'
+import sys
+import level_records as L
+alpha, beta = [0] * 3000, [0] * 3000
+alpha[0] = beta[76] = beta[77] = 1
+open(sys.argv[1], "wb").write(L.rec(b"alpha", terrain=alpha) + L.rec(b"beta", terrain=beta))
+EOF
   records_start 120 30 edit
   e2e_wait_re "^0,0 " 40
   # Screen cell 3, 4 is the field's column 2, line 3. Two turns of the wheel towards the user
@@ -264,6 +274,20 @@ if [ "$part" = records ]; then
   echo "ok: both players' directions held at once, until their release"
   e2e_keys q
   e2e_wait_re "^[0-9]+,[0-9]+ " 20
+  # The list: the wheel moves its mark down and up, a click marks a row, a click on the marked
+  # row opens its level.
+  e2e_keys o
+  e2e_wait_for "alpha" 20
+  [ "$(e2e_row 2 | grep -c "→")$(e2e_row 3 | grep -c "→")" = 10 ] || e2e_fail "the list's mark not on alpha"
+  inject "mouse 10 3 ff880000 4"
+  e2e_until "the list's mark on beta after the wheel" row_has 3 "→"
+  inject "mouse 10 3 780000 4"
+  e2e_until "the list's mark back on alpha after the wheel" row_has 2 "→"
+  inject "mouse 10 3 1 0" "mouse 10 3 0 0"
+  e2e_until "the list's mark on beta after a click" row_has 3 "→"
+  inject "mouse 10 3 1 0" "mouse 10 3 0 0"
+  e2e_until "beta open after a click on its marked row" cols_are 2 0 4 "| ##"
+  echo "ok: the list's wheel and clicks"
   e2e_keys C-c
   e2e_until "the program ended" test -f "$E2E_DIR/records/modes.txt"
   read -r before after _ < <(tr -d '\r' <"$E2E_DIR/records/modes.txt")
