@@ -33,7 +33,8 @@ static_assert(win::vk::prior == VK_PRIOR && win::vk::down == VK_DOWN && win::vk:
               win::vk::del == VK_DELETE && win::vk::f1 == VK_F1 && win::vk::f24 == VK_F24 &&
               win::vk::shift == VK_SHIFT && win::vk::capital == VK_CAPITAL && win::vk::lwin == VK_LWIN &&
               win::vk::apps == VK_APPS && win::vk::numlock == VK_NUMLOCK && win::vk::scroll == VK_SCROLL &&
-              win::vk::lshift == VK_LSHIFT && win::vk::rmenu == VK_RMENU);
+              win::vk::lshift == VK_LSHIFT && win::vk::rmenu == VK_RMENU && win::vk::processkey == VK_PROCESSKEY &&
+              win::vk::escape == VK_ESCAPE);
 
 // A message on standard error: UTF-16 to a console, the system's code page to a file or pipe.
 void say_error(std::string_view utf8) {

@@ -64,11 +64,13 @@ std::string utf16_to_utf8(std::u16string_view text) {
 bool ctrl_held(std::uint32_t state) { return (state & (key_state::left_ctrl | key_state::right_ctrl)) != 0; }
 bool alt_held(std::uint32_t state) { return (state & (key_state::left_alt | key_state::right_alt)) != 0; }
 
-// Shift, Ctrl, Alt, the Windows keys and the locks: pressed alone, they give no key at all.
+// Shift, Ctrl, Alt, the Windows keys, the locks and the keys an input method takes while it
+// composes: pressed alone, they give no key at all.
 bool is_modifier(std::uint16_t key) {
   return key == vk::shift || key == vk::control || key == vk::menu || key == vk::capital ||
          key == vk::pause || key == vk::lwin || key == vk::rwin || key == vk::apps ||
-         key == vk::numlock || key == vk::scroll || (key >= vk::lshift && key <= vk::rmenu);
+         key == vk::numlock || key == vk::scroll || (key >= vk::lshift && key <= vk::rmenu) ||
+         key == vk::processkey;
 }
 
 // The code byte of an arrow key, or 0.

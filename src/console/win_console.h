@@ -73,7 +73,7 @@ inline constexpr std::uint16_t prior = 0x21, next = 0x22, end = 0x23, home = 0x2
 inline constexpr std::uint16_t lwin = 0x5B, rwin = 0x5C, apps = 0x5D;
 inline constexpr std::uint16_t f1 = 0x70, f24 = 0x87;
 inline constexpr std::uint16_t numlock = 0x90, scroll = 0x91;
-inline constexpr std::uint16_t lshift = 0xA0, rmenu = 0xA5;
+inline constexpr std::uint16_t lshift = 0xA0, rmenu = 0xA5, processkey = 0xE5;
 }  // namespace vk
 
 struct Coord {
