@@ -143,14 +143,12 @@ void RecordReader::read(const Record& record, Out& out) {
   }
 }
 
-// A key's press as _getch gives it: its character, or for a key without one a prefix and a code
-// byte; Alt and a character (not AltGr, which is Ctrl and Alt) is such a pair too.
+// A key's press as _getch gives it: its character (with Alt too), or for a key without one a
+// prefix and a code byte.
 void RecordReader::read_key(const KeyRecord& key, Out& out) {
   if (!key.down) return;
   std::string bytes;
-  if (key.ch != 0 && alt_held(key.state) && !ctrl_held(key.state)) {
-    bytes = {'\0', '\0'};
-  } else if (key.ch != 0) {
+  if (key.ch != 0) {
     bytes = input_bytes_ ? input_bytes_(key.ch) : std::string(1, static_cast<char>(key.ch));
   } else {
     bytes = getch_bytes(key);
