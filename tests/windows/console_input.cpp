@@ -7,6 +7,8 @@
 // it appears (then deletes it), one record a line:
 //   mouse X Y BUTTONS FLAGS     a mouse record (numbers in hex; the wheel's turn in BUTTONS' high word)
 //   key VK CHAR DOWN [STATE]    a key record (VK, CHAR and STATE in hex; DOWN 1 or 0)
+//   window LEFT TOP RIGHT BOTTOM  no record: the shown buffer's window set so, as a user moves
+//                               or resizes it (numbers in decimal)
 // Once the program has ended, FOLDER\modes.txt gets the console's input mode before the program
 // and after it, and the program's exit status. Ctrl-C is the program's to handle: this goes on.
 // Usage: console_input.exe FOLDER PROGRAM [ARGUMENTS]
@@ -46,6 +48,18 @@ std::vector<INPUT_RECORD> records_of(std::istream& lines) {
       r.Event.KeyEvent.wVirtualKeyCode = static_cast<WORD>(vk);
       r.Event.KeyEvent.uChar.UnicodeChar = static_cast<WCHAR>(ch);
       r.Event.KeyEvent.dwControlKeyState = state;
+    } else if (kind == "window") {
+      // Not a record: the window of the buffer the console shows moved or resized, as a user
+      // does it.
+      int left = 0, top = 0, right = 0, bottom = 0;
+      words >> std::dec >> left >> top >> right >> bottom;
+      HANDLE shown = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+      const SMALL_RECT window{static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
+                              static_cast<SHORT>(bottom)};
+      if (!SetConsoleWindowInfo(shown, TRUE, &window)) std::fputs("console_input: the window stays\n", stderr);
+      CloseHandle(shown);
+      continue;
     } else {
       continue;
     }

@@ -223,7 +223,8 @@ row_has() { e2e_row "$1" | grep -qF -- "$2"; }
 # both ways steps the module, a press, two drags and the release paint steel, a right click
 # erases; in the play, both players' directions held at once move both tanks step after step
 # until their release; in the list, the wheel moves the mark and clicks mark and open a level;
-# after Ctrl-C the console's input mode is the one the program found.
+# the window resized and moved within the buffer while the editor waits is drawn anew; after
+# Ctrl-C the console's input mode is the one the program found.
 if [ "$part" = records ]; then
   # Two levels for the list: alpha with steel at line 0, column 0; beta at line 1, columns 1 and 2.
   python3 - "$E2E_WORK/map.txt" <<'EOF'
@@ -288,6 +289,18 @@ EOF
   inject "mouse 10 3 1 0" "mouse 10 3 0 0"
   e2e_until "beta open after a click on its marked row" cols_are 2 0 4 "| ##"
   echo "ok: the list's wheel and clicks"
+  # The window made 100 columns wide, moved down the buffer, then as it was: each time the
+  # picture for its size at its top, with no event (wine's console sends none for a window).
+  # Last, as wine's drawing in tmux is not always right after the window changed.
+  title_first() { e2e_row 0 | tr -d ' ' | grep -q '^--制图工具--当前模块'; }
+  border_first() { e2e_row 0 | grep -q '^+-----'; }
+  inject "window 0 0 99 29"
+  e2e_until "the title on the first line of 100 x 30" title_first
+  inject "window 0 100 99 129"
+  e2e_until "the title on the first line of 100 x 30, moved down" title_first
+  inject "window 0 0 119 29"
+  e2e_until "the field's border on the first line of 120 x 30" border_first
+  echo "ok: the window resized and moved, the picture drawn anew for it"
   e2e_keys C-c
   e2e_until "the program ended" test -f "$E2E_DIR/records/modes.txt"
   read -r before after _ < <(tr -d '\r' <"$E2E_DIR/records/modes.txt")
