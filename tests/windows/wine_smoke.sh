@@ -218,6 +218,8 @@ print(-1)' "$1"
 tank_past() { [ "$(tank_col "$1")" -ge "$2" ]; }
 cols_are() { [ "$(e2e_cols "$1" "$2" "$3")" = "$4" ]; }
 row_has() { e2e_row "$1" | grep -qF -- "$2"; }
+# The first line that shows TEXT, from 0.
+row_of() { echo $(($(e2e_screen | grep -nF -- "$1" | head -1 | cut -d: -f1) - 1)); }
 
 # Mouse and key records as Windows' console makes them, in 120 x 30 over 9001 lines: the wheel
 # both ways steps the module, a press, two drags and the release paint steel, a right click
@@ -278,15 +280,17 @@ EOF
   # The list: the wheel moves its mark down and up, a click marks a row, a click on the marked
   # row opens its level.
   e2e_keys o
-  e2e_wait_for "alpha" 20
-  [ "$(e2e_row 2 | grep -c "→")$(e2e_row 3 | grep -c "→")" = 10 ] || e2e_fail "the list's mark not on alpha"
-  inject "mouse 10 3 ff880000 4"
-  e2e_until "the list's mark on beta after the wheel" row_has 3 "→"
-  inject "mouse 10 3 780000 4"
-  e2e_until "the list's mark back on alpha after the wheel" row_has 2 "→"
-  inject "mouse 10 3 1 0" "mouse 10 3 0 0"
-  e2e_until "the list's mark on beta after a click" row_has 3 "→"
-  inject "mouse 10 3 1 0" "mouse 10 3 0 0"
+  e2e_wait_for "beta" 20
+  alpha=$(row_of alpha) beta=$(row_of beta)
+  [ "$(e2e_row "$alpha" | grep -c "→")$(e2e_row "$beta" | grep -c "→")" = 10 ] ||
+    e2e_fail "the list's mark not on alpha"
+  inject "mouse 10 $beta ff880000 4"
+  e2e_until "the list's mark on beta after the wheel" row_has "$beta" "→"
+  inject "mouse 10 $beta 780000 4"
+  e2e_until "the list's mark back on alpha after the wheel" row_has "$alpha" "→"
+  inject "mouse 10 $beta 1 0" "mouse 10 $beta 0 0"
+  e2e_until "the list's mark on beta after a click" row_has "$beta" "→"
+  inject "mouse 10 $beta 1 0" "mouse 10 $beta 0 0"
   e2e_until "beta open after a click on its marked row" cols_are 2 0 4 "| ##"
   echo "ok: the list's wheel and clicks"
   # The window made 100 columns wide, moved down the buffer, then as it was: each time the
