@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "workbench/clipboard.h"
 #include "workbench/colours.h"
 #include "workbench/frame_change.h"
 #include "workbench/history.h"
@@ -106,6 +107,7 @@ class Workbench final : public ModeHost {
   History history_;
   StatusLine status_{tool_state_};
   Tools tools_{tool_state_, history_, status_};
+  Clipboard clipboard_{tool_state_, status_};
   Mouse mouse_;
   Colours colours_{options_.colours};
   SmallView small_view_{status_, colours_};
