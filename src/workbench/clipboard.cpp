@@ -230,7 +230,6 @@ void Clipboard::end_preview() {
 
 void Clipboard::take(bool cut) {
   copy_ = clipboard_take(state_.mark_row, state_.mark_col, gb_x, gb_y);
-  looked_ = true;  // this run's copy stands before any the state folder held
   if (cut) clipboard_erase(state_.mark_row, state_.mark_col, gb_x, gb_y);
   std::string text = std::string(cut ? "已剪切 " : "已复制 ") + size_text(copy_->rows, copy_->cols);
   if (const int units = units_of(*copy_); units > 0) text += "，单位 " + std::to_string(units) + " 个";
@@ -246,13 +245,12 @@ bool Clipboard::take_key(int key, std::unique_ptr<Mode>& preview) {
     return true;
   }
   if (key != kPasteKey) return false;
+  // Until this run copies, the state folder's copy: a later run's, or another program's.
   CopyLoad found = CopyLoad::none;
-  if (!copy_ && !looked_) copy_ = level_copy_load(found);
-  looked_ = true;
+  if (!copy_) copy_ = level_copy_load(found);
   if (!copy_) {
     say(found == CopyLoad::damaged ? "保存的复制内容已损坏，无法粘贴：请重新复制"
                                    : "还没有复制的内容：先用 v 标记矩形，再按 y 复制或 x 剪切");
-    looked_ = found != CopyLoad::damaged;  // a file put right meanwhile is read again
     return true;
   }
   state_.pasting = true;

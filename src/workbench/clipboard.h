@@ -65,6 +65,7 @@ class Clipboard {
 
   ToolState& state_;
   StatusLine& status_;
+  // This run's copy, once it has one (copied, or read from the state folder); it stands before
+  // whatever the folder holds later.
   std::optional<LevelCopy> copy_;
-  bool looked_ = false;  // the state folder's copy has been looked for
 };

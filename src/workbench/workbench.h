@@ -71,6 +71,7 @@ class Workbench final : public ModeHost {
   History& history() { return history_; }
   StatusLine& status() { return status_; }
   Tools& tools() { return tools_; }
+  Clipboard& clipboard() { return clipboard_; }
   Colours& colours() { return colours_; }
   SmallView& small_view() { return small_view_; }
   Safekeeping& safekeeping() { return safekeeping_; }
