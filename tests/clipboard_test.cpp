@@ -432,7 +432,6 @@ TEST_F(Clip, AMissingOrDamagedFileIsSaidAndACopyOfTheRunStandsFirst) {
   EXPECT_EQ(bench().status().message(), "已粘贴 1 行 1 列");
 }
 
-#ifndef _WIN32
 // A state folder that cannot be made: the copy still pastes in this run, and the user is told.
 TEST_F(Clip, ACopyThatCannotBeKeptStillPastesForTheRun) {
   {
@@ -448,7 +447,6 @@ TEST_F(Clip, ACopyThatCannotBeKeptStillPastesForTheRun) {
   press(console, "gg");
   EXPECT_EQ(map_down[6][6], kBrick);
 }
-#endif
 
 TEST_F(Clip, TheTextReadsBackAndDamageIsDroppedPieceByPiece) {
   scene();
@@ -483,6 +481,7 @@ TEST_F(Clip, TheTextReadsBackAndDamageIsDroppedPieceByPiece) {
   const Damage cases[] = {
       {"no header", [](auto& ls) { ls[0] = "quarvelo-copy"; }, nullptr},
       {"another format", [](auto& ls) { ls[0] = "quarvelo-replay 1 5 8"; }, nullptr},
+      {"a later version", [](auto& ls) { ls[0] = "quarvelo-copy 15 8"; }, nullptr},
       {"a size too large", [](auto& ls) { ls[0] = "quarvelo-copy 1 41 8"; }, nullptr},
       {"a size of nothing", [](auto& ls) { ls[0] = "quarvelo-copy 1 0 8"; }, nullptr},
       {"a size of letters", [](auto& ls) { ls[0] = "quarvelo-copy 1 five 8"; }, nullptr},

@@ -77,7 +77,9 @@ std::optional<LevelCopy> level_copy_parse(std::string_view text) {
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
-  if (lines.empty() || lines[0].substr(0, kHeader.size()) != kHeader) return std::nullopt;
+  if (lines.empty() || lines[0].size() <= kHeader.size() || lines[0].substr(0, kHeader.size()) != kHeader ||
+      lines[0][kHeader.size()] != ' ')
+    return std::nullopt;
   const auto size = numbers(lines[0].substr(kHeader.size()));
   if (!size || size->size() != 2) return std::nullopt;
   LevelCopy copy;
