@@ -352,6 +352,17 @@ TEST_F(Clip, EscOrVLetThePasteBeAndGTakesTheMarksPlace) {
   at(30, 30, 1);
   press(console, "gg");
   EXPECT_EQ(map_down[30][30], kSteel);
+  // In the bottom right corner the outline stays open where the copy runs off the field, and
+  // the paste says that it was cut there.
+  at(0, 0, 0);
+  press(console, "vssddy");  // 3 by 3, the steel in its corner
+  at(38, 73, 0);
+  press(console, "g");
+  EXPECT_EQ(con::screen().line(layout::kFieldTop + 38).substr(147, 7), "＋..|");
+  EXPECT_EQ(con::screen().line(layout::kFieldTop + 39).substr(147, 5), "..  |");
+  press(console, "g");
+  EXPECT_EQ(bench().status().message(), "已粘贴 3 行 3 列，场地外的部分已截去");
+  EXPECT_EQ(map_down[38][73], kSteel);
 }
 
 // The copy in the state folder: the level opened from the list takes it, and so does a later
