@@ -41,6 +41,8 @@ void set_env(const char* name, const std::string& value) {
 #endif
 }
 
+const std::string kRange = "坦克中心须在第 2-38 行、第 1-73 列";
+
 void at(int row, int col, int module) {
   gb_x = row;
   gb_y = col;
@@ -145,9 +147,9 @@ TEST_F(Clip, APasteLeavesOutWhatThePlacingRulesRefuse) {
        [] { play2 = player(13, 11); }, 10, 10, 0, {{"离 2p 太近", 1}}},
       {"just far enough", [] { play2 = player(5, 5); }, 4, 4, 6, 6, [] { play1 = player(15, 12); }, 10, 10, 1, {}},
       {"a base where a tank stands", [] { jidi[0] = base{5, 5, 1}; }, 5, 5, 5, 5, [] { enemy[2] = foe(11, 11); },
-       10, 10, 0, {{"基地处有坦克", 1}}},
+       10, 10, 0, {{"这里有坦克，1p基地 放不上", 1}}},
       {"a base where a later base stands", [] { jidi[0] = base{5, 5, 1}; }, 5, 5, 5, 5,
-       [] { jidi[2] = base{10, 10, 1}; }, 10, 10, 0, {{"基地处已有敌基地", 1}}},
+       [] { jidi[2] = base{10, 10, 1}; }, 10, 10, 0, {{"这里已有敌基地，1p基地 放不上", 1}}},
       {"a base over an earlier one takes it off", [] { jidi[2] = base{5, 5, 1}; }, 5, 5, 5, 5,
        [] { jidi[0] = base{10, 10, 1}; }, 10, 10, 1, {}, false, {"1p基地"}},
       {"a tank over a base takes it off", [] { enemy[0] = foe(5, 5); }, 4, 4, 6, 6,
@@ -157,9 +159,9 @@ TEST_F(Clip, APasteLeavesOutWhatThePlacingRulesRefuse) {
          enemy[0] = foe(5, 5);
          jidi[2] = base{5, 7, 1};
        },
-       4, 4, 6, 8, [] {}, 38, 71, 1, {{"坦克出界", 1}}, true},
+       4, 4, 6, 8, [] {}, 38, 71, 1, {{kRange, 1}}, true},
       {"off the field: the base too", [] { jidi[2] = base{6, 8, 1}; }, 4, 4, 6, 8, [] {}, 38, 71, 0,
-       {{"基地出界", 1}}, true},
+       {{"敌基地 在场地外", 1}}, true},
       {"everything at once",
        [] {
          play1 = player(5, 5);
@@ -243,7 +245,7 @@ TEST_F(Clip, APasteReplacesTheTerrainOfItsRectangleAndIsCutAtTheEdge) {
   EXPECT_EQ(play1.live, 0);  // its centre would be at row 39
   EXPECT_EQ(enemy[0].live, 0);  // column 75
   EXPECT_EQ(jidi[2].live, 0);
-  EXPECT_EQ(cut.skipped, (std::vector<std::pair<std::string, int>>{{"坦克出界", 2}, {"基地出界", 1}}));
+  EXPECT_EQ(cut.skipped, (std::vector<std::pair<std::string, int>>{{kRange, 2}, {"敌基地 在场地外", 1}}));
 }
 
 TEST_F(Clip, CopyAndPasteKeysAreOneUndoStepEachAndCopyingIsNone) {

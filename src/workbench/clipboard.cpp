@@ -1,7 +1,7 @@
 // Copy, cut and paste. A copy is taken from the level state as the last rebuild left it, so the
-// terrain under a tank is empty and every base in it is on the level; a paste asks the rule
-// book what may go where, as the editor commands do for j, and rebuilds the unit layer so that
-// the frame's end finds the level as it will stay. Each of them is one change for u, as it
+// terrain under a tank is empty and every base in it is on the level; a paste asks for each unit
+// the reason that j would be refused with at its place (reasons.h, from the rule book), and
+// rebuilds the unit layer so that the frame's end finds the level as it will stay. Each of them is one change for u, as it
 // happens within the one key that asks for it.
 #include "workbench/clipboard.h"
 
@@ -12,6 +12,7 @@
 #include "editor/editor.h"
 #include "editor/level.h"
 #include "editor/rules.h"
+#include "workbench/reasons.h"
 #include "workbench/status.h"
 #include "workbench/tool_state.h"
 
@@ -108,74 +109,51 @@ PasteReport clipboard_put(const LevelCopy& copy, int row, int col) {
       if (rules::in_grid(row + r, col + c) && map_mid[row + r][col + c] == kNoUnit)
         map_down[row + r][col + c] = copy.terrain[r][c];
 
-  auto player = [&](const tank& t, tank& self, const tank& other, const char* self_name, const char* other_name) {
+  // Each unit is asked of the same rules, in the same words, as j at its place would be; the
+  // players first, then the enemies, then the bases, so that a base is not put where a pasted
+  // tank stands.
+  auto refused = [&report](int module, std::int64_t x, std::int64_t y) {
+    const std::string why = unit_refusal(module, x, y);
+    if (!why.empty()) skip(report, why);
+    return !why.empty();
+  };
+  auto player = [&](const tank& t, tank& self, int module) {
     if (t.live != 1) return;
     const std::int64_t x = static_cast<std::int64_t>(row) + t.x, y = static_cast<std::int64_t>(col) + t.y;
-    if (self.live == 1) {
-      skip(report, std::string(self_name) + " 已放置");
-    } else if (!rules::tank_centre_allowed(x, y)) {
-      skip(report, "坦克出界");
-    } else if (!rules::keeps_spacing(x, y, other)) {
-      skip(report, std::string("离 ") + other_name + " 太近");
-    } else {
-      self.x = static_cast<std::int32_t>(x);
-      self.y = static_cast<std::int32_t>(y);
-      self.dir = 0;
-      self.life = 5;
-      self.live = 1;
-      ++report.units;
-    }
+    if (refused(module, x, y)) return;
+    self.x = static_cast<std::int32_t>(x);
+    self.y = static_cast<std::int32_t>(y);
+    self.dir = 0;
+    self.life = 5;
+    self.live = 1;
+    ++report.units;
   };
-  player(copy.play1, play1, play2, "1p", "2p");
-  player(copy.play2, play2, play1, "2p", "1p");
+  player(copy.play1, play1, 5);
+  player(copy.play2, play2, 6);
   for (const tank& t : copy.enemy) {
     if (t.live != 1) continue;
     const std::int64_t x = static_cast<std::int64_t>(row) + t.x, y = static_cast<std::int64_t>(col) + t.y;
-    tank* slot = nullptr;
-    for (tank& e : enemy)
-      if (e.live == 0) {
-        slot = &e;
-        break;
-      }
-    if (slot == nullptr) {
-      skip(report, "敌方坦克已满（10/10）");
-    } else if (!rules::tank_centre_allowed(x, y)) {
-      skip(report, "坦克出界");
-    } else {
-      slot->x = static_cast<std::int32_t>(x);
-      slot->y = static_cast<std::int32_t>(y);
-      slot->life = 3;
-      slot->dir = t.dir;  // a copy faces as its original did
-      slot->live = 1;
-      ++report.units;
+    if (refused(7, x, y)) continue;
+    for (tank& e : enemy) {
+      if (e.live != 0) continue;
+      e.x = static_cast<std::int32_t>(x);
+      e.y = static_cast<std::int32_t>(y);
+      e.life = 3;
+      e.dir = t.dir;  // a copy faces as its original did
+      e.live = 1;
+      break;
     }
+    ++report.units;
   }
-  // The tanks in the unit layer, so that a base is not put where one stands.
+  // The tanks in the unit layer, which the bases' rules look at.
   gengxin_bianji();
   for (int i = 0; i < kBases; ++i) {
     const base& b = copy.jidi[i];
     if (b.live != 1) continue;
     const std::int64_t x = static_cast<std::int64_t>(row) + b.x, y = static_cast<std::int64_t>(col) + b.y;
-    const std::string name = modzi[8 + i];
-    if (jidi[i].live == 1) {
-      skip(report, name + " 已放置");
-      continue;
-    }
-    if (!rules::base_position_allowed(x, y)) {
-      skip(report, "基地出界");
-      continue;
-    }
-    // The rebuild keeps a base off the level under a tank or a base of a later kind: such a
-    // base is not put, rather than put and taken off unseen.
-    const std::int32_t unit = map_mid[x][y];
-    if (rules::is_tank_unit(unit)) {
-      skip(report, "基地处有坦克");
-      continue;
-    }
-    if (rules::base_of_marker(unit) > i) {
-      skip(report, std::string("基地处已有") + modzi[8 + rules::base_of_marker(unit)]);
-      continue;
-    }
+    // Under a tank or a base of a later kind the rebuild would take it off at once: it is left
+    // out instead, with the reason j gives.
+    if (refused(8 + i, x, y)) continue;
     jidi[i] = base{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 1};
     ++report.units;
   }
