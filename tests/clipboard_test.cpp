@@ -22,6 +22,7 @@
 #include "scratch_dir.h"
 #include "shell/program.h"
 #include "storage/level_copy.h"
+#include "storage/recovery.h"
 #include "workbench/history.h"
 #include "workbench/status.h"
 
@@ -459,6 +460,28 @@ TEST_F(Clip, ACopyThatCannotBeKeptStillPastesForTheRun) {
   at(6, 6, 0);
   press(console, "gg");
   EXPECT_EQ(map_down[6][6], kBrick);
+}
+
+// The clean-up of the state folder that every editor run starts with takes away the temporary
+// file a killed writer of the copy left, but not one whose writer is at work: the writer holds
+// copy.lock meanwhile, and lets it go once the copy is in place.
+TEST_F(Clip, AnEditorRunsCleanUpLeavesTheCopyBeingWritten) {
+  LevelCopy copy;
+  copy.rows = 2;
+  copy.cols = 3;
+  ASSERT_TRUE(level_copy_store(copy));
+  const std::filesystem::path lock = level_copy_path().parent_path() / "copy.lock";
+  EXPECT_FALSE(recovery_detail::lock_held(lock));
+  const std::filesystem::path temporary = level_copy_path().string() + ".12345.tmp";
+  { std::ofstream out(temporary, std::ios::binary); }
+  ASSERT_TRUE(recovery_detail::hold_lock(lock));  // as the writer holds it
+  recovery_clean_temporaries();
+  EXPECT_TRUE(std::filesystem::exists(temporary));
+  recovery_detail::release_lock(lock);
+  recovery_clean_temporaries();
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+  CopyLoad found = CopyLoad::none;
+  EXPECT_EQ(level_copy_load(found), copy);
 }
 
 TEST_F(Clip, TheTextReadsBackAndDamageIsDroppedPieceByPiece) {

@@ -142,7 +142,15 @@ std::filesystem::path level_copy_path() {
 bool level_copy_store(const LevelCopy& copy) {
   const std::filesystem::path path = level_copy_path();
   if (path.empty() || !recovery_detail::make_folder(path.parent_path())) return false;
-  return recovery_detail::replace_file(path, level_copy_text(copy));
+  // The folder's clean-up at the start of every editor run takes away a temporary file whose
+  // lock nobody holds (a killed writer's), naming the lock by the file's name up to its first
+  // dot: copy.lock, held while the copy is written, keeps this one there until it is renamed. Two programs copying at once each write a temporary of their
+  // own, so one that finds the lock held writes all the same.
+  const std::filesystem::path lock = path.parent_path() / "copy.lock";
+  const bool locked = recovery_detail::hold_lock(lock);
+  const bool written = recovery_detail::replace_file(path, level_copy_text(copy));
+  if (locked) recovery_detail::release_lock(lock);
+  return written;
 }
 
 std::optional<LevelCopy> level_copy_load(CopyLoad& found) {
