@@ -32,27 +32,28 @@ std::string terrain_refusal() {
 }
 
 std::string player_refusal(const tank& self, const tank& other, const char* self_name,
-                           const char* other_name) {
+                           const char* other_name, std::int64_t row, std::int64_t col) {
   if (self.live == 1) return std::string(self_name) + " 已放置";
-  if (!rules::tank_centre_allowed(gb_x, gb_y)) return "坦克中心须在第 2-38 行、第 1-73 列";
-  if (!rules::keeps_spacing(gb_x, gb_y, other)) return std::string("离 ") + other_name + " 太近";
+  if (!rules::tank_centre_allowed(row, col)) return "坦克中心须在第 2-38 行、第 1-73 列";
+  if (!rules::keeps_spacing(row, col, other)) return std::string("离 ") + other_name + " 太近";
   return {};
 }
 
-std::string enemy_refusal() {
+std::string enemy_refusal(std::int64_t row, std::int64_t col) {
   bool free_slot = false;
   for (const tank& e : enemy) free_slot = free_slot || e.live == 0;
   if (!free_slot) return "敌方坦克已满（10/10）";
-  if (!rules::tank_centre_allowed(gb_x, gb_y)) return "坦克中心须在第 2-38 行、第 1-73 列";
+  if (!rules::tank_centre_allowed(row, col)) return "坦克中心须在第 2-38 行、第 1-73 列";
   return {};
 }
 
 // A base record takes the cursor's place whatever is there, but the rebuild of the same frame
 // keeps it off the level under a tank or under a base of a higher index.
-std::string base_refusal(int i) {
+std::string base_refusal(int i, std::int64_t row, std::int64_t col) {
   const std::string name = modzi[8 + i];
   if (jidi[i].live == 1) return name + " 已放置";
-  const std::int32_t unit = map_mid[gb_x][gb_y];
+  if (!rules::base_position_allowed(row, col)) return name + " 在场地外";
+  const std::int32_t unit = map_mid[row][col];
   if (is_tank_code(unit)) return "这里有坦克，" + name + " 放不上";
   const int other = unit - kBaseMarker;
   if (other > i && other < kBases) return "这里已有" + std::string(modzi[8 + other]) + "，" + name + " 放不上";
@@ -60,19 +61,23 @@ std::string base_refusal(int i) {
 }
 
 std::string placing_refusal() {
-  switch (mod) {
-    case 0: case 1: case 2: case 3: case 4: return terrain_refusal();
-    case 5: return player_refusal(play1, play2, "1p", "2p");
-    case 6: return player_refusal(play2, play1, "2p", "1p");
-    case 7: return enemy_refusal();
-    case 8: case 9: case 10: return base_refusal(mod - 8);
-    default: return {};
-  }
+  if (mod >= 0 && mod < kTerrainModules) return terrain_refusal();
+  return unit_refusal(mod, gb_x, gb_y);
 }
 
 bool centred_here(const tank& t) { return t.live == 1 && t.x == gb_x && t.y == gb_y; }
 
 }  // namespace
+
+std::string unit_refusal(int module, std::int64_t row, std::int64_t col) {
+  switch (module) {
+    case 5: return player_refusal(play1, play2, "1p", "2p", row, col);
+    case 6: return player_refusal(play2, play1, "2p", "1p", row, col);
+    case 7: return enemy_refusal(row, col);
+    case 8: case 9: case 10: return base_refusal(module - 8, row, col);
+    default: return {};
+  }
+}
 
 std::string erase_summary() {
   std::string what;

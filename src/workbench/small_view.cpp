@@ -47,6 +47,9 @@ const std::string kLegend[] = {
     std::string(1, kCursorSmall) + " " + std::string(kCursorName),
 };
 const char* const kKeys[] = {"wasd 光标  j 放置  k 删除", "←/→ 模块  p 完成  ? 帮助", "t 试玩"};
+// The clipboard's keys: the whole line beside the field, the paste key alone in the header.
+const char* const kCopyKeys = "v 选框 y 复制 x 剪切 g 粘贴";
+const char* const kPasteKeyHint = "g 粘贴";
 
 std::string module_line() {
   return "当前模块：" + std::string(modzi[mod]) + "  行 " + std::to_string(gb_x) + " 列 " +
@@ -70,11 +73,13 @@ void SmallView::draw(Canvas& canvas, int reserve_below) {
   std::vector<std::string> panel = {"--制图工具--", module_line()};
   panel.insert(panel.end(), std::begin(kLegend), std::end(kLegend));
   panel.insert(panel.end(), std::begin(kKeys), std::end(kKeys));
+  panel.push_back(kCopyKeys);
   if (!beside) {
     // Three lines of at most 79 columns, so the field keeps as many rows as it can.
     lines.push_back("--制图工具--  " + module_line() + "  " + kKeys[1]);
     lines.push_back(kLegend[0] + "  " + kLegend[1] + "  " + kLegend[3]);
     lines.push_back(kLegend[2] + "  " + kKeys[0] + "  " + kKeys[2]);
+    lines.back() += std::string("  ") + kPasteKeyHint;
   }
   const int header = static_cast<int>(lines.size());
   // The field rows shown are those that fit between the header, the two borders, the status

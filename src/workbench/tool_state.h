@@ -1,5 +1,6 @@
-// What the painting tools hold from one key to the next: the brush, and the rectangle's marked
-// corner. The tools change it; the status line shows it.
+// What the painting tools hold from one key to the next: the brush, the rectangle's marked
+// corner, and the size of a copy about to be pasted. The tools change it; the status line shows
+// it.
 #pragma once
 
 struct ToolState {
@@ -7,4 +8,7 @@ struct ToolState {
   bool marked = false;
   int mark_row = 0;
   int mark_col = 0;
+  bool pasting = false;
+  int paste_rows = 0;
+  int paste_cols = 0;
 };

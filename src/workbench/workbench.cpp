@@ -91,6 +91,7 @@ void Workbench::run_start() {
   set_origin(first_run_ ? options_.origin : std::nullopt);
   first_run_ = false;
   tools_.start();
+  clipboard_.start();
   mouse_.run_start();
   colours_.run_start();
   choose_canvas();
@@ -237,8 +238,12 @@ bool Workbench::editing_key(const con::Input& in) {
       if (std::unique_ptr<Mode> play = play_mode(*this, colours_)) open(std::move(play));
       return true;
     }
+    if (std::unique_ptr<Mode> preview; clipboard_.take_key(key, preview)) {
+      if (preview) open(std::move(preview));
+      return true;
+    }
     if (tools_.take_key(key)) {
-      if (tools_.marked()) open(mark_mode(tools_));
+      if (tools_.marked()) open(mark_mode(tools_, clipboard_));
       return true;
     }
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "workbench/clipboard.h"
 #include "workbench/colours.h"
 #include "workbench/frame_change.h"
 #include "workbench/history.h"
@@ -70,6 +71,7 @@ class Workbench final : public ModeHost {
   History& history() { return history_; }
   StatusLine& status() { return status_; }
   Tools& tools() { return tools_; }
+  Clipboard& clipboard() { return clipboard_; }
   Colours& colours() { return colours_; }
   SmallView& small_view() { return small_view_; }
   Safekeeping& safekeeping() { return safekeeping_; }
@@ -106,6 +108,7 @@ class Workbench final : public ModeHost {
   History history_;
   StatusLine status_{tool_state_};
   Tools tools_{tool_state_, history_, status_};
+  Clipboard clipboard_{tool_state_, status_};
   Mouse mouse_;
   Colours colours_{options_.colours};
   SmallView small_view_{status_, colours_};
