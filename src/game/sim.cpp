@@ -12,9 +12,6 @@ namespace game {
 
 namespace {
 
-constexpr int kDRow[4] = {1, -1, 0, 0};
-constexpr int kDCol[4] = {0, 0, -1, 1};
-
 tank record_of(const Tank& t) {
   tank r{};
   r.x = t.row;
@@ -60,21 +57,19 @@ int live_base_at(const Game& g, std::int64_t row, std::int64_t col) {
   return -1;
 }
 
-bool blocks_tank(std::int32_t terrain) { return terrain == kSteel || terrain == kBrick || terrain == kRiver; }
-
 // Steps the tank one cell the way it faces when the new body has room; true when it moved.
 bool try_step(Game& g, int slot) {
   Tank& t = g.tanks[slot];
   // A record may put a centre anywhere in 32 bits; a centre off the field has no room anyway.
-  const std::int64_t row = static_cast<std::int64_t>(t.row) + kDRow[t.dir];
-  const std::int64_t col = static_cast<std::int64_t>(t.col) + kDCol[t.dir];
+  const std::int64_t row = static_cast<std::int64_t>(t.row) + kStepRow[t.dir];
+  const std::int64_t col = static_cast<std::int64_t>(t.col) + kStepCol[t.dir];
   if (!rules::in_grid(row, col)) return false;
   Tank moved = t;
   moved.row = static_cast<std::int32_t>(row);
   moved.col = static_cast<std::int32_t>(col);
   bool room = true;
   const int cells = for_each_body_cell(moved, [&](int row, int col) {
-    if (blocks_tank(g.terrain[row][col]) || live_base_at(g, row, col) >= 0 ||
+    if (terrain_blocks_tank(g.terrain[row][col]) || live_base_at(g, row, col) >= 0 ||
         (g.body[row][col] != 0 && g.body[row][col] != slot + 1))
       room = false;
   });
@@ -95,10 +90,6 @@ void hit_tank(Game& g, int slot, Side by) {
     lift(g, slot);
     t.alive = false;
   }
-}
-
-void break_brick(Game& g, std::int64_t row, std::int64_t col) {
-  if (rules::in_grid(row, col) && g.terrain[row][col] == kBrick) g.terrain[row][col] = kEmpty;
 }
 
 // The shell of `slot` enters a cell: whatever is there acts on it. False when it stops there.
@@ -136,10 +127,7 @@ bool shell_enters(Game& g, int slot, std::int64_t row, std::int64_t col) {
   }
   if (terrain == kBrick) {
     s.live = false;
-    g.terrain[row][col] = kEmpty;
-    const bool vertical = s.dir == kDown || s.dir == kUp;
-    break_brick(g, row + (vertical ? 0 : -1), col + (vertical ? -1 : 0));
-    break_brick(g, row + (vertical ? 0 : 1), col + (vertical ? 1 : 0));
+    break_bricks(g.terrain, s.row, s.col, s.dir, [](int, int) {});
     return false;
   }
   return true;
@@ -159,11 +147,10 @@ void fire(Game& g, int slot) {
 bool target_ahead(const Game& g, const Tank& t) {
   std::int64_t row = 0, col = 0;
   barrel_cell(t, row, col);
-  for (; rules::in_grid(row, col); row += kDRow[t.dir], col += kDCol[t.dir]) {
+  for (; rules::in_grid(row, col); row += kStepRow[t.dir], col += kStepCol[t.dir]) {
     if (const int occupant = g.body[row][col]; occupant != 0) return occupant - 1 < kPlayers;
     if (const int b = live_base_at(g, row, col); b >= 0) return g.bases[b].side == kPlayerSide;
-    const std::int32_t terrain = g.terrain[row][col];
-    if (terrain == kSteel || terrain == kBrick) return false;
+    if (terrain_stops_shell(g.terrain[row][col])) return false;
   }
   return false;
 }
@@ -210,6 +197,12 @@ void decide(Game& g) {
 }
 
 }  // namespace
+
+bool terrain_blocks_tank(std::int32_t terrain) { return terrain == kSteel || terrain == kBrick || terrain == kRiver; }
+
+bool terrain_stops_shell(std::int32_t terrain) { return terrain == kSteel || terrain == kBrick; }
+
+int game_base_at(const Game& g, std::int64_t row, std::int64_t col) { return live_base_at(g, row, col); }
 
 int game_rand(Game& g) {
   g.rng = g.rng * 214013u + 2531011u;
@@ -290,7 +283,7 @@ void game_step(Game& g, const StepInput& in) {
   for (int move = 0; move < kShellSpeed; ++move)
     for (int slot = 0; slot < kTanks; ++slot) {
       const Shell& s = g.shells[slot];
-      if (s.live) shell_enters(g, slot, static_cast<std::int64_t>(s.row) + kDRow[s.dir], static_cast<std::int64_t>(s.col) + kDCol[s.dir]);
+      if (s.live) shell_enters(g, slot, static_cast<std::int64_t>(s.row) + kStepRow[s.dir], static_cast<std::int64_t>(s.col) + kStepCol[s.dir]);
     }
   decide(g);
 }
