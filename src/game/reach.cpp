@@ -1,7 +1,8 @@
 // The playability search: one work list of places reached and one of brick broken, worked off
-// until neither grows, then the cells each side's shells can pass through from the places its
-// tanks reach. Each place is reached once per tank and each brick breaks once, so a level costs
-// the same small bound whatever it holds.
+// until neither grows, then the cells each side's shells can enter from the places its tanks
+// reach. The places a tank can drive between form areas, shared by every tank that starts in
+// one; each place joins an area once, each brick breaks once and each cell is flown through
+// once each way, so a level costs the same small bound whatever it holds.
 #include "game/reach.h"
 
 #include <memory>
@@ -15,8 +16,9 @@ namespace game {
 namespace {
 
 // Centres whose whole body lies on the field: the places a tank can be.
+constexpr int kFirstRow = 1, kLastRow = kRows - 2, kFirstCol = 1, kLastCol = kCols - 2;
 bool centre_on_field(int row, int col) {
-  return row >= 1 && row <= kRows - 2 && col >= 1 && col <= kCols - 2;
+  return row >= kFirstRow && row <= kLastRow && col >= kFirstCol && col <= kLastCol;
 }
 
 // The barrel cell's offset from the centre, facing `dir`.
@@ -29,47 +31,59 @@ class Search {
  public:
   explicit Search(const LevelData& level) : g_(game_start(level)) {
     for (int row = 0; row < kRows; ++row)
-      for (int col = 0; col < kCols; ++col) base_[row][col] = game_base_at(g_, row, col) >= 0;
-    for (int row = 1; row <= kRows - 2; ++row)
-      for (int col = 1; col <= kCols - 2; ++col) room_[row][col] = has_room(row, col);
-    visits_.reserve(1024);
+      for (int col = 0; col < kCols; ++col) {
+        const bool base = game_base_at(g_, row, col) >= 0;
+        blocks_[row][col] = base || terrain_blocks_tank(g_.terrain[row][col]);
+        stops_[row][col] = base || terrain_stops_shell(g_.terrain[row][col]);
+        brick_[row][col] = !base && g_.terrain[row][col] == kBrick;
+      }
+    for (int row = kFirstRow; row <= kLastRow; ++row)
+      for (int col = kFirstCol; col <= kLastCol; ++col) room_[row][col] = has_room(row, col);
+    visits_.reserve(kRows * kCols);
     for (int slot = 0; slot < kTanks; ++slot) {
       const Tank& t = g_.tanks[slot];
       // A tank the placing rules would refuse has no place here (the level cannot be opened).
-      if (t.alive && centre_on_field(t.row, t.col)) visit(slot, t.row, t.col);
+      if (!t.alive || !centre_on_field(t.row, t.col)) continue;
+      start_[slot] = true;
+      if (area_[t.row][t.col] != 0) continue;
+      parent_.push_back(static_cast<std::int16_t>(parent_.size() + 1));
+      visit(static_cast<int>(parent_.size()), t.row, t.col);
     }
   }
 
-  // Reaches and breaks until nothing changes.
+  // Reaches and breaks until nothing changes, then tells each place which tanks reach it.
   void run() {
     for (;;) {
       if (next_visit_ < visits_.size()) {
-        const Visit v = visits_[next_visit_++];
+        const Cell v = visits_[next_visit_++];
         for (int d = 0; d < 4; ++d) {
           const int row = v.row + kStepRow[d], col = v.col + kStepCol[d];
-          if (centre_on_field(row, col) && room_[row][col]) visit(v.slot, row, col);
+          if (centre_on_field(row, col) && room_[row][col]) visit(area_[v.row][v.col], row, col);
         }
       } else if (next_opened_ < opened_.size()) {
         const Cell c = opened_[next_opened_++];
         opened(c.row, c.col);
       } else {
-        return;
+        break;
       }
     }
+    unsigned tanks_of[kTanks + 1] = {};  // by area
+    for (int slot = 0; slot < kTanks; ++slot)
+      if (start_[slot]) tanks_of[root(area_[g_.tanks[slot].row][g_.tanks[slot].col])] |= 1u << slot;
+    for (int row = kFirstRow; row <= kLastRow; ++row)
+      for (int col = kFirstCol; col <= kLastCol; ++col)
+        if (area_[row][col] != 0) reached_[row][col] = static_cast<std::uint16_t>(tanks_of[root(area_[row][col])]);
   }
 
   ReachReport report() {
-    for (int row = 1; row <= kRows - 2; ++row)
-      for (int col = 1; col <= kCols - 2; ++col) {
-        const unsigned who = reached_[row][col];
-        if (who & 1u) shoot_lines(kShot1p, row, col);
-        if (who & 2u) shoot_lines(kShot2p, row, col);
-        if (who >> kPlayers) shoot_lines(kShotEnemies, row, col);
-      }
+    constexpr unsigned kOf[kShooters] = {1u, 2u, ((1u << kTanks) - 1) & ~3u};
+    for (int who = 0; who < kShooters; ++who)
+      for (int d = 0; d < 4; ++d) shoot_lines(who, kOf[who], d);
+    find_hits();
     ReachReport r;
     auto add = [&](Finding what, int unit, int row, int col) { r.findings[r.count++] = {what, unit, row, col}; };
     const Base& enemy_base = g_.bases[2];
-    const unsigned enemies = ((1u << kTanks) - 1) & ~((1u << kPlayers) - 1);
+    auto hits_enemy_base = [&](int who) { return enemy_base.present && shot_[who][enemy_base.row][enemy_base.col]; };
     bool player_hits = false;  // some player can hit something
     bool base_hit = false;
     const bool targets = game_playable(g_) && !game_free_drive(g_);
@@ -78,21 +92,21 @@ class Search {
       bool hits[kPlayers] = {};
       for (int p = 0; p < kPlayers; ++p) {
         if (!g_.tanks[p].alive) continue;
-        hits[p] = (enemy_base.present && shot_[p][enemy_base.row][enemy_base.col]) || hits_any(p == 0 ? 1u : 2u, enemies);
+        hits[p] = hits_enemy_base(p);
+        for (int slot = kPlayers; slot < kTanks; ++slot) hits[p] = hits[p] || (hit_by_[slot] & (1u << p)) != 0;
         player_hits = player_hits || hits[p];
       }
       for (int p = 0; p < kPlayers; ++p)
         if (g_.tanks[p].alive && !hits[p]) add(Finding::player_no_target, p, g_.tanks[p].row, g_.tanks[p].col);
-      base_hit = enemy_base.present &&
-                 (shot_[kShot1p][enemy_base.row][enemy_base.col] || shot_[kShot2p][enemy_base.row][enemy_base.col]);
-      if (player_hits && enemy_base.present && !base_hit) add(Finding::enemy_base_unhittable, 2, enemy_base.row, enemy_base.col);
+      base_hit = hits_enemy_base(kShot1p) || hits_enemy_base(kShot2p);
+      if (player_hits && enemy_base.present && !base_hit)
+        add(Finding::enemy_base_unhittable, 2, enemy_base.row, enemy_base.col);
     }
     for (int slot = kPlayers; slot < kTanks; ++slot) {
       const Tank& t = g_.tanks[slot];
-      if (!t.alive || !centre_on_field(t.row, t.col)) continue;
-      if (places_[slot] == 1) add(Finding::enemy_stuck, slot, t.row, t.col);
-      if (targets && player_hits && !base_hit && !hits_any(3u, 1u << slot))
-        add(Finding::enemy_unhittable, slot, t.row, t.col);
+      if (!start_[slot]) continue;
+      if (stuck(slot)) add(Finding::enemy_stuck, slot, t.row, t.col);
+      if (targets && player_hits && !base_hit && hit_by_[slot] == 0) add(Finding::enemy_unhittable, slot, t.row, t.col);
     }
     if (g_.had_enemies)
       for (int i = 0; i < kPlayers; ++i) {
@@ -103,9 +117,6 @@ class Search {
   }
 
  private:
-  struct Visit {
-    std::uint8_t slot, row, col;
-  };
   struct Cell {
     std::uint8_t row, col;
   };
@@ -113,20 +124,41 @@ class Search {
   bool has_room(int row, int col) const {
     for (int r = row - 1; r <= row + 1; ++r)
       for (int c = col - 1; c <= col + 1; ++c)
-        if (terrain_blocks_tank(g_.terrain[r][c]) || base_[r][c]) return false;
+        if (blocks_[r][c]) return false;
     return true;
   }
 
-  bool stops(int row, int col) const { return base_[row][col] || terrain_stops_shell(g_.terrain[row][col]); }
+  // The tank reaches no place but its start: none of the four beside it.
+  bool stuck(int slot) const {
+    const Tank& t = g_.tanks[slot];
+    for (int d = 0; d < 4; ++d) {
+      const int r = t.row + kStepRow[d], c = t.col + kStepCol[d];
+      if (centre_on_field(r, c) && (reached_[r][c] & (1u << slot))) return false;
+    }
+    return true;
+  }
 
-  void visit(int slot, int row, int col) {
-    const unsigned bit = 1u << slot;
-    const unsigned was = reached_[row][col];
-    if (was & bit) return;
-    reached_[row][col] = static_cast<std::uint16_t>(was | bit);
-    ++places_[slot];
-    visits_.push_back({static_cast<std::uint8_t>(slot), static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col)});
-    if (was != 0) return;  // another tank has fired from here already
+  // The area that stands for `area`: the ones that met are one.
+  int root(int area) {
+    while (parent_[static_cast<std::size_t>(area - 1)] != area) {
+      const int up = parent_[static_cast<std::size_t>(area - 1)];
+      parent_[static_cast<std::size_t>(area - 1)] = parent_[static_cast<std::size_t>(up - 1)];
+      area = up;
+    }
+    return area;
+  }
+
+  // A tank of `area` can drive to the centre (row, col). The first time, the tank fires from
+  // there every way: the shells of any tank break the same brick.
+  void visit(int area, int row, int col) {
+    if (const int there = area_[row][col]; there != 0) {
+      if (there == area) return;
+      const int a = root(area), b = root(there);
+      if (a != b) parent_[static_cast<std::size_t>(a - 1)] = static_cast<std::int16_t>(b);
+      return;
+    }
+    area_[row][col] = static_cast<std::int16_t>(area);
+    visits_.push_back({static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col)});
     for (int d = 0; d < 4; ++d) {
       int drow = 0, dcol = 0;
       barrel(d, drow, dcol);
@@ -134,12 +166,17 @@ class Search {
     }
   }
 
-  // A shell entering (row, col) flying `dir`: on until something stops it; brick breaks.
+  // A shell entering (row, col) flying `dir`: on until something stops it; brick breaks. Where
+  // a shell has flown the same way before, the rest of the way is known: it stopped at what is
+  // still there, or at brick that broke, and the shell flew on when it did (see opened).
   void fly(int row, int col, int dir) {
     for (; rules::in_grid(row, col); row += kStepRow[dir], col += kStepCol[dir]) {
-      if (!stops(row, col)) continue;
-      if (!base_[row][col] && g_.terrain[row][col] == kBrick)
+      if (flown_[dir][row][col]) return;
+      flown_[dir][row][col] = true;
+      if (!stops_[row][col]) continue;
+      if (brick_[row][col])
         break_bricks(g_.terrain, row, col, dir, [&](int r, int c) {
+          blocks_[r][c] = stops_[r][c] = brick_[r][c] = false;
           opened_.push_back({static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(c)});
         });
       return;
@@ -153,72 +190,77 @@ class Search {
       for (int c = col - 1; c <= col + 1; ++c) {
         if (!centre_on_field(r, c) || room_[r][c] || !has_room(r, c)) continue;
         room_[r][c] = true;
-        unsigned near = 0;
         for (int d = 0; d < 4; ++d) {
           const int nr = r + kStepRow[d], nc = c + kStepCol[d];
-          if (centre_on_field(nr, nc)) near |= reached_[nr][nc];
+          if (centre_on_field(nr, nc) && area_[nr][nc] != 0) visit(area_[nr][nc], r, c);
         }
-        for (int slot = 0; slot < kTanks; ++slot)
-          if (near & (1u << slot)) visit(slot, r, c);
       }
     for (int d = 0; d < 4; ++d)
-      if (shooter_behind(row, col, d)) fly(row + kStepRow[d], col + kStepCol[d], d);
+      if (flown_[d][row][col]) fly(row + kStepRow[d], col + kStepCol[d], d);
   }
 
-  // Whether a tank can fire from a place reached so that its shell, flying `dir`, enters
-  // (row, col): its barrel cell is (row, col) or the cells from it up to (row, col) let it by.
-  bool shooter_behind(int row, int col, int dir) const {
+  // Marks every cell that a shell of the tanks in `tanks` can enter flying `dir` from a place
+  // they reach, one line at a time: a shell starts at each barrel cell of such a place and
+  // flies on to what stops it.
+  void shoot_lines(int who, unsigned tanks, int dir) {
     int drow = 0, dcol = 0;
     barrel(dir, drow, dcol);
-    int r = row, c = col;  // the barrel cell
-    for (;;) {
-      const int cr = r - drow, cc = c - dcol;  // the centre behind it
-      if (centre_on_field(cr, cc) && reached_[cr][cc] != 0) return true;
-      r -= kStepRow[dir];
-      c -= kStepCol[dir];
-      if (!rules::in_grid(r, c) || stops(r, c)) return false;
-    }
-  }
-
-  // Marks every cell a shell of `who` can enter from the place (row, col), in each direction;
-  // a line already followed the same way from a cell on it is not followed again.
-  void shoot_lines(int who, int row, int col) {
-    for (int d = 0; d < 4; ++d) {
-      int drow = 0, dcol = 0;
-      barrel(d, drow, dcol);
-      for (int r = row + drow, c = col + dcol; rules::in_grid(r, c); r += kStepRow[d], c += kStepCol[d]) {
-        if (followed_[who][d][r][c]) break;
-        followed_[who][d][r][c] = true;
-        shot_[who][r][c] = true;
-        if (stops(r, c)) break;
+    const bool vertical = dcol == 0;
+    const int lines = vertical ? kCols : kRows;
+    const int length = vertical ? kRows : kCols;
+    const bool backwards = kStepRow[dir] < 0 || kStepCol[dir] < 0;
+    for (int line = 0; line < lines; ++line) {
+      bool flying = false;
+      for (int k = 0; k < length; ++k) {
+        const int along = backwards ? length - 1 - k : k;
+        const int row = vertical ? along : line, col = vertical ? line : along;
+        const int from_row = row - drow, from_col = col - dcol;
+        if (centre_on_field(from_row, from_col) && (reached_[from_row][from_col] & tanks)) flying = true;
+        if (!flying) continue;
+        shot_[who][row][col] = true;
+        if (stops_[row][col]) flying = false;
       }
     }
   }
 
-  // Whether a shell of the players in `shooters` (1 1p, 2 2p) can enter a body cell of one of
-  // the tanks in `tanks` at some place it reaches.
-  bool hits_any(unsigned shooters, unsigned tanks) const {
-    for (int row = 1; row <= kRows - 2; ++row)
-      for (int col = 1; col <= kCols - 2; ++col) {
-        if ((reached_[row][col] & tanks) == 0) continue;
-        for (int r = row - 1; r <= row + 1; ++r)
-          for (int c = col - 1; c <= col + 1; ++c)
-            if (((shooters & 1u) && shot_[kShot1p][r][c]) || ((shooters & 2u) && shot_[kShot2p][r][c])) return true;
+  // Which players' shells (1 1p, 2 2p) can enter a body cell of each tank at some place it
+  // reaches.
+  void find_hits() {
+    std::uint8_t across[kRows][kCols] = {};  // players' shells in the cell or beside it in its row
+    for (int row = 0; row < kRows; ++row)
+      for (int col = 0; col < kCols; ++col) {
+        unsigned by = 0;
+        for (int c = col - 1; c <= col + 1; ++c)
+          if (c >= 0 && c < kCols) by |= (shot_[kShot1p][row][c] ? 1u : 0u) | (shot_[kShot2p][row][c] ? 2u : 0u);
+        across[row][col] = static_cast<std::uint8_t>(by);
       }
-    return false;
+    for (int row = kFirstRow; row <= kLastRow; ++row)
+      for (int col = kFirstCol; col <= kLastCol; ++col) {
+        const unsigned who = reached_[row][col];
+        const unsigned by = across[row - 1][col] | across[row][col] | across[row + 1][col];
+        if (who == 0 || by == 0) continue;
+        for (int slot = 0; slot < kTanks; ++slot)
+          if (who & (1u << slot)) hit_by_[slot] |= by;
+      }
   }
 
   Game g_;
-  bool base_[kRows][kCols]{};               // a live base: it blocks tanks and stops shells
+  bool blocks_[kRows][kCols]{};             // a tank's body may not take the cell
+  bool stops_[kRows][kCols]{};              // a shell stops in the cell
+  bool brick_[kRows][kCols]{};              // and breaks it
   bool room_[kRows][kCols]{};               // a centre whose body has room on the field as it is now
-  std::uint16_t reached_[kRows][kCols]{};   // the tanks that reach the centre, a bit a slot
-  int places_[kTanks]{};                    // how many centres each tank reaches
-  std::vector<Visit> visits_;               // every place reached, in the order reached
+  std::int16_t area_[kRows][kCols]{};       // the area of a centre a tank can drive to, from 1
+  std::vector<std::int16_t> parent_;        // each area's, itself for the one that stands for it
+  bool start_[kTanks]{};                    // the tank is on the field
+  std::vector<Cell> visits_;                // every place reached, in the order reached
   std::size_t next_visit_ = 0;              // the first whose neighbours are still to be looked at
   std::vector<Cell> opened_;                // every brick broken, in the order broken
   std::size_t next_opened_ = 0;
+  bool flown_[4][kRows][kCols]{};           // a shell has entered the cell flying that way
+  // Once the search is done:
+  std::uint16_t reached_[kRows][kCols]{};   // the tanks that reach the centre, a bit a slot
   bool shot_[kShooters][kRows][kCols]{};    // a cell the shooter's shells can enter
-  bool followed_[kShooters][4][kRows][kCols]{};
+  unsigned hit_by_[kTanks]{};               // the players whose shells can hit the tank
 };
 
 static_assert(kTanks <= 16, "a place's tanks are bits of 16");
