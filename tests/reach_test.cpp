@@ -214,4 +214,69 @@ TEST(Reach, OddLevelsStillAnswer) {
   EXPECT_EQ(r.warnings(), 2);
 }
 
+
+// Random levels played with random keys: nothing the search calls impossible happens in a play.
+// An enemy it finds stuck never moves, a player base it finds safe is never destroyed, an enemy
+// base no player can hit stands, an enemy no player can hit is never destroyed, and where no
+// player can hit anything every enemy and the enemy base stay whole.
+TEST(Reach, NoPlayDoesWhatItCallsImpossible) {
+  std::uint32_t seed = 12345;
+  auto rnd = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  int findings = 0, decided = 0;
+  for (int level_no = 0; level_no < 300; ++level_no) {
+    LevelData lv;
+    const int density = 20 + rnd(50);
+    for (auto& row : lv.map_down)
+      for (auto& cell : row) {
+        static constexpr std::int32_t kCodes[] = {kSteel, kBrick, kBrick, kRiver, kForest};
+        cell = rnd(100) < density ? kCodes[rnd(5)] : kEmpty;
+      }
+    lv.play1 = at(2 + rnd(37), 1 + rnd(73), 1 + rnd(5));
+    if (rnd(2)) lv.play2 = at(2 + rnd(37), 1 + rnd(73), 1 + rnd(5));
+    for (int i = 0, n = rnd(5); i < n; ++i) lv.enemy[i] = at(2 + rnd(37), 1 + rnd(73), 1 + rnd(3), rnd(4));
+    for (int i = 0; i < kBases; ++i)
+      if (rnd(2)) lv.jidi[i] = base{rnd(kRows), rnd(kCols), 1};
+    const std::vector<ReachFinding> report = found(lv);
+    findings += static_cast<int>(report.size());
+    auto has = [&](Finding what, int unit) {
+      for (const ReachFinding& f : report)
+        if (f.what == what && f.unit == unit) return true;
+      return false;
+    };
+    bool nobody_hits = true;
+    Game g = game_start(lv);
+    for (int p = 0; p < kPlayers; ++p) nobody_hits = nobody_hits && (!g.tanks[p].alive || has(Finding::player_no_target, p));
+    const Game start = g;
+    StepInput in;
+    for (int step = 0; step < 3000 && g.outcome == Outcome::running; ++step) {
+      for (int p = 0; p < kPlayers; ++p) {
+        if (rnd(8) == 0) in.player[p].dir = rnd(5) - 1;
+        in.player[p].fire = rnd(3) == 0;
+      }
+      game_step(g, in);
+      for (int slot = kPlayers; slot < kTanks; ++slot)
+        if (has(Finding::enemy_stuck, slot) && g.tanks[slot].alive)
+          ASSERT_TRUE(g.tanks[slot].row == start.tanks[slot].row && g.tanks[slot].col == start.tanks[slot].col)
+              << "level " << level_no << ": enemy " << slot << " moved";
+    }
+    decided += g.outcome != Outcome::running;
+    for (int i = 0; i < kPlayers; ++i)
+      EXPECT_FALSE(has(Finding::player_base_safe, i) && g.bases[i].present && !g.bases[i].alive)
+          << "level " << level_no << ": base " << i;
+    const bool enemy_base_lost = g.bases[2].present && !g.bases[2].alive;
+    EXPECT_FALSE((nobody_hits || has(Finding::enemy_base_unhittable, 2)) && enemy_base_lost) << "level " << level_no;
+    for (int slot = kPlayers; slot < kTanks; ++slot) {
+      const bool destroyed = start.tanks[slot].alive && !g.tanks[slot].alive;
+      EXPECT_FALSE((nobody_hits || has(Finding::enemy_unhittable, slot)) && destroyed)
+          << "level " << level_no << ": enemy " << slot;
+    }
+  }
+  // The levels are of every kind: some with findings, some plays decided.
+  EXPECT_GT(findings, 50);
+  EXPECT_GT(decided, 20);
+}
+
 }  // namespace
