@@ -32,10 +32,14 @@ class Search {
   explicit Search(const LevelData& level) : g_(game_start(level)) {
     for (int row = 0; row < kRows; ++row)
       for (int col = 0; col < kCols; ++col) {
-        const bool base = game_base_at(g_, row, col) >= 0;
-        blocks_[row][col] = base || terrain_blocks_tank(g_.terrain[row][col]);
-        stops_[row][col] = base || terrain_stops_shell(g_.terrain[row][col]);
-        brick_[row][col] = !base && g_.terrain[row][col] == kBrick;
+        blocks_[row][col] = terrain_blocks_tank(g_.terrain[row][col]);
+        stops_[row][col] = terrain_stops_shell(g_.terrain[row][col]);
+        brick_[row][col] = g_.terrain[row][col] == kBrick;
+      }
+    for (const Base& b : g_.bases)
+      if (b.alive) {
+        blocks_[b.row][b.col] = stops_[b.row][b.col] = true;
+        brick_[b.row][b.col] = false;
       }
     for (int row = kFirstRow; row <= kLastRow; ++row)
       for (int col = kFirstCol; col <= kLastCol; ++col) room_[row][col] = has_room(row, col);
@@ -72,18 +76,23 @@ class Search {
       if (start_[slot]) tanks_of[root(area_[g_.tanks[slot].row][g_.tanks[slot].col])] |= 1u << slot;
     for (int row = kFirstRow; row <= kLastRow; ++row)
       for (int col = kFirstCol; col <= kLastCol; ++col)
-        if (area_[row][col] != 0) reached_[row][col] = static_cast<std::uint16_t>(tanks_of[root(area_[row][col])]);
+        if (area_[row][col] != 0) {
+          const unsigned who = tanks_of[root(area_[row][col])];
+          reached_[row][col] = static_cast<std::uint16_t>(who);
+          shooters_[row][col] = static_cast<std::uint8_t>((who & 1u ? 1u << kShot1p : 0u) | (who & 2u ? 1u << kShot2p : 0u) |
+                                                          (who >> kPlayers ? 1u << kShotEnemies : 0u));
+        }
   }
 
   ReachReport report() {
-    constexpr unsigned kOf[kShooters] = {1u, 2u, ((1u << kTanks) - 1) & ~3u};
-    for (int who = 0; who < kShooters; ++who)
-      for (int d = 0; d < 4; ++d) shoot_lines(who, kOf[who], d);
+    for (int d = 0; d < 4; ++d) shoot_lines(d);
     find_hits();
     ReachReport r;
     auto add = [&](Finding what, int unit, int row, int col) { r.findings[r.count++] = {what, unit, row, col}; };
     const Base& enemy_base = g_.bases[2];
-    auto hits_enemy_base = [&](int who) { return enemy_base.present && shot_[who][enemy_base.row][enemy_base.col]; };
+    auto hits_enemy_base = [&](int who) {
+      return enemy_base.present && (shot_[enemy_base.row][enemy_base.col] & (1u << who)) != 0;
+    };
     bool player_hits = false;  // some player can hit something
     bool base_hit = false;
     const bool targets = game_playable(g_) && !game_free_drive(g_);
@@ -111,7 +120,7 @@ class Search {
     if (g_.had_enemies)
       for (int i = 0; i < kPlayers; ++i) {
         const Base& b = g_.bases[i];
-        if (b.present && !shot_[kShotEnemies][b.row][b.col]) add(Finding::player_base_safe, i, b.row, b.col);
+        if (b.present && (shot_[b.row][b.col] & (1u << kShotEnemies)) == 0) add(Finding::player_base_safe, i, b.row, b.col);
       }
     return r;
   }
@@ -199,10 +208,10 @@ class Search {
       if (flown_[d][row][col]) fly(row + kStepRow[d], col + kStepCol[d], d);
   }
 
-  // Marks every cell that a shell of the tanks in `tanks` can enter flying `dir` from a place
-  // they reach, one line at a time: a shell starts at each barrel cell of such a place and
+  // Marks every cell that a shell of each shooter can enter flying `dir` from a place one of its
+  // tanks reaches, a line at a time: a shell starts at each barrel cell of such a place and
   // flies on to what stops it.
-  void shoot_lines(int who, unsigned tanks, int dir) {
+  void shoot_lines(int dir) {
     int drow = 0, dcol = 0;
     barrel(dir, drow, dcol);
     const bool vertical = dcol == 0;
@@ -210,15 +219,15 @@ class Search {
     const int length = vertical ? kRows : kCols;
     const bool backwards = kStepRow[dir] < 0 || kStepCol[dir] < 0;
     for (int line = 0; line < lines; ++line) {
-      bool flying = false;
+      unsigned flying = 0;  // a bit a shooter
       for (int k = 0; k < length; ++k) {
         const int along = backwards ? length - 1 - k : k;
         const int row = vertical ? along : line, col = vertical ? line : along;
         const int from_row = row - drow, from_col = col - dcol;
-        if (centre_on_field(from_row, from_col) && (reached_[from_row][from_col] & tanks)) flying = true;
-        if (!flying) continue;
-        shot_[who][row][col] = true;
-        if (stops_[row][col]) flying = false;
+        if (centre_on_field(from_row, from_col)) flying |= shooters_[from_row][from_col];
+        if (flying == 0) continue;
+        shot_[row][col] = static_cast<std::uint8_t>(shot_[row][col] | flying);
+        if (stops_[row][col]) flying = 0;
       }
     }
   }
@@ -226,19 +235,21 @@ class Search {
   // Which players' shells (1 1p, 2 2p) can enter a body cell of each tank at some place it
   // reaches.
   void find_hits() {
+    constexpr unsigned kPlayersShots = (1u << kShot1p) | (1u << kShot2p);
     std::uint8_t across[kRows][kCols] = {};  // players' shells in the cell or beside it in its row
     for (int row = 0; row < kRows; ++row)
       for (int col = 0; col < kCols; ++col) {
-        unsigned by = 0;
-        for (int c = col - 1; c <= col + 1; ++c)
-          if (c >= 0 && c < kCols) by |= (shot_[kShot1p][row][c] ? 1u : 0u) | (shot_[kShot2p][row][c] ? 2u : 0u);
-        across[row][col] = static_cast<std::uint8_t>(by);
+        unsigned by = shot_[row][col];
+        if (col > 0) by |= shot_[row][col - 1];
+        if (col < kCols - 1) by |= shot_[row][col + 1];
+        across[row][col] = static_cast<std::uint8_t>(by & kPlayersShots);
       }
     for (int row = kFirstRow; row <= kLastRow; ++row)
       for (int col = kFirstCol; col <= kLastCol; ++col) {
         const unsigned who = reached_[row][col];
+        if (who == 0) continue;
         const unsigned by = across[row - 1][col] | across[row][col] | across[row + 1][col];
-        if (who == 0 || by == 0) continue;
+        if (by == 0) continue;
         for (int slot = 0; slot < kTanks; ++slot)
           if (who & (1u << slot)) hit_by_[slot] |= by;
       }
@@ -259,7 +270,8 @@ class Search {
   bool flown_[4][kRows][kCols]{};           // a shell has entered the cell flying that way
   // Once the search is done:
   std::uint16_t reached_[kRows][kCols]{};   // the tanks that reach the centre, a bit a slot
-  bool shot_[kShooters][kRows][kCols]{};    // a cell the shooter's shells can enter
+  std::uint8_t shooters_[kRows][kCols]{};   // the shooters that have a tank reaching the centre, a bit each
+  std::uint8_t shot_[kRows][kCols]{};       // the shooters whose shells can enter the cell, a bit each
   unsigned hit_by_[kTanks]{};               // the players whose shells can hit the tank
 };
 

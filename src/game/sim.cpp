@@ -202,8 +202,6 @@ bool terrain_blocks_tank(std::int32_t terrain) { return terrain == kSteel || ter
 
 bool terrain_stops_shell(std::int32_t terrain) { return terrain == kSteel || terrain == kBrick; }
 
-int game_base_at(const Game& g, std::int64_t row, std::int64_t col) { return live_base_at(g, row, col); }
-
 int game_rand(Game& g) {
   g.rng = g.rng * 214013u + 2531011u;
   return static_cast<int>((g.rng >> 16) & 0x7FFF);

@@ -108,8 +108,8 @@ struct StepInput {
   bool operator==(const StepInput&) const = default;
 };
 
-// The rules of room and flight that the step keeps, for whatever reasons about a level without
-// playing it (the playability check): terrain and bases only, the tanks left out.
+// The rules of room and flight that the step keeps, shared with the playability check, which
+// works a level out without playing it.
 inline constexpr int kStepRow[4] = {1, -1, 0, 0};  // one cell in each direction
 inline constexpr int kStepCol[4] = {0, 0, -1, 1};
 // Terrain a tank's body may not enter: steel, brick, river (codes the format does not know
@@ -117,8 +117,6 @@ inline constexpr int kStepCol[4] = {0, 0, -1, 1};
 bool terrain_blocks_tank(std::int32_t terrain);
 // Terrain that stops a shell: steel, and brick, which it breaks.
 bool terrain_stops_shell(std::int32_t terrain);
-// The live base at a cell, or -1.
-int game_base_at(const Game& g, std::int64_t row, std::int64_t col);
 // A shell flying `dir` hits brick at (row, col): that cell and the two beside it across the
 // flight become empty where they are brick, and f(row, col) is called for each that does.
 template <class F>
