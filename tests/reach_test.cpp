@@ -257,10 +257,11 @@ TEST(Reach, NoPlayDoesWhatItCallsImpossible) {
         in.player[p].fire = rnd(3) == 0;
       }
       game_step(g, in);
-      for (int slot = kPlayers; slot < kTanks; ++slot)
-        if (has(Finding::enemy_stuck, slot) && g.tanks[slot].alive)
-          ASSERT_TRUE(g.tanks[slot].row == start.tanks[slot].row && g.tanks[slot].col == start.tanks[slot].col)
-              << "level " << level_no << ": enemy " << slot << " moved";
+      for (int slot = kPlayers; slot < kTanks; ++slot) {
+        if (!has(Finding::enemy_stuck, slot) || !g.tanks[slot].alive) continue;
+        ASSERT_TRUE(g.tanks[slot].row == start.tanks[slot].row && g.tanks[slot].col == start.tanks[slot].col)
+            << "level " << level_no << ": enemy " << slot << " moved";
+      }
     }
     decided += g.outcome != Outcome::running;
     for (int i = 0; i < kPlayers; ++i)

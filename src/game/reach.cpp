@@ -41,8 +41,14 @@ class Search {
         blocks_[b.row][b.col] = stops_[b.row][b.col] = true;
         brick_[b.row][b.col] = false;
       }
+    // Room for a body: three free cells across in each of the three rows.
+    bool across[kRows][kCols] = {};
+    for (int row = 0; row < kRows; ++row)
+      for (int col = kFirstCol; col <= kLastCol; ++col)
+        across[row][col] = !(blocks_[row][col - 1] | blocks_[row][col] | blocks_[row][col + 1]);
     for (int row = kFirstRow; row <= kLastRow; ++row)
-      for (int col = kFirstCol; col <= kLastCol; ++col) room_[row][col] = has_room(row, col);
+      for (int col = kFirstCol; col <= kLastCol; ++col)
+        room_[row][col] = across[row - 1][col] & across[row][col] & across[row + 1][col];
     visits_.reserve(kRows * kCols);
     for (int slot = 0; slot < kTanks; ++slot) {
       const Tank& t = g_.tanks[slot];
@@ -79,7 +85,7 @@ class Search {
         if (area_[row][col] != 0) {
           const unsigned who = tanks_of[root(area_[row][col])];
           reached_[row][col] = static_cast<std::uint16_t>(who);
-          shooters_[row][col] = static_cast<std::uint8_t>((who & 1u ? 1u << kShot1p : 0u) | (who & 2u ? 1u << kShot2p : 0u) |
+          shooters_[row + kPad][col + kPad] = static_cast<std::uint8_t>((who & 1u ? 1u << kShot1p : 0u) | (who & 2u ? 1u << kShot2p : 0u) |
                                                           (who >> kPlayers ? 1u << kShotEnemies : 0u));
         }
   }
@@ -214,17 +220,17 @@ class Search {
   void shoot_lines(int dir) {
     int drow = 0, dcol = 0;
     barrel(dir, drow, dcol);
+    const int step_row = kStepRow[dir], step_col = kStepCol[dir];
     const bool vertical = dcol == 0;
     const int lines = vertical ? kCols : kRows;
     const int length = vertical ? kRows : kCols;
-    const bool backwards = kStepRow[dir] < 0 || kStepCol[dir] < 0;
     for (int line = 0; line < lines; ++line) {
+      // The line's first cell the way the shells fly.
+      int row = vertical ? (step_row > 0 ? 0 : kRows - 1) : line;
+      int col = vertical ? line : (step_col > 0 ? 0 : kCols - 1);
       unsigned flying = 0;  // a bit a shooter
-      for (int k = 0; k < length; ++k) {
-        const int along = backwards ? length - 1 - k : k;
-        const int row = vertical ? along : line, col = vertical ? line : along;
-        const int from_row = row - drow, from_col = col - dcol;
-        if (centre_on_field(from_row, from_col)) flying |= shooters_[from_row][from_col];
+      for (int k = 0; k < length; ++k, row += step_row, col += step_col) {
+        flying |= shooters_[row - drow + kPad][col - dcol + kPad];
         if (flying == 0) continue;
         shot_[row][col] = static_cast<std::uint8_t>(shot_[row][col] | flying);
         if (stops_[row][col]) flying = 0;
@@ -270,7 +276,10 @@ class Search {
   bool flown_[4][kRows][kCols]{};           // a shell has entered the cell flying that way
   // Once the search is done:
   std::uint16_t reached_[kRows][kCols]{};   // the tanks that reach the centre, a bit a slot
-  std::uint8_t shooters_[kRows][kCols]{};   // the shooters that have a tank reaching the centre, a bit each
+  // The shooters that have a tank reaching the centre, a bit each; a margin of kPad cells of
+  // nothing all round, so that a barrel's centre can be looked up from any cell.
+  static constexpr int kPad = 2;
+  std::uint8_t shooters_[kRows + 2 * kPad][kCols + 2 * kPad]{};
   std::uint8_t shot_[kRows][kCols]{};       // the shooters whose shells can enter the cell, a bit each
   unsigned hit_by_[kTanks]{};               // the players whose shells can hit the tank
 };

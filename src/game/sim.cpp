@@ -198,10 +198,6 @@ void decide(Game& g) {
 
 }  // namespace
 
-bool terrain_blocks_tank(std::int32_t terrain) { return terrain == kSteel || terrain == kBrick || terrain == kRiver; }
-
-bool terrain_stops_shell(std::int32_t terrain) { return terrain == kSteel || terrain == kBrick; }
-
 int game_rand(Game& g) {
   g.rng = g.rng * 214013u + 2531011u;
   return static_cast<int>((g.rng >> 16) & 0x7FFF);

@@ -114,9 +114,11 @@ inline constexpr int kStepRow[4] = {1, -1, 0, 0};  // one cell in each direction
 inline constexpr int kStepCol[4] = {0, 0, -1, 1};
 // Terrain a tank's body may not enter: steel, brick, river (codes the format does not know
 // count as empty).
-bool terrain_blocks_tank(std::int32_t terrain);
+constexpr bool terrain_blocks_tank(std::int32_t terrain) {
+  return terrain == kSteel || terrain == kBrick || terrain == kRiver;
+}
 // Terrain that stops a shell: steel, and brick, which it breaks.
-bool terrain_stops_shell(std::int32_t terrain);
+constexpr bool terrain_stops_shell(std::int32_t terrain) { return terrain == kSteel || terrain == kBrick; }
 // A shell flying `dir` hits brick at (row, col): that cell and the two beside it across the
 // flight become empty where they are brick, and f(row, col) is called for each that does.
 template <class F>
