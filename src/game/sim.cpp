@@ -12,6 +12,10 @@ namespace game {
 
 namespace {
 
+// One cell in each direction, as the header gives it.
+constexpr const int (&kDRow)[4] = kStepRow;
+constexpr const int (&kDCol)[4] = kStepCol;
+
 tank record_of(const Tank& t) {
   tank r{};
   r.x = t.row;
@@ -61,8 +65,8 @@ int live_base_at(const Game& g, std::int64_t row, std::int64_t col) {
 bool try_step(Game& g, int slot) {
   Tank& t = g.tanks[slot];
   // A record may put a centre anywhere in 32 bits; a centre off the field has no room anyway.
-  const std::int64_t row = static_cast<std::int64_t>(t.row) + kStepRow[t.dir];
-  const std::int64_t col = static_cast<std::int64_t>(t.col) + kStepCol[t.dir];
+  const std::int64_t row = static_cast<std::int64_t>(t.row) + kDRow[t.dir];
+  const std::int64_t col = static_cast<std::int64_t>(t.col) + kDCol[t.dir];
   if (!rules::in_grid(row, col)) return false;
   Tank moved = t;
   moved.row = static_cast<std::int32_t>(row);
@@ -147,7 +151,7 @@ void fire(Game& g, int slot) {
 bool target_ahead(const Game& g, const Tank& t) {
   std::int64_t row = 0, col = 0;
   barrel_cell(t, row, col);
-  for (; rules::in_grid(row, col); row += kStepRow[t.dir], col += kStepCol[t.dir]) {
+  for (; rules::in_grid(row, col); row += kDRow[t.dir], col += kDCol[t.dir]) {
     if (const int occupant = g.body[row][col]; occupant != 0) return occupant - 1 < kPlayers;
     if (const int b = live_base_at(g, row, col); b >= 0) return g.bases[b].side == kPlayerSide;
     if (terrain_stops_shell(g.terrain[row][col])) return false;
@@ -277,7 +281,7 @@ void game_step(Game& g, const StepInput& in) {
   for (int move = 0; move < kShellSpeed; ++move)
     for (int slot = 0; slot < kTanks; ++slot) {
       const Shell& s = g.shells[slot];
-      if (s.live) shell_enters(g, slot, static_cast<std::int64_t>(s.row) + kStepRow[s.dir], static_cast<std::int64_t>(s.col) + kStepCol[s.dir]);
+      if (s.live) shell_enters(g, slot, static_cast<std::int64_t>(s.row) + kDRow[s.dir], static_cast<std::int64_t>(s.col) + kDCol[s.dir]);
     }
   decide(g);
 }
