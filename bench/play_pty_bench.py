@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Terminal figures of the play in the editor, in a 200 x 60 pseudo-terminal: bytes written per
 50 ms step and CPU while the enemies move (1p idle), while 1p is held moving as a key repeat
-holds it (a key every 40 ms), and CPU while the play is paused. The level: three enemies, two
-players, a row of brick and steel, a river and a forest. Then the peak memory (resident set) of
-the menu's "开始游戏" on a level file of 10 000 such levels, the first played and left. Prints
-figures; asserts nothing.
+holds it (a key every 40 ms), and CPU while the play is paused; then, at each of 200 x 60,
+176 x 44, 120 x 40 and 80 x 24, the bytes per step and the whole-screen clears while the
+enemies move. The level: three enemies, two players, a row of brick and steel, a river and a
+forest. Then the peak memory (resident set) of the menu's "开始游戏" on a level file of
+10 000 such levels, the first played and left. Prints figures; asserts nothing.
 
 Usage: bench/play_pty_bench.py [path/to/quarvelo]   (default build/quarvelo)
 """
@@ -47,7 +48,7 @@ def level_file(folder, copies=1):
 
 
 class Program:
-    def __init__(self, args, copies=1):
+    def __init__(self, args, cols=200, rows=60, copies=1):
         folder = tempfile.mkdtemp()
         level_file(folder, copies)
         self.pid, self.fd = pty.fork()
@@ -59,7 +60,7 @@ class Program:
             if env.get("TERM", "dumb") in ("", "dumb"):
                 env["TERM"] = "xterm"
             os.execve(BINARY, [BINARY] + args, env)
-        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 60, 200, 0, 0))
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
         self.seen = b""
 
     def read(self, timeout):
@@ -86,6 +87,7 @@ class Program:
     def measure(self, seconds, key=None, every=0.04):
         """Bytes written and CPU seconds over `seconds`, typing `key` every `every` s if given."""
         cpu0, start, written = self.cpu_s(), time.monotonic(), 0
+        self.clears = 0
         next_key = start
         while time.monotonic() - start < seconds:
             now = time.monotonic()
@@ -93,7 +95,9 @@ class Program:
                 os.write(self.fd, key)
                 next_key += every
             wait = max(0.0, min(next_key - now if key else 0.1, 0.1))
-            written += len(self.read(wait))
+            chunk = self.read(wait)
+            written += len(chunk)
+            self.clears += chunk.count(b"\x1b[2J")
         return written, self.cpu_s() - cpu0, time.monotonic() - start
 
     def send(self, data):
@@ -128,6 +132,29 @@ def main():
     p.send(b"2\r")
     os.waitpid(p.pid, 0)
 
+    # The same play at the sizes a window is likely to have, over the editor (t) and on a
+    # screen of its own (quarvelo play): a step's bytes should be those of the cells that
+    # changed, whatever the size.
+    for cols, rows in ((200, 60), (176, 44), (120, 40), (80, 24)):
+        for how in ("t", "play"):
+            if how == "t":
+                p = Program(["edit", "map.txt", "1"], cols, rows)
+                p.wait_for("1p")
+                p.send(b"t")
+            else:
+                p = Program(["play", "map.txt", "1"], cols, rows)
+            p.wait_for(" 秒")
+            written, cpu, elapsed = p.measure(4)
+            report("%d x %d, %s, running, 1p idle" % (cols, rows, how), written, cpu, elapsed)
+            print("%-44s %7d" % ("  whole-screen clears in %.1f s" % elapsed, p.clears))
+            p.send(b"\x1b")
+            if how == "t":
+                time.sleep(0.3)
+                p.send(b"p")
+                p.wait_for("请选择[")
+                p.send(b"2\r")
+            os.waitpid(p.pid, 0)  # Esc ends quarvelo play at once
+
     # The menu's play on 10 000 levels: the first one played, left with Esc, then the program
     # quits from the menu.
     p = Program([], copies=10000)
@@ -138,7 +165,10 @@ def main():
     p.wait_for("退出游戏", 60)
     p.send(b"ss\r")
     while True:
-        p.read(0.1)
+        try:
+            p.read(0.1)
+        except OSError:  # the terminal is gone with the program
+            pass
         pid, _, usage = os.wait4(p.pid, os.WNOHANG)
         if pid == p.pid:
             break

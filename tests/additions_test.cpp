@@ -3,6 +3,8 @@
 // every screen and every byte of map.txt is the classic program's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <utility>
@@ -27,6 +29,8 @@
 #include "storage/level_file.h"
 #include "storage/level_reader.h"
 #include "storage/recovery.h"
+#include "storage/append.h"
+#include "shell/recover_command.h"
 
 #include <chrono>
 #include <optional>
@@ -81,15 +85,18 @@ class Additions : public ::testing::Test {
     bench_->install();
   }
 
-  // One editor run with these keys (ending in 'p'), then these answers.
-  void run(const std::string& keys, std::vector<std::string> answers = {"2"}) {
+  // One editor run with these keys (ending in 'p'), then these answers (and then the end of
+  // the input, with `ends`).
+  void run(const std::string& keys, std::vector<std::string> answers = {"2"}, bool ends = false) {
     con::ScriptedConsole console;
     console.type(keys);
     for (std::string& a : answers) console.answer(a);
+    if (ends) console.end_input();
     console.on_present = [&](const con::Screen& s, std::int64_t) {
       std::vector<std::string> lines;
       for (int r = 0; r < 44; ++r) lines.push_back(s.line(r));
       presents_.push_back(lines);
+      for (int r = 43; r < 50; ++r) dialog_lines_.push_back(s.line(r));
       if (at_dialog_ && s.line(43).rfind("1.保存", 0) == 0) std::exchange(at_dialog_, nullptr)();
     };
     bianji();
@@ -107,11 +114,17 @@ class Additions : public ::testing::Test {
   std::optional<Workbench> bench_;
   std::vector<std::vector<std::string>> presents_;
   std::function<void()> at_dialog_;  // once, when the save dialog's first prompt shows
+  std::vector<std::string> dialog_lines_;  // lines 43 to 49 of every present
+  // Whether a present showed `text` below the editor screen.
+  bool dialog_showed(const std::string& text) const {
+    return std::any_of(dialog_lines_.begin(), dialog_lines_.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  }
 };
 
 // A recovery file of map.txt as a session that did not end leaves it: `session` names it, and
-// no program holds its lock.
-std::filesystem::path leave_orphan(const LevelData& level, const std::string& session) {
+// no program holds its lock. `more` follows the path in its path file.
+std::filesystem::path leave_orphan(const LevelData& level, const std::string& session, const std::string& more = "") {
   const std::filesystem::path own = recovery_path("map.txt");
   const std::string stem = own.filename().string().substr(0, 16) + "-" + session;
   std::filesystem::create_directories(own.parent_path());
@@ -120,7 +133,8 @@ std::filesystem::path leave_orphan(const LevelData& level, const std::string& se
   std::string bytes;
   save_level(bytes, named);
   write_file(own.parent_path() / (stem + ".txt"), bytes);
-  write_file(own.parent_path() / (stem + ".path"), std::filesystem::weakly_canonical(std::filesystem::absolute("map.txt")).string() + "\n");
+  write_file(own.parent_path() / (stem + ".path"),
+             std::filesystem::weakly_canonical(std::filesystem::absolute("map.txt")).string() + "\n" + more);
   return own.parent_path() / (stem + ".txt");
 }
 
@@ -252,8 +266,9 @@ TEST_F(Additions, ThePreviousRunAndTheRecoveredLevelsAreOfferedFirst) {
   // Nothing recovered was opened: both files are still there.
   EXPECT_TRUE(std::filesystem::exists(older_file));
   EXPECT_TRUE(std::filesystem::exists(newer_file));
-  // Opening the newer one: it goes into this session's file, and its own file goes.
-  run("o" "s" "j" "p", {"2"});
+  // Opening the newer one: it goes into this session's file, and its own file goes; thrown
+  // away when the dialog asks.
+  run("o" "s" "j" "p" "y", {"2"});
   EXPECT_FALSE(std::filesystem::exists(newer_file));
   EXPECT_TRUE(std::filesystem::exists(older_file));
   LevelData now;
@@ -356,6 +371,182 @@ TEST_F(Additions, AFailingRecoveryFileDisturbsNothing) {
   recovery_writer().flush();
   EXPECT_TRUE(recovery_writer().last_failed());
   EXPECT_EQ(presents_, with_recovery);
+}
+
+// A recovered level opened from the list: its recovery file stays until the level is saved or
+// the user says to throw it away, and a file kept is offered again by the next run.
+TEST_F(Additions, ARecoveredLevelsFileStaysUntilItIsSavedOrThrownAway) {
+  struct Case {
+    const char* how;
+    std::string keys;  // after the finish key
+    std::vector<std::string> answers;
+    bool asked, stays;
+  };
+  const Case cases[] = {
+      {"2, then y", "y", {"2"}, true, false},
+      {"2, then another key", "n", {"2"}, true, true},
+      {"2, then an arrow", "\xE0H", {"2"}, true, true},
+      {"0, then Y", "Y", {"0"}, true, true},
+      {"the input ends", "", {}, false, true},
+      {"saved", "", {"1", "got"}, false, false},
+  };
+  LevelData lost;
+  lost.map_down[1][1] = kBrick;
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir_.path() / "state");
+    std::filesystem::remove("map.txt");
+    fresh_workbench();
+    dialog_lines_.clear();
+    leave_orphan(lost, "7-1-0");
+    // The list's first entry is the recovered level; one change on it.
+    run("o" "j" "s" "\xE0M" "j" "p" + c.keys, c.answers, true);
+    EXPECT_EQ(dialog_showed("不保存将丢弃恢复的关卡？按 y 丢弃，其他键保留"), c.asked) << c.how;
+    const std::vector<RecoveredLevel> left = recovery_orphans("map.txt");
+    ASSERT_EQ(left.size(), c.stays ? 1u : 0u) << c.how;
+    if (!c.stays) {
+      EXPECT_TRUE(std::filesystem::is_empty(dir_.path() / "state" / "quarvelo")) << c.how;
+      continue;
+    }
+    // Kept as the user left it, the change included, and offered by the next run as kept.
+    EXPECT_TRUE(left[0].kept) << c.how;
+    EXPECT_EQ(left[0].level.map_down[1][1], kBrick) << c.how;
+    EXPECT_EQ(left[0].level.map_down[1][0], kSteel) << c.how;
+    // The first frame is drawn before any key comes, as a user sees it.
+    PacedUser user;
+    user.turns = {"p"};
+    user.answer("2");
+    bianji();
+    EXPECT_EQ(bench_->safekeeping().recovered_levels().size(), 1u) << c.how;
+    const std::string& notice = user.seen.front()[kStatusLine];
+    EXPECT_NE(notice.find("有保留的恢复关卡，最后修改于 "), std::string::npos) << c.how << ": " << notice;
+  }
+}
+
+// A recovered level that came from a record: the record stays its origin through the recovery
+// file, on the status line and as the dialog's replace choice, and again once kept.
+TEST_F(Additions, ARecoveredLevelKeepsTheRecordItCameFrom) {
+  three_levels();
+  LevelData edited;
+  edited.map_down[9][9] = kRiver;
+  // Record 2, named 关卡 (GBK B9D8 BFA8).
+  leave_orphan(edited, "8-1-0", "record 2 b9d8bfa8\n");
+  run("o" "j" "p" "n", {"2"});
+  EXPECT_TRUE(dialog_showed("1.保存  2.不保存  3.替换 关卡 #2"));
+  bool labelled = false;
+  for (const auto& lines : presents_) labelled = labelled || lines[kStatusLine].find("关卡 #2") != std::string::npos;
+  EXPECT_TRUE(labelled);
+  // Kept by this session's writer, with the origin.
+  std::vector<RecoveredLevel> left = recovery_orphans("map.txt");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].origin, (RecordOrigin{2, "\xB9\xD8\xBF\xA8"}));
+  // Opened again (after the previous run's level in the list) and replacing record 2 under its
+  // name.
+  run("o" "s" "j" "p", {"3", ""});
+  const std::vector<LevelData> saved = file_levels();
+  ASSERT_EQ(saved.size(), 3u);
+  EXPECT_EQ(saved[1].name, "\xB9\xD8\xBF\xA8");
+  EXPECT_TRUE(same_records(saved[1], edited));
+  EXPECT_TRUE(recovery_orphans("map.txt").empty());
+}
+
+// A save that fails offers to go back to the editor, by the number after the other choices: the
+// level, the undo history and the recovery file are as the dialog found them, and the next
+// finish key brings the dialog back.
+TEST_F(Additions, AFailedSaveGoesBackToTheEditor) {
+  struct Case {
+    const char* level;
+    std::string open;   // keys that open the level
+    std::string first;  // the first prompt's choices
+    std::string again;  // the choices after the failure
+    std::string back;
+  };
+  const Case cases[] = {
+      {"of its own", "", "1.保存  2.不保存", "1.保存  2.不保存  3.返回编辑", "3"},
+      {"from record 3", "o" "ss" "j", "1.保存  2.不保存  3.替换 three #3",
+       "1.保存  2.不保存  3.替换 three #3  4.返回编辑", "4"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<LevelData> levels = three_levels();
+    const std::string file_before = file_bytes("map.txt");
+    fresh_workbench();
+    level_reset_for_test();
+    dialog_lines_.clear();
+    // Every save fails, as on a full disk.
+    AppendSeam full;
+    full.fail_error = ENOSPC;
+    full.fail_after = 0;
+    append_set_seam(full);
+    // Steel at (0,0); the failed save, back to the editor; steel at (0,1), then two takebacks
+    // (the second of a change made before the dialog); finished again and left unsaved.
+    con::ScriptedConsole console;
+    console.type(c.open + "\xE0Mj" "p");
+    console.type_at(1, "dj" "uu" "p");
+    for (const std::string& a : {std::string("1"), std::string("lv"), c.back, std::string("2")}) console.answer(a);
+    std::string first_prompt;
+    std::optional<LevelData> kept;
+    console.on_present = [&](const con::Screen& s, std::int64_t) {
+      for (int r = 43; r < 50; ++r) dialog_lines_.push_back(s.line(r));
+      if (first_prompt.empty() && s.line(43).rfind("1.保存", 0) == 0) first_prompt = s.line(43);
+      // The editor again, after the back choice: the recovery file holds the level as the
+      // dialog found it.
+      if (!kept && s.line(43).find("关卡还没有保存：p 再次保存") != std::string::npos) {
+        recovery_writer().flush();
+        const auto bytes = file_bytes(recovery_path("map.txt"));
+        LevelReader reader(bytes_source(bytes), nullptr);
+        ReadLevel r;
+        if (reader.next(r)) kept = r.level;
+      }
+    };
+    bianji();
+    append_set_seam(AppendSeam{});
+    EXPECT_EQ(console.keys_left(), 0u) << c.level;
+    EXPECT_EQ(console.answers_left(), 0u) << c.level;
+    EXPECT_EQ(first_prompt, c.first) << c.level;
+    EXPECT_TRUE(dialog_showed("保存失败：")) << c.level;
+    EXPECT_TRUE(dialog_showed(c.again)) << c.level;
+    ASSERT_TRUE(kept.has_value()) << c.level;
+    EXPECT_EQ(kept->map_down[0][0], kSteel) << c.level;
+    // Both takebacks: the history lasted through the dialog.
+    EXPECT_EQ(map_down[0][0], kEmpty) << c.level;
+    EXPECT_EQ(map_down[0][1], kEmpty) << c.level;
+    EXPECT_EQ(map_down[5][5], c.open.empty() ? kEmpty : kBrick) << c.level;
+    EXPECT_EQ(file_bytes("map.txt"), file_before) << c.level;
+  }
+}
+
+// The level `edit --recover=N` opens: the status line says which it is, and the record it came
+// from is its origin.
+TEST_F(Additions, TheStatusLineSaysWhichRecoveredLevelWasOpened) {
+  three_levels();
+  LevelData a, b, c;
+  a.map_down[1][1] = kSteel;
+  b.map_down[2][2] = kBrick;
+  c.map_down[3][3] = kRiver;
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::filesystem::last_write_time(leave_orphan(a, "1-1-0"), now - std::chrono::hours(1));
+  std::filesystem::last_write_time(leave_orphan(b, "2-1-0", "record 3 7468726565\n"), now - std::chrono::hours(2));
+  std::filesystem::last_write_time(leave_orphan(c, "3-1-0"), now - std::chrono::hours(3));
+  std::optional<RecoverChoice> opened;
+  ASSERT_EQ(recover_command("map.txt", "2", false, true, opened), -1);
+  ASSERT_TRUE(opened.has_value());
+  WorkbenchOptions options;
+  const RecoveryOpened which = recover_options("map.txt", *opened, options);
+  bench_.reset();
+  bench_.emplace(std::move(options));
+  bench_->safekeeping().opened_recovered(which);
+  bench_->install();
+  level_restore(opened->level.level);
+  PacedUser user;
+  user.turns = {"p", "y"};
+  user.answer("2");
+  bianji_level("map.txt");
+  const std::string& first = user.seen.front()[kStatusLine];
+  EXPECT_NE(first.find("已打开第 2 个恢复的关卡（共 3 个），最后修改于 "), std::string::npos) << first;
+  EXPECT_NE(first.find("；其余的：o 或 quarvelo edit --recover"), std::string::npos) << first;
+  EXPECT_NE(first.find("three #3"), std::string::npos) << first;
+  EXPECT_EQ(first.find("未正常结束"), std::string::npos) << first;
+  EXPECT_EQ(map_down[2][2], kBrick);
+  EXPECT_EQ(recovery_orphans("map.txt").size(), 2u);
 }
 
 // Keys the classic editor knows, with the additions installed and without: the same screens

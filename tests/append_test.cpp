@@ -59,6 +59,7 @@ struct TailCase {
   std::string (*held)();     // map.txt before the save
   std::string line_end;      // what the save puts before its record
   bool damaged;              // whether the save says the last record was damaged
+  std::int64_t number;       // the number the new record gets, the records before it counted
   friend void PrintTo(const TailCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -75,6 +76,7 @@ TEST_P(AppendAfterTail, TheNewRecordIsReadable) {
   ASSERT_TRUE(append_level_record("map.txt", record_named("new"), reason, notes)) << reason;
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), held + c.line_end + record_named("new")));
   EXPECT_EQ(notes.tail_damaged, c.damaged);
+  EXPECT_EQ(notes.number, c.number);
   // After a damaged record the new record's head (its line end, then the name line) follows
   // a line end, so that it starts with an empty line: a reader that resumes after a damaged
   // record finds it there. After a whole one the reader reads it.
@@ -92,29 +94,29 @@ std::string whole() { return record_named("old"); }
 INSTANTIATE_TEST_SUITE_P(
     Append, AppendAfterTail,
     ::testing::Values(
-        TailCase{"EmptyFile", [] { return std::string(); }, "", false},
-        TailCase{"OnlyAnEmptyLine", [] { return std::string("\r\n"); }, "", false},
-        TailCase{"AWholeRecord", whole, "", false},
+        TailCase{"EmptyFile", [] { return std::string(); }, "", false, 1},
+        TailCase{"OnlyAnEmptyLine", [] { return std::string("\r\n"); }, "", false, 1},
+        TailCase{"AWholeRecord", whole, "", false, 2},
         TailCase{"ManyRecordsBeyondTheWindow",
                  [] {
                    std::string many;
                    for (int i = 0; i < 20; ++i) many += record_named("r" + std::to_string(i));
                    return many;
                  },
-                 "", false},
-        TailCase{"ALineEndAfterTheTerrain", [] { return whole() + "\r\n"; }, "", false},
+                 "", false, 21},
+        TailCase{"ALineEndAfterTheTerrain", [] { return whole() + "\r\n"; }, "", false, 2},
         TailCase{"CutInTheTerrainLine", [] { return whole().substr(0, whole().size() - 2999); },
-                 "\r\n", true},
+                 "\r\n", true, 2},
         TailCase{"CutAfterAValueOfTheTerrain", [] { return whole().substr(0, whole().size() - 2); },
-                 "\r\n", true},
-        TailCase{"CutInATankLine", [] { return whole().substr(0, 35); }, "\r\n", true},
-        TailCase{"CutAfterATankLine", [] { return whole().substr(0, 7 + 17); }, "", true},
-        TailCase{"CutInTheName", [] { return std::string("\r\nol"); }, "\r\n", true},
-        TailCase{"HalfALineEnd", [] { return whole().substr(0, 40); }, "\n", true},
-        TailCase{"TextByHand", [] { return whole() + " notes by hand"; }, "\r\n", true},
+                 "\r\n", true, 2},
+        TailCase{"CutInATankLine", [] { return whole().substr(0, 35); }, "\r\n", true, 2},
+        TailCase{"CutAfterATankLine", [] { return whole().substr(0, 7 + 17); }, "", true, 2},
+        TailCase{"CutInTheName", [] { return std::string("\r\nol"); }, "\r\n", true, 2},
+        TailCase{"HalfALineEnd", [] { return whole().substr(0, 40); }, "\n", true, 2},
+        TailCase{"TextByHand", [] { return whole() + " notes by hand"; }, "\r\n", true, 2},
         TailCase{"ALongLineWithoutLineEnd",
                  [] { return whole() + "\r\n" + std::string(kTailWindow + 10, 'x'); }, "\r\n",
-                 true}),
+                 true, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A record that does not read back as it was written is taken back, and the save says why.
@@ -130,6 +132,17 @@ TEST_F(Append, ARecordThatDoesNotReadBackIsTakenBack) {
       EXPECT_EQ(file_bytes("map.txt"), held) << at;
     }
   }
+}
+
+// Bytes that are in the file as written but that a reader does not find as the file's last
+// record give the save no number: they are taken back too.
+TEST_F(Append, BytesThatReadAsNoRecordAreTakenBack) {
+  write_file("map.txt", "\r\nkept");
+  std::string reason;
+  RecordAppendNotes notes;
+  EXPECT_FALSE(append_level_record("map.txt", "\r\nno record", reason, notes));
+  EXPECT_EQ(reason, "写入 map.txt 的记录读回时与写入的不同");
+  EXPECT_EQ(file_bytes("map.txt"), "\r\nkept");
 }
 
 }  // namespace

@@ -317,6 +317,8 @@ struct EndCase {
   bool two_players, enemy_tank, enemy_base, player_base;
   int shooter, row, col;  // a shell placed flying down, two rows above what it ends
   Outcome outcome;
+  EndReason reason;
+  int player_base_index = 1;
 };
 
 class GameEnd : public ::testing::TestWithParam<EndCase> {};
@@ -328,11 +330,12 @@ TEST_P(GameEnd, DecidedAfterTheStep) {
   if (c.two_players) level.play2 = at(20, 30, 1);
   if (c.enemy_tank) level.enemy[9] = at(10, 50, 1, kUp);
   if (c.enemy_base) level.jidi[2] = base{30, 50, 1};
-  if (c.player_base) level.jidi[1] = base{30, 70, 1};
+  if (c.player_base) level.jidi[c.player_base_index] = base{30, 70, 1};
   Game g = game_start(level);
   if (c.shooter >= 0) put_shell(g, c.shooter, c.row - 2, c.col, kDown);
   game_step(g, {});
   EXPECT_EQ(g.outcome, c.outcome);
+  EXPECT_EQ(game_end_reason(g), c.reason);
   EXPECT_EQ(game_free_drive(g), !c.enemy_tank && !c.enemy_base);
   if (c.outcome != Outcome::running) {
     const Game decided = g;
@@ -343,13 +346,19 @@ TEST_P(GameEnd, DecidedAfterTheStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, GameEnd,
-    ::testing::Values(EndCase{"won_last_enemy_gone", true, true, false, false, 0, 9, 50, Outcome::won},
-                      EndCase{"won_enemy_base_destroyed", true, true, true, false, 1, 30, 50, Outcome::won},
-                      EndCase{"lost_every_player_gone", false, true, false, false, kPlayers + 9, 19, 10, Outcome::lost},
-                      EndCase{"one_player_left_plays_on", true, true, false, false, kPlayers + 9, 19, 10, Outcome::running},
-                      EndCase{"lost_player_base_destroyed", true, true, false, true, kPlayers + 9, 30, 70, Outcome::lost},
-                      EndCase{"a_base_alone_must_be_destroyed", true, false, true, false, -1, 0, 0, Outcome::running},
-                      EndCase{"free_drive", true, false, false, true, -1, 0, 0, Outcome::running}),
+    ::testing::Values(
+        EndCase{"won_last_enemy_gone", true, true, false, false, 0, 9, 50, Outcome::won, EndReason::enemies_gone},
+        EndCase{"won_enemy_base_destroyed", true, true, true, false, 1, 30, 50, Outcome::won, EndReason::enemy_base_lost},
+        EndCase{"lost_every_player_gone", false, true, false, false, kPlayers + 9, 19, 10, Outcome::lost,
+                EndReason::no_players},
+        EndCase{"one_player_left_plays_on", true, true, false, false, kPlayers + 9, 19, 10, Outcome::running,
+                EndReason::none},
+        EndCase{"lost_2p_base_destroyed", true, true, false, true, kPlayers + 9, 30, 70, Outcome::lost,
+                EndReason::base2_lost},
+        EndCase{"lost_1p_base_destroyed", true, true, false, true, kPlayers + 9, 30, 70, Outcome::lost,
+                EndReason::base1_lost, 0},
+        EndCase{"a_base_alone_must_be_destroyed", true, false, true, false, -1, 0, 0, Outcome::running, EndReason::none},
+        EndCase{"free_drive", true, false, false, true, -1, 0, 0, Outcome::running, EndReason::none}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GameEnd, LosingTheSameStepAsWinningIsLosing) {
@@ -364,6 +373,36 @@ TEST(GameEnd, LosingTheSameStepAsWinningIsLosing) {
   EXPECT_FALSE(g.bases[2].alive);
   EXPECT_FALSE(g.bases[0].alive);
   EXPECT_EQ(g.outcome, Outcome::lost);
+  EXPECT_EQ(game_end_reason(g), EndReason::base1_lost);
+}
+
+// A player base is under attack while an enemy has it in its sights: a tank facing it or a
+// shell flying at it, with nothing that stops a shell between; not through brick, not by a
+// player's shell, not once it is gone.
+TEST(GameBase, UnderAttackWhileAnEnemyHasItInSight) {
+  LevelData level = lone_player();
+  level.jidi[0] = base{30, 50, 1};
+  level.enemy[0] = at(10, 50, 3, kDown);  // barrel at (12, 50), the base straight below
+  level.enemy[1] = at(30, 70, 3, kUp);
+  Game g = game_start(level);
+  EXPECT_TRUE(game_base_threatened(g, 0));
+  EXPECT_FALSE(game_base_threatened(g, 1));  // not on the level
+  g.terrain[20][50] = kRiver;
+  EXPECT_TRUE(game_base_threatened(g, 0));  // shells cross a river
+  g.terrain[20][50] = kBrick;
+  EXPECT_FALSE(game_base_threatened(g, 0));
+  g.tanks[kPlayers].dir = kLeft;
+  g.terrain[20][50] = kEmpty;
+  EXPECT_FALSE(game_base_threatened(g, 0));
+  put_shell(g, kPlayers + 1, 30, 60, kLeft);  // enemy 1's shell flying left at it
+  EXPECT_TRUE(game_base_threatened(g, 0));
+  g.shells[kPlayers + 1].dir = kRight;
+  EXPECT_FALSE(game_base_threatened(g, 0));
+  put_shell(g, 0, 30, 60, kLeft);  // 1p's own shell
+  EXPECT_FALSE(game_base_threatened(g, 0));
+  put_shell(g, kPlayers + 1, 30, 60, kLeft);
+  g.bases[0].alive = false;
+  EXPECT_FALSE(game_base_threatened(g, 0));
 }
 
 TEST(GameEnemies, DrawInAFixedOrderByRule) {

@@ -289,3 +289,24 @@ TEST(LevelReader, AFailingReadEndsTheReading) {
 }
 
 }  // namespace
+
+// Text quoting a file's bytes, made safe for a terminal: control bytes and what is no UTF-8 as
+// \xNN, the way the reader's own messages write a byte; printable text, Chinese too, as it is.
+TEST(ShownBytes, ControlBytesAndBrokenUtf8Escaped) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"未知的输入：1p-up", "未知的输入：1p-up"},
+      {"a\x1b[2Jb\x07", "a\\x1B[2Jb\\x07"},
+      {"tab\there\r\n", "tab\\x09here\\x0D\\x0A"},
+      {"del\x7f", "del\\x7F"},
+      {"\xc2\x9b" "31m", "\\xC2\\x9B31m"},  // a C1 control, as UTF-8
+      {"\xc2\xa0", "\xc2\xa0"},            // a no-break space is printable
+      {"\xe4\xb8", "\\xE4\\xB8"},          // a character cut short
+      {"\xc0\xaf", "\\xC0\\xAF"},          // overlong
+      {"\xed\xa0\x80", "\\xED\\xA0\\x80"},  // a surrogate
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+      {"\xff", "\\xFF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shown_bytes(c.in), c.out) << c.in;
+}

@@ -99,11 +99,21 @@ TEST_F(Play, TThenEscGivesBackTheEditorAsItWas) {
   EXPECT_NE(during.at(layout::kStatusLine).find("1p 5 命  2p 5 命  敌人 1"), std::string::npos)
       << during.at(layout::kStatusLine);
   EXPECT_NE(during.at(layout::kFieldTop + 20).substr(1 + 2 * 10, 2), "田");
+  // Beside the field the play's keys, not the editor's panel; the title says it is a play.
+  EXPECT_NE(during.at(0).find("--试玩--"), std::string::npos) << during.at(0);
+  for (int r = 0; r < layout::kFieldTop + 6; ++r) {
+    const std::string& line = during.at(r);
+    for (const char* editor : {"切换模块", "控制光标", "画点:j", "去点:k", "完成:p", "当前模块"})
+      EXPECT_EQ(line.find(editor), std::string::npos) << line;
+  }
+  EXPECT_NE(during.at(layout::kFieldTop).find("|1p：w a s d 移动"), std::string::npos) << during.at(layout::kFieldTop);
+  EXPECT_NE(during.at(layout::kFieldTop + 5).find("|Esc 或 q 结束"), std::string::npos);
   EXPECT_NE(last.at(layout::kStatusLine).find("时间"), std::string::npos);
   // The frames after the play closed draw the editor again, exactly as before.
   editor_frame();
   editor_frame();
-  EXPECT_EQ(last, screen_before);
+  ASSERT_EQ(last.size(), screen_before.size());
+  for (std::size_t r = 0; r < last.size(); ++r) EXPECT_EQ(last[r], screen_before[r]) << "row " << r;
   EXPECT_TRUE(Seen::now() == before);
   LevelData level_after;
   level_capture(level_after);
@@ -129,13 +139,46 @@ TEST_F(Play, ADecidedPlayWaitsForAKeyWithoutAClock) {
   duel_level();
   console.type("t");
   console.type_at(100, "j");
-  console.type_at(60000, "x");  // long after: the banner waits for it
+  console.type_at(60000, " ");  // long after: the banner waits for it
   frames_until([&] { return console.keys_left() == 0 && !added.bench.any_mode_open(); });
   EXPECT_EQ(console.now_ms(), 60000);
   int after_win = 0;
-  for (std::int64_t t : present_times) after_win += t > 200 && t < 60000;
-  EXPECT_EQ(after_win, 0);  // no step and no wake while the banner waited
+  for (std::int64_t t : present_times) after_win += t > 200 + kBannerQuietMs && t < 60000;
+  EXPECT_EQ(after_win, 0);  // no step and no wake while the banner waited, once its hint showed
   EXPECT_EQ(Seen::now().finished, 0);
+}
+
+// The banner takes no key for its first 0.7 s, and then only Space, Enter or Esc: a player
+// still firing with j, or typing on, neither closes it nor reaches the editor.
+TEST_F(Play, TheBannerTakesNoKeyAtFirstAndThenOnlyItsOwn) {
+  duel_level();
+  console.type("w");
+  editor_frame();
+  const Seen before = Seen::now();
+  console.type("t");
+  console.type_at(100, "j");          // wins on the step after it
+  console.type_at(150, "jjj");        // still firing as the banner shows
+  console.type_at(700, " ");          // within its first 0.7 s: dropped
+  console.type_at(2000, "jkdsx\xE0M");  // after it: none of these closes it
+  std::vector<std::string> quiet, open;
+  frames_until([&] {
+    if (console.now_ms() >= 400 && console.now_ms() < 800 && quiet.empty()) quiet = last;
+    if (console.now_ms() >= 2000 && open.empty()) open = last;
+    return console.keys_left() == 0 && !con::input_held();
+  });
+  EXPECT_TRUE(added.bench.any_mode_open());  // the banner stands
+  auto shows = [](const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& l : lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(shows(quiet, "胜利：敌人全部被消灭"));
+  EXPECT_FALSE(shows(quiet, "空格或 Esc 返回"));  // no key taken yet, none offered
+  EXPECT_TRUE(shows(open, "空格或 Esc 返回"));
+  console.type_at(3000, " ");
+  frames_until([&] { return console.keys_left() == 0 && !added.bench.any_mode_open(); });
+  editor_frame();
+  EXPECT_TRUE(Seen::now() == before);  // no enemy placed, no cursor moved
 }
 
 // The banner's lines and the field's: kept from every present of the run.
@@ -149,14 +192,14 @@ TEST_F(Play, TheBannerSaysWhoWonAndTheTime) {
   };
   console.type("t");
   console.type_at(100, "j");
-  console.type_at(5000, "x");
+  console.type_at(5000, "\x1b");
   frames_to_end();
   bool won = false;
   for (const auto& lines : screens) {
     std::string all;
     for (const std::string& l : lines) all += l + "\n";
-    if (all.find("胜利！") != std::string::npos && all.find("用时 0.1 秒") != std::string::npos &&
-        all.find("按任意键返回") != std::string::npos)
+    if (all.find("胜利！") != std::string::npos && all.find("胜利：敌人全部被消灭") != std::string::npos &&
+        all.find("用时 0.1 秒") != std::string::npos && all.find("空格或 Esc 返回") != std::string::npos)
       won = true;
   }
   EXPECT_TRUE(won);
@@ -167,12 +210,12 @@ TEST_F(Play, TheBannerSaysWhoWonAndTheTime) {
   enemy[0] = tank{20, 10, 1, 3, 0, 0, 0, 0};  // facing down, 1p straight ahead
   screens.clear();
   console.type("t");
-  console.type_at(console.now_ms() + 5000, "x");
+  console.type_at(console.now_ms() + 5000, " ");
   frames_to_end();
   bool lost = false;
   for (const auto& lines : screens) {
     for (const std::string& l : lines)
-      if (l.find("失败") != std::string::npos) lost = true;
+      if (l.find("失败：没有玩家坦克了") != std::string::npos) lost = true;
   }
   EXPECT_TRUE(lost);
 }
@@ -200,6 +243,43 @@ TEST_F(Play, SpacePausesTheClockAndWaitsForAKey) {
   EXPECT_NE(status().find("时间 0.7 秒"), std::string::npos);
 }
 
+// Over the editor too, the play stops by itself while the window is too small and after a
+// stop, until a key: 1p, in an enemy's sights, is lost only after that key.
+TEST_F(Play, PausesByItselfOverTheEditorWhileTooSmallOrStopped) {
+  for (const bool stop : {false, true}) {
+    level_reset_for_test();
+    play1 = tank{30, 10, 1, 1, 0, 0, 0, 0};
+    enemy[0] = tank{20, 10, 1, 3, 0, 0, 0, 0};  // facing down at 1p of one life
+    const std::int64_t start = console.now_ms();
+    last.clear();
+    console.type("t");
+    if (!stop) console.type_at(start + 5000, "w");  // while too small: nothing
+    console.type_at(start + 40000, "x");  // the first key after the break: the play goes on
+    bool broke = false, back = false;
+    std::int64_t lost_at = -1;
+    frames_until([&] {
+      const std::int64_t now = console.now_ms() - start;
+      if (!broke && now >= 60) {
+        broke = true;
+        if (stop) {
+          console.stop_for(30000);
+        } else {
+          console.resize(60, 20);
+        }
+      } else if (!stop && broke && !back && now >= 5000) {
+        back = true;
+        console.resize(176, 44);
+      }
+      for (const std::string& l : last)
+        if (broke && lost_at < 0 && l.find("失败：没有玩家坦克了") != std::string::npos) lost_at = now;
+      return lost_at >= 0;
+    });
+    EXPECT_GE(lost_at, 40000) << (stop ? "stopped" : "too small");
+    console.type_at(console.now_ms() + 1000, " ");
+    frames_to_end();
+  }
+}
+
 TEST_F(Play, TheSmallPictureFollowsThePlayers) {
   console.resize(80, 24);
   play1 = tank{36, 10, 1, 5, 0, 0, 0, 0};
@@ -216,12 +296,18 @@ TEST_F(Play, TheSmallPictureFollowsThePlayers) {
   for (const std::string& line : during)
     if (line.find("|         111") != std::string::npos) tank_seen = true;  // 1p's body, columns 9 to 11
   EXPECT_TRUE(tank_seen);
-  bool keys_whole = false;
+  bool state_whole = false;
   for (const std::string& line : during) {
     EXPECT_LE(con::text_width(line), 80);
-    if (line.find("时间") != std::string::npos && line.find("Esc 结束") != std::string::npos) keys_whole = true;
+    // The editor's keys give way to the play's, in the picture's head.
+    EXPECT_EQ(line.find("j 放置"), std::string::npos) << line;
+    EXPECT_EQ(line.find("当前模块"), std::string::npos) << line;
+    if (line.find("敌人 1") != std::string::npos && line.find("基地 1p 无 2p 无 敌 无") != std::string::npos &&
+        line.find("未保存的关卡") != std::string::npos)
+      state_whole = true;
   }
-  EXPECT_TRUE(keys_whole);  // the line of the play fits the window, keys and all
+  EXPECT_EQ(during.at(0).rfind("--试玩--  wasd j  方向键 0  空格 暂停  Esc 结束", 0), 0u) << during.at(0);
+  EXPECT_TRUE(state_whole);  // the line below the field fits the window, the bases and the level too
 }
 
 }  // namespace
@@ -263,7 +349,7 @@ TEST(PlayScreen, ARecordedPlayReplaysOnTheScreenAndFastToTheSameEnd) {
   EXPECT_EQ(game::game_digest(fast), game::game_digest(played.game));
 
   con::ScriptedConsole console;
-  console.type_at(100000, "x");  // leaves the banner at the replay's end
+  console.type_at(100000, " ");  // leaves the banner at the replay's end
   PlayOptions options;
   options.replay = &recorded;
   const PlayResult again = play_screen(level, options);
@@ -281,7 +367,7 @@ TEST(PlayScreen, ALostLevelOffersEnterToPlayAgainAndEscToLeave) {
   struct Case {
     const char* keys;
     bool retry, left;
-  } cases[] = {{"x\r", true, false}, {"x\x1b", false, true}, {"xq", false, true}};
+  } cases[] = {{"x\r", true, false}, {"x\x1b", false, true}, {"xq", false, true}, {"x ", false, true}};
   for (const Case& c : cases) {
     con::ScriptedConsole console;
     console.clock_limit_ms = 60000;
@@ -294,7 +380,7 @@ TEST(PlayScreen, ALostLevelOffersEnterToPlayAgainAndEscToLeave) {
     EXPECT_EQ(r.game.outcome, game::Outcome::lost);
     EXPECT_EQ(r.retry, c.retry) << c.keys;
     EXPECT_EQ(r.left, c.left) << c.keys;
-    EXPECT_NE(screen.find("Enter 再试一次，Esc 离开"), std::string::npos);
+    EXPECT_NE(screen.find("Enter 再试一次，空格或 Esc 离开"), std::string::npos);
   }
 }
 
@@ -439,7 +525,7 @@ TEST(MenuPlay, EachLevelIsReadFromTheFileWhenItsTurnComes) {
   console.on_present = [&](const con::Screen& s, std::int64_t) {
     std::string screen;
     for (int r = 0; r < 46; ++r) screen += s.line(r) + "\n";
-    next_offered = next_offered || screen.find("按任意键进入下一关") != std::string::npos;
+    next_offered = next_offered || screen.find("空格进入下一关") != std::string::npos;
     two_players = two_players || screen.find("2p 5 命") != std::string::npos;
     if (!changed && screen.find("胜利！") != std::string::npos) {
       write_file("map.txt", one.bytes() + two_with_2p.bytes());
@@ -447,9 +533,9 @@ TEST(MenuPlay, EachLevelIsReadFromTheFileWhenItsTurnComes) {
     }
   };
   console.type_at(500, "j");
-  console.type_at(3000, "x");
+  console.type_at(3000, " ");
   console.type_at(4000, "j");
-  console.type_at(7000, "x");
+  console.type_at(7000, " ");
   EXPECT_TRUE(menu_hooks.start_game());
   menu_hooks = MenuHooks{};
   EXPECT_EQ(console.keys_left(), 0u);
@@ -458,4 +544,142 @@ TEST(MenuPlay, EachLevelIsReadFromTheFileWhenItsTurnComes) {
   EXPECT_TRUE(two_players) << "the second level was not played as the file held it then";
 }
 
+// 1p of one life with an enemy facing it: lost within a few steps unless the clock stops.
+LevelData losing_level() {
+  LevelData level;
+  level.play1 = tank{30, 10, 1, 1, 0, 0, 0, 0};
+  level.enemy[0] = tank{20, 10, 1, 3, 0, 0, 0, 0};  // facing down at 1p
+  return level;
+}
+
 }  // namespace
+
+// The play pauses by itself while the window is too small and when the program comes back from
+// a stop (Ctrl-Z), until the first key after: no step is played unseen, so the game is lost at
+// the same step as without the break, but only after that key.
+TEST(PlayScreen, PausesByItselfWhileTooSmallOrStopped) {
+  const LevelData level = losing_level();
+  std::int64_t baseline_step = 0;
+  {
+    con::ScriptedConsole console;
+    console.type_at(5000, "\x1b");
+    baseline_step = play_screen(level, PlayOptions{}).game.step;
+  }
+  struct Case {
+    const char* name;
+    bool stop;  // else the window goes too small, then large again
+  } cases[] = {{"too small", false}, {"stopped", true}};
+  for (const Case& c : cases) {
+    con::ScriptedConsole console;
+    bool broke = false, back = false;
+    std::int64_t lost_at = -1;
+    std::string held_line;
+    console.on_present = [&](const con::Screen& s, std::int64_t now) {
+      if (!broke && now >= 60) {
+        broke = true;
+        if (c.stop) {
+          console.stop_for(30000);
+        } else {
+          console.resize(60, 20);
+        }
+      }
+      if (!c.stop && broke && !back && now >= 5000) {
+        back = true;
+        console.resize(176, 44);
+      }
+      for (int r = 0; r < 46; ++r) {
+        if (lost_at < 0 && s.line(r).find("失败：没有玩家坦克了") != std::string::npos) lost_at = now;
+        if (s.line(r).find("已暂停：按任意键继续") != std::string::npos) held_line = s.line(r);
+      }
+    };
+    if (!c.stop) console.type_at(5000, "w");  // while too small: nothing
+    console.type_at(40000, "x");      // the first key once the picture shows: it goes on
+    console.type_at(60000, "\x1b");   // leaves the banner
+    const PlayResult r = play_screen(level, PlayOptions{});
+    EXPECT_EQ(r.game.outcome, game::Outcome::lost) << c.name;
+    EXPECT_EQ(r.game.step, baseline_step) << c.name;
+    EXPECT_GE(lost_at, 40000) << c.name;
+    EXPECT_NE(held_line.find("已暂停"), std::string::npos) << c.name;
+  }
+}
+
+namespace {
+
+std::vector<std::string> lines_of(const con::Screen& s) {
+  std::vector<std::string> lines;
+  for (int r = 0; r < 46; ++r) lines.push_back(s.line(r));
+  return lines;
+}
+
+}  // namespace
+
+// The output position stays in the window at every present, whatever its size: one past the
+// last row would scroll the terminal, and the next frame would draw the whole screen again.
+TEST(PlayScreen, TheOutputStaysInTheWindow) {
+  const int sizes[][2] = {{200, 60}, {176, 44}, {120, 40}, {80, 24}};
+  for (const auto& size : sizes) {
+    con::ScriptedConsole console;
+    console.resize(size[0], size[1]);
+    int presents = 0, outside = 0;
+    console.on_present = [&](const con::Screen& s, std::int64_t) {
+      ++presents;
+      outside += s.row() >= size[1];
+    };
+    console.type_at(500, "\x1b");
+    play_screen(battle_level(), PlayOptions{});
+    EXPECT_GT(presents, 5) << size[0] << "x" << size[1];
+    EXPECT_EQ(outside, 0) << size[0] << "x" << size[1];
+  }
+}
+
+// Without colours the enemies' bodies have a glyph of their own on the full picture; in
+// colours all tanks keep the editor's, told apart by their colours.
+TEST(PlayScreen, WithoutColoursEnemiesHaveABodyOfTheirOwn) {
+  for (const bool colours : {false, true}) {
+    con::ScriptedConsole console;
+    console.colours = colours;
+    std::vector<std::string> first;
+    console.on_present = [&](const con::Screen& s, std::int64_t) {
+      if (first.empty() && s.line(0).find("--试玩--") != std::string::npos) first = lines_of(s);
+    };
+    console.type_at(100, "\x1b");
+    PlayOptions options;
+    options.colours = colours;
+    play_screen(battle_level(), options);
+    ASSERT_FALSE(first.empty());
+    // 1p at row 30, column 10; enemy 0 at row 5, column 10: the body's middle row of each.
+    const std::string player = first.at(layout::kFieldTop + 30);
+    const std::string enemy = first.at(layout::kFieldTop + 5);
+    EXPECT_NE(player.find("□□□"), std::string::npos) << player;
+    EXPECT_NE(enemy.find(colours ? "□□□" : "敌敌敌"), std::string::npos) << enemy;
+  }
+}
+
+// The line below the field says each base's state and the level; at 80 x 24, where the view
+// follows the players, a player base under attack above the view is marked on its border.
+TEST(PlayScreen, BasesAndTheLevelBelowTheFieldAndABaseUnderAttackMarked) {
+  LevelData level;
+  level.play1 = tank{36, 10, 1, 5, 0, 0, 0, 0};
+  level.enemy[0] = tank{10, 40, 1, 3, 1, 0, 0, 0};  // facing up at 1p's base
+  level.jidi[0] = base{3, 40, 1};
+  level.jidi[2] = base{20, 70, 1};
+  con::ScriptedConsole console;
+  console.resize(80, 24);
+  std::vector<std::string> first;
+  console.on_present = [&](const con::Screen& s, std::int64_t) {
+    if (first.empty() && s.line(0).find("--试玩--") != std::string::npos) first = lines_of(s);
+  };
+  console.type_at(40, "\x1b");
+  PlayOptions options;
+  options.level_number = 3;
+  options.level_name = "battle";
+  play_screen(level, options);
+  ASSERT_FALSE(first.empty());
+  const std::string& info = first.at(23);
+  EXPECT_NE(info.find("基地 1p 受攻击 2p 无 敌 完好"), std::string::npos) << info;
+  EXPECT_NE(info.find("第 3 关 battle"), std::string::npos) << info;
+  // The top border (row 1), the base's column 40 on screen column 1 + 40.
+  const std::string& border = first.at(1);
+  ASSERT_GT(border.size(), 43u) << border;
+  EXPECT_EQ(border.substr(40, 3), "!A!") << border;
+}

@@ -1,7 +1,8 @@
 // The recovery files of sessions that did not end, on POSIX: a session is running while some
 // program holds its lock, whatever its files say; what is found in place of a recovery file
 // (a link, a fifo, a device, a huge file) is passed over at once and left alone; and the
-// temporary files of a killed session go.
+// temporary files of a killed session go. A session's file kept for later is offered as a kept
+// one, with the record it came from; and the recover command takes N only as a number from 1.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "scratch_dir.h"
+#include "shell/recover_command.h"
 #include "storage/level_file.h"
 #include "storage/recovery.h"
 
@@ -197,6 +199,98 @@ TEST_F(Recovery, ASessionsOwnFileIsNeverItsCrash) {
   EXPECT_TRUE(recovery_orphans("map.txt").empty());
   recovery_end_session("map.txt");
   EXPECT_TRUE(std::filesystem::is_empty(folder_));
+}
+
+// A session keeps its file for later: it is offered as kept, with its origin, to this program
+// too, and the session's later levels go to a file of their own.
+TEST_F(Recovery, AKeptFileIsOfferedWithItsOriginAndTheSessionWritesAnother) {
+  recovery_writer().offer("map.txt", level_with(4), RecordOrigin{7, "be ta"});
+  recovery_writer().flush();
+  ASSERT_FALSE(recovery_writer().last_failed());
+  const std::filesystem::path first = recovery_path("map.txt");
+  EXPECT_TRUE(recovery_orphans("map.txt").empty());
+  recovery_writer().keep_session("map.txt");
+  std::vector<RecoveredLevel> found = recovery_orphans("map.txt");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].record, first);
+  EXPECT_TRUE(found[0].kept);
+  EXPECT_EQ(found[0].origin, (RecordOrigin{7, "be ta"}));
+  EXPECT_EQ(found[0].level.map_down[4][0], 2);
+  // The next level of the session: another file, its own, while the kept one stays offered.
+  recovery_writer().offer("map.txt", level_with(5));
+  recovery_writer().flush();
+  EXPECT_NE(recovery_path("map.txt"), first);
+  EXPECT_TRUE(std::filesystem::exists(recovery_path("map.txt")));
+  found = recovery_orphans("map.txt");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].record, first);
+  recovery_end_session("map.txt");
+  recovery_discard(found[0]);
+  EXPECT_TRUE(std::filesystem::is_empty(folder_));
+}
+
+// A crash's file names no origin unless its path file says one whole.
+TEST_F(Recovery, APathFileNamesAnOriginOnlyWhole) {
+  const std::string path = std::filesystem::weakly_canonical(std::filesystem::absolute("map.txt")).string() + "\n";
+  const struct {
+    const char* more;
+    RecordOrigin origin;
+    bool kept;
+  } cases[] = {
+      {"", {}, false},
+      {"record 3 6162\n", {3, "ab"}, false},
+      {"record 3 6162\nkept\n", {3, "ab"}, true},
+      {"record 3 616\n", {}, false},
+      {"record x 6162\n", {}, false},
+      {"record 0 6162\n", {}, false},
+      {"record 3\n", {3, ""}, false},
+      {"other\n", {}, false},
+  };
+  for (const auto& c : cases) {
+    session("1-1-0", level_with(1));
+    write_file(folder_ / (hash_ + "-1-1-0.path"), path + c.more);
+    const std::vector<RecoveredLevel> found = recovery_orphans("map.txt");
+    ASSERT_EQ(found.size(), 1u) << c.more;
+    EXPECT_EQ(found[0].origin, c.origin) << c.more;
+    EXPECT_EQ(found[0].kept, c.kept) << c.more;
+  }
+  write_file(folder_ / (hash_ + "-1-1-0.path"), path.substr(0, path.size() - 1) + "x\n");
+  EXPECT_TRUE(recovery_orphans("map.txt").empty());
+}
+
+// `edit --recover=N`: N is a number from 1 up to the count; anything else is refused with
+// nothing thrown away.
+TEST_F(Recovery, TheRecoverCommandTakesANumberFromOneOnly) {
+  const struct {
+    const char* choice;
+    int status;
+    std::size_t left;
+    const char* says;
+  } cases[] = {
+      {"0", 2, 3, "没有第 0 个恢复的关卡（共 3 个）"},
+      {"4", 2, 3, "没有第 4 个恢复的关卡（共 3 个）"},
+      {"99999999999999999999", 2, 3, "没有第 99999999999999999999 个恢复的关卡（共 3 个）"},
+      {"x", 2, 3, "--recover=N 的 N 必须是从 1 起的数字，而不是 x"},
+      {"-1", 2, 3, "--recover=N 的 N 必须是从 1 起的数字，而不是 -1"},
+      {"2", 0, 2, ""},
+      {"002", 0, 2, ""},
+      {"", 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    for (int i = 1; i <= 3; ++i) session(std::to_string(i) + "-1-0", level_with(i));
+    std::optional<RecoverChoice> opened;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const int status = recover_command("map.txt", c.choice, true, true, opened);
+    testing::internal::GetCapturedStdout();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status) << c.choice;
+    EXPECT_EQ(recovery_orphans("map.txt").size(), c.left) << c.choice;
+    EXPECT_EQ(said, *c.says ? std::string("quarvelo: ") + c.says + "\n" : "") << c.choice;
+    EXPECT_FALSE(opened.has_value()) << c.choice;
+  }
 }
 
 }  // namespace

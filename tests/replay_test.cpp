@@ -77,6 +77,52 @@ TEST(ReplayText, RoundTrip) {
   EXPECT_EQ(replay_text(rec), "quarvelo-replay 1\n4 1p-down\n4 1p-fire\n4 2p-fire\n5 end\n");
 }
 
+// Version 2 says the level it was recorded on; a recording cut off before its end line plays to
+// its last input. Version 1 is read as it always was, and written for a replay without a level.
+TEST(ReplayText, Version2SaysItsLevel) {
+  Replay r;
+  r.level = ReplayLevel{"levels dir/map.txt", 3, "第三关 x", 0x0123456789abcdefull};
+  r.entries = {{2, Action::p1_up}, {2, Action::p2_fire}, {7, Action::p1_left}};
+  r.end_step = 9;
+  const std::string text = replay_text(r);
+  EXPECT_EQ(text,
+            "quarvelo-replay 2\n"
+            "level-file levels dir/map.txt\n"
+            "level-record 3\n"
+            "level-name 第三关 x\n"
+            "level-digest 0123456789abcdef\n"
+            "2 1p-up\n2 2p-fire\n7 1p-left\n9 end\n");
+  EXPECT_EQ(replay_head(r) + replay_entry_lines(r, 0) + replay_end_line(9), text);
+  EXPECT_EQ(replay_entry_lines(r, 2), "7 1p-left\n");
+  Replay back;
+  ReplayError e;
+  ASSERT_TRUE(replay_parse(text, back, e)) << e.line << ":" << e.column << " " << e.message;
+  EXPECT_EQ(back, r);
+
+  // In any order, with comments between; cut off after its last input.
+  ASSERT_TRUE(replay_parse("quarvelo-replay 2\r\nlevel-digest FFFFFFFFFFFFFFFF\r\n# x\r\nlevel-name \r\n"
+                           "level-record 12\r\nlevel-file m\r\n4 1p-fire\r\n6 2p-up\r\n",
+                           back, e))
+      << e.message;
+  ASSERT_TRUE(back.level);
+  EXPECT_EQ(*back.level, (ReplayLevel{"m", 12, "", 0xFFFFFFFFFFFFFFFFull}));
+  EXPECT_TRUE(back.cut_off);
+  EXPECT_EQ(back.end_step, 6);
+  EXPECT_EQ(back.entries.size(), 2u);
+
+  // Version 1, without a level, both ways.
+  Replay old;
+  old.entries = {{1, Action::p1_down}};
+  old.end_step = 3;
+  EXPECT_EQ(replay_text(old), "quarvelo-replay 1\n1 1p-down\n3 end\n");
+  ASSERT_TRUE(replay_parse(replay_text(old), back, e));
+  EXPECT_EQ(back, old);
+  EXPECT_FALSE(back.level);
+
+  EXPECT_EQ(replay_digest_text(replay_digest("")), "cbf29ce484222325");  // FNV-1a's start
+  EXPECT_EQ(replay_digest_text(replay_digest("a")), "af63dc4c8601ec8c");
+}
+
 TEST(ReplayText, FaultsByLineAndColumn) {
   struct Case {
     const char* text;
@@ -84,9 +130,11 @@ TEST(ReplayText, FaultsByLineAndColumn) {
     const char* message;
   };
   const Case cases[] = {
-      {"", 1, 1, "不是回放文件：第一行应为 “quarvelo-replay 1”"},
-      {"quarvelo-replay\n1 end\n", 1, 1, "不是回放文件：第一行应为 “quarvelo-replay 1”"},
-      {"quarvelo-replay 2\n1 end\n", 1, 17, "不支持的回放版本：2"},
+      {"", 1, 1, "不是回放文件：第一行应为 “quarvelo-replay 2”"},
+      {"quarvelo-replay\n1 end\n", 1, 1, "不是回放文件：第一行应为 “quarvelo-replay 2”"},
+      {"quarvelo-replay 3\n1 end\n", 1, 17, "不支持的回放版本：3"},
+      // Version 1 knows no level lines.
+      {"quarvelo-replay 1\nlevel-record 3\n1 end\n", 2, 1, "应为步数（非负整数）"},
       {"quarvelo-replay 1\nx 1p-up\n", 2, 1, "应为步数（非负整数）"},
       {"quarvelo-replay 1\n-1 1p-up\n", 2, 1, "应为步数（非负整数）"},
       {"quarvelo-replay 1\n3x 1p-up\n", 2, 2, "步数后应为空格"},
@@ -102,6 +150,18 @@ TEST(ReplayText, FaultsByLineAndColumn) {
       {"quarvelo-replay 1\n5 2p-up\n5 1p-up\n5 2p-left\n", 4, 3, "同一步中 2p 已有方向"},
       {"quarvelo-replay 1\n5 end\n6 1p-up\n", 3, 1, "end 之后还有输入"},
       {"quarvelo-replay 1\n5 1p-up\n", 3, 1, "回放缺少最后的 “步数 end” 行"},
+      // Version 2: the level's four lines, each once, before the first input.
+      {"quarvelo-replay 2\nlevel-file a\nlevel-record 1\nlevel-name n\n1 end\n", 5, 1, "输入之前缺少 level-digest 行"},
+      {"quarvelo-replay 2\nlevel-file a\nlevel-record 1\nlevel-name n\n", 5, 1, "输入之前缺少 level-digest 行"},
+      {"quarvelo-replay 2\nlevel-file a\nlevel-file b\n", 3, 1, "重复的 level-file 行"},
+      {"quarvelo-replay 2\nlevel-record 0\n", 2, 14, "level-record 应为关卡的序号（正整数）"},
+      {"quarvelo-replay 2\nlevel-record 3x\n", 2, 14, "level-record 应为关卡的序号（正整数）"},
+      {"quarvelo-replay 2\nlevel-digest 12345\n", 2, 14, "level-digest 应为 16 位十六进制数"},
+      {"quarvelo-replay 2\nlevel-digest 0123456789abcdeg\n", 2, 14, "level-digest 应为 16 位十六进制数"},
+      {"quarvelo-replay 2\nlevel-file a\x1b[2Jb\n", 2, 13, "level-file 中不能有控制字节"},
+      {"quarvelo-replay 2\nlevel-name \tx\n", 2, 12, "level-name 中不能有控制字节"},
+      {"quarvelo-replay 2\nlevel-size 3\n", 2, 1,
+       "应为步数（非负整数）或关卡行（level-file、level-record、level-name、level-digest）"},
   };
   for (const Case& c : cases) {
     Replay r;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "console/encoding.h"
+#include "child_run.h"
 #include "level_record.h"
 #include "scratch_dir.h"
 #include "storage/append.h"
@@ -56,7 +57,6 @@ class Rewrite : public ::testing::Test {
 struct StepCase {
   const char* name;
   RewriteStep step;
-  bool backup_replaced;  // map.txt~ already holds the file as it is when the step fails
 };
 
 class RewriteFailures : public Rewrite, public ::testing::WithParamInterface<StepCase> {};
@@ -71,21 +71,48 @@ TEST_P(RewriteFailures, LeaveTheFileAsItWas) {
   EXPECT_EQ(r.reason, con::system_reason(ENOSPC));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), A + B + C));
   EXPECT_EQ(mode_of("map.txt"), 0640u);
-  EXPECT_EQ(file_bytes("map.txt~"), GetParam().backup_replaced ? A + B + C : "older");
+  EXPECT_TRUE(file_bytes("map.txt~") == "older") << "the earlier map.txt~ was replaced";
   EXPECT_EQ(folder_names(), (std::set<std::string>{"map.txt", "map.txt~"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rewrite, RewriteFailures,
-    ::testing::Values(StepCase{"Lock", RewriteStep::lock, false},
-                      StepCase{"Read", RewriteStep::read, false},
-                      StepCase{"Create", RewriteStep::create, false},
-                      StepCase{"WriteHalfWay", RewriteStep::write, false},
-                      StepCase{"Owner", RewriteStep::owner, false},
-                      StepCase{"Flush", RewriteStep::flush, false},
-                      StepCase{"Backup", RewriteStep::backup, false},
-                      StepCase{"Replace", RewriteStep::replace, true}),
+    ::testing::Values(StepCase{"Lock", RewriteStep::lock},
+                      StepCase{"Read", RewriteStep::read},
+                      StepCase{"Create", RewriteStep::create},
+                      StepCase{"WriteHalfWay", RewriteStep::write},
+                      StepCase{"Owner", RewriteStep::owner},
+                      StepCase{"Flush", RewriteStep::flush},
+                      StepCase{"Check", RewriteStep::check},
+                      StepCase{"Backup", RewriteStep::backup},
+                      // As a rename the user may not make (in a sticky folder): the earlier
+                      // map.txt~ is still there.
+                      StepCase{"Replace", RewriteStep::replace}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The same for real: in a folder where only a file's owner may replace it (the sticky bit),
+// a user rewriting another user's map.txt (which that user may read, not write) makes the new
+// file and the copy of the old one, but cannot rename over map.txt. The map.txt~ of that
+// user's earlier rewrite is still there afterwards, and nothing is left behind.
+TEST_F(Rewrite, ARenameTheUserMayNotMakeKeepsTheEarlierBackup) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two other users";
+  constexpr uid_t kOwner = 4321, kUser = 4322;
+  write_file("map.txt", A + B);
+  write_file("map.txt~", "older");
+  ASSERT_EQ(chown("map.txt", kOwner, kOwner), 0);
+  ASSERT_EQ(chmod("map.txt", 0644), 0);
+  ASSERT_EQ(chown("map.txt~", kUser, kUser), 0);
+  ASSERT_EQ(chmod(".", 01777), 0);
+  const ChildRun run = in_child([&] {
+    if (setgid(kUser) != 0 || setuid(kUser) != 0) return std::string("setuid failed");
+    const RewriteResult r = rewrite_remove("map.txt", 1);
+    return r.ok ? std::string("rewritten") : r.reason;
+  });
+  EXPECT_EQ(run.reply, con::system_reason(EPERM));
+  EXPECT_TRUE(same_bytes(file_bytes("map.txt"), A + B));
+  EXPECT_TRUE(file_bytes("map.txt~") == "older") << "the earlier map.txt~ was replaced";
+  EXPECT_EQ(folder_names(), (std::set<std::string>{"map.txt", "map.txt~"}));
+}
 
 // After the rename the change is made; a folder that cannot be flushed is said, not hidden.
 TEST_F(Rewrite, AFolderThatCannotBeFlushedIsSaid) {
@@ -96,6 +123,20 @@ TEST_F(Rewrite, AFolderThatCannotBeFlushedIsSaid) {
   EXPECT_NE(r.reason.find("文件已改写"), std::string::npos) << r.reason;
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), B));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt~"), A + B));
+}
+
+// The old file becomes map.txt~ only once the new one is in place; should that last rename
+// fail, the change is made and said, and the earlier map.txt~ is left.
+TEST_F(Rewrite, ABackupThatCannotBeNamedIsSaid) {
+  write_file("map.txt", A + B);
+  write_file("map.txt~", "older");
+  rewrite_set_seam({RewriteStep::keep, EACCES});
+  const RewriteResult r = rewrite_remove("map.txt", 1);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.reason, std::string("文件已改写，但改动前的文件没能保留为 map.txt~：") + con::system_reason(EACCES));
+  EXPECT_TRUE(same_bytes(file_bytes("map.txt"), B));
+  EXPECT_TRUE(file_bytes("map.txt~") == "older") << "the earlier map.txt~ was replaced";
+  EXPECT_EQ(folder_names(), (std::set<std::string>{"map.txt", "map.txt~"}));
 }
 
 TEST_F(Rewrite, KeepsPermissionsAndTheOldFile) {
@@ -136,14 +177,38 @@ TEST_F(Rewrite, RewritesWhereALinkPoints) {
   EXPECT_TRUE(same_bytes(r.record, B));
 }
 
+// A hard link is another name of the same file: the new file takes map.txt alone, the other
+// name keeps the file as it was, and the result says so.
+TEST_F(Rewrite, SaysThatAHardLinkKeepsTheOldFile) {
+  write_file("map.txt", A + B);
+  ASSERT_EQ(link("map.txt", "other.txt"), 0);
+  const RewriteResult r = rewrite_remove("map.txt", 1);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_TRUE(r.other_names);
+  EXPECT_TRUE(same_bytes(file_bytes("map.txt"), B));
+  EXPECT_TRUE(same_bytes(file_bytes("other.txt"), A + B));
+  // The new file has no other name.
+  const RewriteResult again = rewrite_rename("map.txt", 1, "z");
+  ASSERT_TRUE(again.ok) << again.reason;
+  EXPECT_FALSE(again.other_names);
+}
+
+// As the list's d and u do: the record comes back where it was, byte for byte, the first one
+// after a byte-order mark too.
 TEST_F(Rewrite, RemoveThenInsertGivesTheFileBack) {
   Record stale = named("s");
   stale.tanks[3] = "1 2 3 4 5 60 70 0\r\n";
-  write_file("map.txt", A + stale.bytes() + C);
-  const RewriteResult removed = rewrite_remove("map.txt", 2);
-  ASSERT_TRUE(removed.ok);
-  ASSERT_TRUE(rewrite_insert("map.txt", 2, removed.record).ok);
-  EXPECT_TRUE(same_bytes(file_bytes("map.txt"), A + stale.bytes() + C));
+  for (const std::string& before : {std::string(), std::string("\xEF\xBB\xBF")}) {
+    const std::string file = before + stale.bytes() + A + C;
+    write_file("map.txt", file);
+    for (std::int64_t record : {1, 2}) {
+      const RewriteResult removed = rewrite_remove("map.txt", record);
+      ASSERT_TRUE(removed.ok) << removed.reason;
+      const RewriteResult back = rewrite_insert("map.txt", record, removed.record);
+      ASSERT_TRUE(back.ok) << back.reason;
+      EXPECT_TRUE(same_bytes(file_bytes("map.txt"), file)) << record;
+    }
+  }
 }
 
 // The editor's replace: the record written as the writer writes it, in the old one's place.

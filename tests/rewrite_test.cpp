@@ -85,16 +85,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"RemoveFirst", {K::remove, 1, 0, ""}, B + U + D + T},
         Case{"RemoveMiddle", {K::remove, 2, 0, ""}, A + U + D + T},
-        Case{"RemoveLast", {K::remove, 4, 0, ""}, A + B + U + T},
+        // Taken out, D would leave the damaged U last, where nothing can be put back.
+        Case{"RemoveLastAfterTheDamagedOne", {K::remove, 4, 0, ""}, "",
+             "第 4 个关卡在无法读取的关卡之后、文件的末尾，不能移走"},
         Case{"RemoveUnreadable", {K::remove, 3, 0, ""}, "", "第 3 个关卡无法读取，不能改动"},
         Case{"RemovePastTheEnd", {K::remove, 5, 0, ""}, "", "没有第 5 个关卡（共 4 个）"},
         Case{"RemoveZero", {K::remove, 0, 0, ""}, "", "没有第 0 个关卡（共 4 个）"},
         Case{"RenameKeepsStaleFields", {K::rename, 2, 0, "bee"}, A + B2 + U + D + T},
         Case{"ReplaceSecond", {K::replace, 2, 0, X}, A + X + U + D + T},
         Case{"MoveFirstToLast", {K::move, 1, 4, ""}, B + U + D + A + T},
-        Case{"MoveLastToFirst", {K::move, 4, 1, ""}, D + A + B + U + T},
+        Case{"MoveLastAfterTheDamagedOne", {K::move, 4, 1, ""}, "",
+             "第 4 个关卡在无法读取的关卡之后、文件的末尾，不能移走"},
         Case{"MoveDownPastTheDamagedOne", {K::move, 2, 3, ""}, A + U + B + D + T},
-        Case{"MoveUpPastTheDamagedOne", {K::move, 4, 3, ""}, A + B + D + U + T},
+
         Case{"MoveOneDown", {K::move, 1, 2, ""}, B + A + U + D + T},
         Case{"MoveToPositionZero", {K::move, 1, 0, ""}, "", "没有第 0 个位置（共 4 个关卡）"},
         Case{"MoveToPastTheEnd", {K::move, 1, 5, ""}, "", "没有第 5 个位置（共 4 个关卡）"},
@@ -143,6 +146,77 @@ TEST(RewritePlan, RefusesPlacesThatCannotBeTold) {
   EXPECT_EQ(reason, "文件的最后一个关卡无法读取，不能放在它之后");
   ASSERT_TRUE(rewrite_plan(memory(cut), {K::move, 1, 2, ""}, plan, reason)) << reason;
   EXPECT_TRUE(same_bytes(rebuilt(cut, plan), B + A + D.substr(0, 500)));
+}
+
+// A readable record between two damaged ones, or after a damaged one at the end, stays: taken
+// away, it would leave places that nothing can be put in, so it could not be put back.
+TEST(RewritePlan, KeepsARecordThatCouldNotBePutBack) {
+  const std::string between = A + U + B + U + D;
+  RewritePlan plan;
+  std::string reason;
+  for (const RewriteEdit& edit : {RewriteEdit{K::remove, 3, 0, ""}, RewriteEdit{K::move, 3, 1, ""},
+                                  RewriteEdit{K::move, 3, 5, ""}}) {
+    EXPECT_FALSE(rewrite_plan(memory(between), edit, plan, reason));
+    EXPECT_EQ(reason, "第 3 个关卡在两个无法读取的关卡之间，不能移走");
+  }
+  // What leaves it where it is may be done.
+  EXPECT_TRUE(rewrite_plan(memory(between), {K::rename, 3, 0, "z"}, plan, reason)) << reason;
+  EXPECT_TRUE(rewrite_plan(memory(between), {K::move, 3, 3, ""}, plan, reason)) << reason;
+  EXPECT_TRUE(plan.unchanged);
+  // A neighbour that is readable keeps the place apart.
+  ASSERT_TRUE(rewrite_plan(memory(between), {K::remove, 1, 0, ""}, plan, reason)) << reason;
+  EXPECT_TRUE(same_bytes(rebuilt(between, plan), U + B + U + D));
+}
+
+// Whatever stands before the first record (a byte-order mark, an empty line too many) stays
+// first: a record put first goes after it, and the next record after the new one.
+TEST(RewritePlan, PutsAFirstRecordAfterWhatStandsBeforeIt) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Front {
+    std::string file;
+    RewriteEdit edit;
+    std::string want;
+  };
+  const Front cases[] = {
+      {bom + A + B + D, {K::move, 3, 1, ""}, bom + D + A + B},
+      {bom + A + B + D, {K::insert, 0, 1, X}, bom + X + A + B + D},
+      {bom + "\r\n" + A + B, {K::move, 2, 1, ""}, bom + B + "\r\n" + A},
+      {"\r\n" + A + B, {K::move, 2, 1, ""}, B + "\r\n" + A},
+      {bom, {K::insert, 0, 1, X}, bom + X},
+      {bom + U + A, {K::insert, 0, 1, X}, bom + X + U + A},
+  };
+  for (const Front& c : cases) {
+    RewritePlan plan;
+    std::string reason;
+    ASSERT_TRUE(rewrite_plan(memory(c.file), c.edit, plan, reason)) << reason;
+    const std::string made = rebuilt(c.file, plan);
+    EXPECT_TRUE(same_bytes(made, c.want));
+    EXPECT_TRUE(rewrite_check(memory(made), plan, reason)) << reason;
+  }
+  // A damaged first record that does not start with its line end would run on from the new
+  // record's terrain line.
+  const std::string headless = bom + A.substr(2) + B;
+  RewritePlan plan;
+  std::string reason;
+  EXPECT_FALSE(rewrite_plan(memory(headless), {K::insert, 0, 1, X}, plan, reason));
+  EXPECT_EQ(reason, "文件的第一个关卡无法读取，不能放在它之前");
+}
+
+// The new file is read back before it is put in place: one that does not read as the edit
+// meant (a record run into the next line, one lost, one too many) is refused.
+TEST(RewritePlan, TheCheckFindsANewFileThatDoesNotReadAsMeant) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string file = bom + A + B + D;
+  RewritePlan plan;
+  std::string reason;
+  ASSERT_TRUE(rewrite_plan(memory(file), {K::move, 3, 1, ""}, plan, reason)) << reason;
+  const std::string glued = D + bom + A + B;  // the mark between D's terrain line and A
+  const std::string renamed = bom + named("z").bytes() + A + B;
+  for (const std::string& wrong : {glued, bom + D + A, bom + D + A + B + B, renamed, bom + A + D + B}) {
+    EXPECT_FALSE(rewrite_check(memory(wrong), plan, reason));
+    EXPECT_EQ(reason, "新文件读回时与预期的不同，没有改动");
+  }
+  EXPECT_TRUE(rewrite_check(memory(bom + D + A + B), plan, reason)) << reason;
 }
 
 // Line ends of LF alone are read too; the records keep theirs, and a lone CR at the very end

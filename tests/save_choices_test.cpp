@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,19 @@ TEST_F(SaveChoices, ReplacingTheRecordItCameFrom) {
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), alpha.bytes() + changed("beta").bytes()));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt~"), alpha.bytes() + beta.bytes()));
   EXPECT_EQ(r.saved_where, "map.txt #2");
+}
+
+// The replace writes a new file under the name map.txt alone: a hard link keeps the old one,
+// and the dialog says so before "已保存！"; without one it says nothing more.
+TEST_F(SaveChoices, ReplacingSaysThatAHardLinkKeepsTheOldFile) {
+  std::filesystem::create_hard_link("map.txt", "other.txt");
+  const std::string note = "注意：map.txt 的其他硬链接仍是改动前的内容";
+  const DialogRun r = run(LevelOrigin{"map.txt", 2, "beta"}, keys, {"3", ""});
+  EXPECT_TRUE(shows(r, note));
+  EXPECT_TRUE(same_bytes(file_bytes("map.txt"), alpha.bytes() + changed("beta").bytes()));
+  EXPECT_TRUE(same_bytes(file_bytes("other.txt"), alpha.bytes() + beta.bytes()));
+  const DialogRun again = run(LevelOrigin{"map.txt", 2, "beta"}, keys, {"3", ""});
+  EXPECT_FALSE(shows(again, note));
 }
 
 TEST_F(SaveChoices, AppendingUnderANameTheFileHoldsSaysSo) {

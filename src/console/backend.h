@@ -78,6 +78,9 @@ class Backend {
 
   // True once after the window's size changed.
   virtual bool take_resize() { return false; }
+  // How many times the program came back from being stopped (Ctrl-Z, then fg); a back end
+  // whose program is never stopped says 0.
+  virtual int resumes() const { return 0; }
   // The size below which the back end shows its notice instead of the screen.
   virtual void set_min_size(int cols, int rows) {
     (void)cols;

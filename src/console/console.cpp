@@ -85,6 +85,8 @@ void set_key_events(bool on) { backend().set_key_events(on); }
 
 void window_size(int& cols, int& rows) { backend().window_size(cols, rows); }
 
+int resumes() { return backend().resumes(); }
+
 void set_min_window(int cols, int rows) {
   model().min_cols = cols;
   model().min_rows = rows;

@@ -126,6 +126,9 @@ void wake_cancel();
 
 // The window's size in columns and rows.
 void window_size(int& cols, int& rows);
+// How many times the program came back from being stopped (Ctrl-Z, then fg) so far; the back
+// end hears of each as a resize too.
+int resumes();
 // Below this size the back end shows a notice with the window's size instead of the screen;
 // 176 x 44 (the widest screen) unless the program says the screens fit a smaller window.
 void set_min_window(int cols, int rows);

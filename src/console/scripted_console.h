@@ -67,6 +67,14 @@ class ScriptedConsole : public Backend {
     rows = new_rows;
     resized_ = true;
   }
+  // The program stopped (Ctrl-Z) for `ms` of the clock and brought back: it hears of it as a
+  // terminal's back end tells it, a resize and one more resume.
+  void stop_for(std::int64_t ms) {
+    now_ms_ += ms;
+    ++resumes_;
+    resized_ = true;
+  }
+  int resumes() const override { return resumes_; }
   int min_cols() const { return min_cols_; }
   int min_rows() const { return min_rows_; }
 
@@ -139,6 +147,7 @@ class ScriptedConsole : public Backend {
   std::string preset_;
   std::deque<MouseEvent> mouse_;
   int dropped_ = 0;
+  int resumes_ = 0;
   int min_cols_ = kFullCols, min_rows_ = kFullRows;
 };
 

@@ -247,6 +247,7 @@ class PosixTerminal : public Backend {
 
   void preset_line(const std::string& utf8) override { preset_ = utf8; }
 
+  int resumes() const override { return resumes_; }
   bool take_resize() override {
     react();
     const bool resized = resized_;
@@ -536,6 +537,7 @@ class PosixTerminal : public Backend {
     }
     if (tty.resumed) {
       tty.resumed = 0;
+      ++resumes_;
       // Whatever ran while we were stopped may have changed the settings and the screen.
       take_raw();
       write_all("\x1b[0m\x1b[?7l");
@@ -595,6 +597,7 @@ class PosixTerminal : public Backend {
   const Screen* model_ = nullptr;  // the console's screen, as last presented
   bool resized_ = false;           // the window's size changed and the program has not heard
   int dropped_keys_ = 0;           // keys without a character decoded and not told of yet
+  int resumes_ = 0;                // times the program came back from a stop
   std::string preset_;             // the next line's text, typed in advance
   // The width question: asked at start, done once answered, given up or too late.
   enum class Probe { none, asked, done } probe_ = Probe::none;

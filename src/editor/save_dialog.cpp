@@ -153,9 +153,14 @@ void save_dialog(const std::string& level_file) {
   for (;;) {
     std::int32_t answer = 0;
     if (!ask_choice(answer)) return;
+    if (answer != 1 && save_dialog_hooks.edit_again && save_dialog_hooks.edit_again(*save_dialog_hooks.bench, answer))
+      continue;
     const bool other = answer != 1 && save_dialog_hooks.takes_choice &&
                        save_dialog_hooks.takes_choice(*save_dialog_hooks.bench, answer);
-    if (answer != 1 && !other) return;
+    if (answer != 1 && !other) {
+      if (save_dialog_hooks.leaving) save_dialog_hooks.leaving(*save_dialog_hooks.bench);
+      return;
+    }
     std::string name, reason;
     const Name got = ask_name(name, reason);
     if (got == Name::end) return;
@@ -182,7 +187,13 @@ void save_dialog(const std::string& level_file) {
         say("注意：" + level_file + " 的最后一条记录已损坏，新的记录另起一行保存\n");
       }
       if (saved) {
-        if (save_dialog_hooks.saved) save_dialog_hooks.saved(*save_dialog_hooks.bench, answer);
+        const std::string note = save_dialog_hooks.saved
+                                     ? save_dialog_hooks.saved(*save_dialog_hooks.bench, answer, notes.number)
+                                     : std::string();
+        if (!note.empty()) {
+          start_line();
+          say(note + "\n");
+        }
         say("已保存！");
         con::pause_ms(1000);
         return;
@@ -190,5 +201,6 @@ void save_dialog(const std::string& level_file) {
     }
     start_line();
     say("保存失败：" + reason + "\n");
+    if (save_dialog_hooks.save_failed) save_dialog_hooks.save_failed(*save_dialog_hooks.bench);
   }
 }

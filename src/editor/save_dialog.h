@@ -34,8 +34,16 @@ struct SaveDialogHooks {
   std::string (*before_save)(Workbench&, std::int32_t answer, const std::string& name_gbk) = nullptr;
   // Saves for a more choice: true, or false with the reason.
   bool (*save_other)(Workbench&, std::int32_t answer, const std::string& name_gbk, std::string& reason) = nullptr;
-  // The level was saved for `answer`.
-  void (*saved)(Workbench&, std::int32_t answer) = nullptr;
+  // The level was saved for `answer`; `record` is the number the appended record got in the
+  // file (0 for a more choice). What it returns is said before "已保存！" ("" for nothing).
+  std::string (*saved)(Workbench&, std::int32_t answer, std::int64_t record) = nullptr;
+  // A save failed; "保存失败：" and why are on the screen, and the choice prompt comes again.
+  void (*save_failed)(Workbench&) = nullptr;
+  // Whether `answer` is a more choice that goes back to the editing: when it is, the editor has
+  // run again up to its finish key, and the dialog starts afresh below it.
+  bool (*edit_again)(Workbench&, std::int32_t answer) = nullptr;
+  // The answer leaves without saving: the last word before the dialog ends.
+  void (*leaving)(Workbench&) = nullptr;
 };
 extern SaveDialogHooks save_dialog_hooks;
 

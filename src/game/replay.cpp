@@ -2,6 +2,7 @@
 // inputs that the play mode and the replays share.
 #include "game/replay.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace game {
@@ -15,6 +16,13 @@ constexpr const char* kNames[] = {"1p-down", "1p-up", "1p-left", "1p-right", "1p
 constexpr int kPlayerActions = 5;  // four directions and fire
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The level's lines of version 2, in the order the writer writes them.
+constexpr const char* kLevelFile = "level-file";
+constexpr const char* kLevelRecord = "level-record";
+constexpr const char* kLevelName = "level-name";
+constexpr const char* kLevelDigest = "level-digest";
+constexpr const char* kLevelKeys[] = {kLevelFile, kLevelRecord, kLevelName, kLevelDigest};
 
 }  // namespace
 
@@ -70,10 +78,41 @@ void replay_record(Replay& r, std::int32_t step, const StepInput& in) {
   }
 }
 
+std::string replay_head(const Replay& r) {
+  if (!r.level) return std::string(kReplayHeaderV1) + "\n";
+  const ReplayLevel& l = *r.level;
+  return std::string(kReplayHeader) + "\n" + kLevelFile + " " + l.file + "\n" + kLevelRecord + " " +
+         std::to_string(l.record) + "\n" + kLevelName + " " + l.name + "\n" + kLevelDigest + " " +
+         replay_digest_text(l.digest) + "\n";
+}
+
+std::string replay_entry_lines(const Replay& r, std::size_t from) {
+  std::string out;
+  for (std::size_t i = from; i < r.entries.size(); ++i)
+    out += std::to_string(r.entries[i].step) + " " + action_name(r.entries[i].action) + "\n";
+  return out;
+}
+
+std::string replay_end_line(std::int32_t end_step) { return std::to_string(end_step) + " end\n"; }
+
 std::string replay_text(const Replay& r) {
-  std::string out = std::string(kReplayHeader) + "\n";
-  for (const ReplayEntry& e : r.entries) out += std::to_string(e.step) + " " + action_name(e.action) + "\n";
-  return out + std::to_string(r.end_step) + " end\n";
+  return replay_head(r) + replay_entry_lines(r, 0) + replay_end_line(r.end_step);
+}
+
+std::uint64_t replay_digest(std::string_view bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::string replay_digest_text(std::uint64_t digest) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i, digest >>= 4) text[static_cast<std::size_t>(i)] = digits[digest & 15];
+  return text;
 }
 
 bool replay_parse(std::string_view text, Replay& out, ReplayError& error) {
@@ -87,6 +126,19 @@ bool replay_parse(std::string_view text, Replay& out, ReplayError& error) {
     error.message = std::move(message);
     return false;
   };
+  int version = 0;
+  bool level_seen[std::size(kLevelKeys)] = {};
+  ReplayLevel level;
+  bool inputs_begun = false;
+  // A version 2 replay says its level before its first input, all four lines of it.
+  auto level_complete = [&]() -> bool {
+    if (version < 2 || inputs_begun) return true;
+    inputs_begun = true;
+    for (std::size_t k = 0; k < std::size(kLevelKeys); ++k)
+      if (!level_seen[k]) return fail(1, std::string("输入之前缺少 ") + kLevelKeys[k] + " 行");
+    out.level = level;
+    return true;
+  };
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t stop = text.find('\n', at);
@@ -96,7 +148,11 @@ bool replay_parse(std::string_view text, Replay& out, ReplayError& error) {
     ++line_no;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line_no == 1) {
-      if (line != kReplayHeader) {
+      if (line == kReplayHeader) {
+        version = 2;
+      } else if (line == kReplayHeaderV1) {
+        version = 1;
+      } else {
         constexpr std::string_view kName = "quarvelo-replay ";
         if (line.substr(0, kName.size()) == kName)
           return fail(static_cast<std::int64_t>(kName.size()) + 1,
@@ -107,6 +163,43 @@ bool replay_parse(std::string_view text, Replay& out, ReplayError& error) {
     }
     if (line.empty() || line[0] == '#') continue;
     if (ended) return fail(1, "end 之后还有输入");
+    if (version >= 2 && !inputs_begun && !(line[0] >= '0' && line[0] <= '9')) {
+      // A line of the level: its key, one blank, the rest of the line.
+      const std::size_t key_end = std::min(line.find(' '), line.size());
+      const std::string_view key = line.substr(0, key_end);
+      const std::string_view value = key_end < line.size() ? line.substr(key_end + 1) : std::string_view{};
+      std::size_t k = 0;
+      while (k < std::size(kLevelKeys) && key != kLevelKeys[k]) ++k;
+      if (k == std::size(kLevelKeys)) return fail(1, "应为步数（非负整数）或关卡行（level-file、level-record、level-name、level-digest）");
+      if (level_seen[k]) return fail(1, std::string("重复的 ") + kLevelKeys[k] + " 行");
+      level_seen[k] = true;
+      const auto value_col = static_cast<std::int64_t>(key_end) + 2;
+      // What a message may show of the file: no control byte, which the writer never writes.
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto b = static_cast<unsigned char>(value[i]);
+        if (b < 0x20 || b == 0x7F)
+          return fail(value_col + static_cast<std::int64_t>(i), std::string(kLevelKeys[k]) + " 中不能有控制字节");
+      }
+      if (key == kLevelFile) {
+        level.file = std::string(value);
+      } else if (key == kLevelName) {
+        level.name = std::string(value);
+      } else if (key == kLevelRecord) {
+        std::int64_t n = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+        if (ec != std::errc{} || end != value.data() + value.size() || n < 1)
+          return fail(value_col, "level-record 应为关卡的序号（正整数）");
+        level.record = n;
+      } else {
+        std::uint64_t d = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), d, 16);
+        if (value.size() != 16 || ec != std::errc{} || end != value.data() + value.size())
+          return fail(value_col, "level-digest 应为 16 位十六进制数");
+        level.digest = d;
+      }
+      continue;
+    }
+    if (!level_complete()) return false;
 
     // The step number.
     std::size_t pos = 0;
@@ -155,7 +248,11 @@ bool replay_parse(std::string_view text, Replay& out, ReplayError& error) {
   }
   if (!ended) {
     ++line_no;
-    return fail(1, "回放缺少最后的 “步数 end” 行");
+    if (!level_complete()) return false;
+    if (version == 1) return fail(1, "回放缺少最后的 “步数 end” 行");
+    // A recording cut off: it played up to its last input.
+    out.cut_off = true;
+    out.end_step = out.entries.empty() ? 0 : out.entries.back().step;
   }
   return true;
 }

@@ -2,21 +2,33 @@
 // input with its step number, one a line) with its writer and reader, and a replay run on a
 // game as fast as it computes. Pure: no terminal, no clock, no files.
 //
-// The replay format, version 1:
+// The replay format, version 2:
 //
-//   quarvelo-replay 1
+//   quarvelo-replay 2
+//   level-file map.txt
+//   level-record 3
+//   level-name battle
+//   level-digest 5f0e3c2a9b817d64
 //   12 1p-up
 //   12 1p-fire
 //   13 2p-left
 //   40 end
 //
-// The first line names the format and its version. Every other line is a step number (from 1,
-// the step during which the input counts), one or more blanks and an input: 1p-up, 1p-down,
+// The first line names the format and its version. The four level- lines say which level the
+// play was recorded on: the level file as it was given, the record's number in it, its name,
+// and a digest of the record (FNV-1a, 64 bits, of its bytes as the editor writes them), each
+// once, in any order, before the first input. Every other line is a step number (from 1, the
+// step during which the input counts), one or more blanks and an input: 1p-up, 1p-down,
 // 1p-left, 1p-right, 1p-fire, the same for 2p, or end. A direction counts as held during that
 // step only, so a key held for ten steps is ten lines. Step numbers never go down; each input
 // comes at most once a step and each player holds at most one direction a step. The last line
 // is "STEP end": the play ended after that many steps (by Esc, or as the game was decided).
+// A recording is written line by line as the play goes: one cut off before its end line (the
+// program killed) plays to the step of its last input.
 // Empty lines and lines starting with # are skipped; a CR before a line end is allowed.
+//
+// Version 1 is the same without the level- lines, and its end line is never missing; it is
+// read as it always was.
 #pragma once
 
 #include <cstdint>
@@ -53,20 +65,42 @@ struct ReplayEntry {
   bool operator==(const ReplayEntry&) const = default;
 };
 
+// The level a play was recorded on. file and name are UTF-8 text for people (no line ends).
+struct ReplayLevel {
+  std::string file;
+  std::int64_t record = 0;
+  std::string name;
+  std::uint64_t digest = 0;
+  bool operator==(const ReplayLevel&) const = default;
+};
+
 // The inputs of a play in step order, then how many steps it ran.
 struct Replay {
+  std::optional<ReplayLevel> level;  // version 2 says it; version 1 does not
   std::vector<ReplayEntry> entries;
   std::int32_t end_step = 0;
+  bool cut_off = false;  // no end line: end_step is the last input's step
   bool operator==(const Replay&) const = default;
 };
 
-inline constexpr const char* kReplayHeader = "quarvelo-replay 1";
+inline constexpr const char* kReplayHeader = "quarvelo-replay 2";
+inline constexpr const char* kReplayHeaderV1 = "quarvelo-replay 1";
 
 // Adds the input of step `step` (the next step, from 1) to a replay being recorded.
 void replay_record(Replay& r, std::int32_t step, const StepInput& in);
 
-// The text of a replay, lines ending in LF.
+// The text of a replay, lines ending in LF: version 2 with its level, version 1 without.
 std::string replay_text(const Replay& r);
+
+// The same text in the pieces a recording writes as the play goes: the head (the first line
+// and the level's lines), the lines of the entries from `from` on, and the end line.
+std::string replay_head(const Replay& r);
+std::string replay_entry_lines(const Replay& r, std::size_t from);
+std::string replay_end_line(std::int32_t end_step);
+
+// The digest of a level record's bytes as the level- lines give it: FNV-1a, 64 bits.
+std::uint64_t replay_digest(std::string_view bytes);
+std::string replay_digest_text(std::uint64_t digest);  // 16 hex digits
 
 struct ReplayError {
   std::int64_t line = 0;    // from 1

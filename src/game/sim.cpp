@@ -159,6 +159,18 @@ bool target_ahead(const Game& g, const Tank& t) {
   return false;
 }
 
+// The base that the line from (row, col) on in direction `dir` meets first, or -1 where a
+// tank, steel, brick or the edge comes before any.
+int base_ahead(const Game& g, std::int64_t row, std::int64_t col, int dir) {
+  for (; rules::in_grid(row, col); row += kDRow[dir], col += kDCol[dir]) {
+    if (g.body[row][col] != 0) return -1;
+    if (const int b = live_base_at(g, row, col); b >= 0) return b;
+    const std::int32_t terrain = g.terrain[row][col];
+    if (terrain == kSteel || terrain == kBrick) return -1;
+  }
+  return -1;
+}
+
 void player_acts(Game& g, int slot, const PlayerInput& in) {
   Tank& t = g.tanks[slot];
   if (!t.alive) return;
@@ -201,6 +213,33 @@ void decide(Game& g) {
 }
 
 }  // namespace
+
+EndReason game_end_reason(const Game& g) {
+  if (g.outcome == Outcome::lost) {
+    if (g.bases[0].present && !g.bases[0].alive) return EndReason::base1_lost;
+    if (g.bases[1].present && !g.bases[1].alive) return EndReason::base2_lost;
+    return EndReason::no_players;
+  }
+  if (g.outcome == Outcome::won)
+    return g.bases[2].present && !g.bases[2].alive ? EndReason::enemy_base_lost : EndReason::enemies_gone;
+  return EndReason::none;
+}
+
+bool game_base_threatened(const Game& g, int base) {
+  if (base < 0 || base >= kPlayers || !g.bases[base].alive) return false;
+  for (int slot = kPlayers; slot < kTanks; ++slot) {
+    const Tank& t = g.tanks[slot];
+    if (t.alive && t.dir >= 0 && t.dir < 4) {
+      std::int64_t row = 0, col = 0;
+      barrel_cell(t, row, col);
+      if (base_ahead(g, row, col, t.dir) == base) return true;
+    }
+    const Shell& s = g.shells[slot];
+    if (s.live && s.dir >= 0 && s.dir < 4 && base_ahead(g, s.row + kDRow[s.dir], s.col + kDCol[s.dir], s.dir) == base)
+      return true;
+  }
+  return false;
+}
 
 int game_rand(Game& g) {
   g.rng = g.rng * 214013u + 2531011u;

@@ -150,6 +150,16 @@ int game_rand(Game& g);
 
 int enemies_left(const Game& g);
 
+// Why a decided game ended, read from its final state: a player base destroyed (the first
+// that is), no player tank left, the enemy base destroyed, or every enemy tank gone. A step
+// that decides it more than one way is told by the first of these that holds, losses first.
+enum class EndReason : std::uint8_t { none, base1_lost, base2_lost, no_players, enemy_base_lost, enemies_gone };
+EndReason game_end_reason(const Game& g);
+
+// A live player base (0 or 1) that an enemy has in its sights: a live enemy shell flying at it,
+// or a live enemy tank with it straight ahead, with only empty cells, forest and river between.
+bool game_base_threatened(const Game& g, int base);
+
 // What a cell shows. Forest hides tanks, barrels and shells; a barrel shows only on an empty
 // cell.
 enum class CellKind : std::uint8_t { terrain, body, barrel, shell, base };

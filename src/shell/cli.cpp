@@ -19,6 +19,7 @@
 #include "console/platform.h"
 #include "editor/editor_run.h"
 #include "editor/level.h"
+#include "shell/export_command.h"
 #include "shell/level_commands.h"
 #include "shell/menu_play.h"
 #include "shell/play_command.h"
@@ -45,7 +46,9 @@ constexpr const char* kUsage =
     "      quarvelo rename [FILE] LEVEL NAME\n"
     "      quarvelo mv [FILE] LEVEL POSITION\n"
     "      quarvelo cp [FILE] LEVEL [NAME]\n"
-    "      quarvelo play [--record REPLAY | --replay REPLAY [--fast]] [FILE] [LEVEL]\n"
+    "      quarvelo play [--record REPLAY [--force] | --replay REPLAY [--fast]] [FILE] [LEVEL]\n"
+    "      quarvelo export [--scale N] [FILE] LEVEL OUT\n"
+    "      quarvelo export --all [--scale N] [FILE] OUT\n"
     "      quarvelo --help | --version\n"
     "\n"
     "双人坦克游戏的关卡编辑器。在终端中运行，完整画面需要 176 列 × 44 行的终端，\n"
@@ -64,6 +67,8 @@ constexpr const char* kUsage =
     "  cp      把一个关卡复制到文件末尾（给 NAME 时用这个名字）\n"
     "  play    玩一个关卡（不给 LEVEL 时为第一个），--record 记下每个输入；--replay 按回放文件\n"
     "          在屏幕上重放，加 --fast 时不用屏幕；最后打印结果和结束的步数\n"
+    "  export  把一个关卡画成图片 OUT（.png 或 .svg，按文件名的结尾）；--all 把文件中\n"
+    "          每个可读的关卡画在一张图上，各带编号；--scale N 每格 N 像素（1 到 64，默认 8）\n"
     "FILE 默认为当前目录的 map.txt。LEVEL 为关卡编号（1 为第一个，-1 为最后一个）或关卡名，\n"
     "同名的关卡取最新的一个。edit 只给一个参数时：是已有的文件则为 FILE，否则为 LEVEL。\n"
     "cp 给两个参数时：第一个是已有的文件则为 FILE LEVEL，否则为 LEVEL NAME。\n"
@@ -101,13 +106,13 @@ int edit_program(const std::optional<LevelData>& level, const std::string& file)
   return 0;
 }
 
-int run_edit(std::vector<std::string> args, const std::string& recover_choice, bool discard, bool classic,
-             WorkbenchOptions bench) {
-  const bool recover = !recover_choice.empty();
+int run_edit(std::vector<std::string> args, bool recover, const std::string& recover_choice, bool discard,
+             bool classic, WorkbenchOptions bench) {
   if (discard && !recover) return usage_error("--discard 只能与 --recover 一起使用");
   std::string path = "map.txt";
   std::optional<std::string> level;
   std::optional<LevelData> edit_level;  // the level the editor opens, or none for an empty one
+  std::optional<RecoveryOpened> recovered;  // which recovered level that is, if one
   if (args.size() == 2) {
     path = args[0];
     level = args[1];
@@ -122,8 +127,11 @@ int run_edit(std::vector<std::string> args, const std::string& recover_choice, b
   }
   if (recover && level) return usage_error("--recover 与 LEVEL 不能一起使用");
   if (recover) {
-    if (const int status = recover_command(path, recover_choice, discard, !classic, edit_level); status >= 0)
+    std::optional<RecoverChoice> opened;
+    if (const int status = recover_command(path, recover_choice, discard, !classic, opened); status >= 0)
       return status;
+    edit_level = opened->level.level;
+    recovered = recover_options(path, *opened, bench);
   } else if (level) {
     ReadLevel r;
     if (const int status = find_level(path, level_arg(*level), r); status != 0) return status;
@@ -137,6 +145,7 @@ int run_edit(std::vector<std::string> args, const std::string& recover_choice, b
   std::unique_ptr<Workbench> workbench;
   if (!classic) {
     workbench = std::make_unique<Workbench>(std::move(bench));
+    if (recovered) workbench->safekeeping().opened_recovered(*recovered);
     workbench->install();
   }
   const int status = con::run_on_platform([&] { return edit_program(edit_level, path); });
@@ -177,7 +186,7 @@ int cli_main(const std::vector<std::string>& args) {
   app.set_help_flag();
   app.allow_extras();
   bool help = false, version = false, classic = false, discard = false, no_mouse = false;
-  std::string recover;  // "0" for --recover, N for --recover=N
+  std::string recover;  // "" for --recover, N for --recover=N
   std::string colour = "auto";
   app.add_flag("-h,--help", help);
   app.add_flag("--version", version);
@@ -186,7 +195,7 @@ int cli_main(const std::vector<std::string>& args) {
   // Given twice, the last one counts, as usual for an option of one value.
   app.add_option("--color", colour)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   std::vector<std::string> list_args, check_args, show_args, edit_args, rm_args, rename_args, mv_args,
-      cp_args;
+      cp_args, export_args;
   auto command = [&](const char* name, std::vector<std::string>& positional) {
     CLI::App* sub = app.add_subcommand(name);
     sub->set_help_flag();
@@ -203,7 +212,7 @@ int cli_main(const std::vector<std::string>& args) {
   bool small = false;
   show->add_flag("--small", small);
   CLI::App* edit = command("edit", edit_args);
-  edit->add_flag("--recover{0}", recover);
+  CLI::Option* recover_flag = edit->add_flag("--recover{}", recover);
   edit->add_flag("--discard", discard);
   edit->add_flag("--no-mouse", no_mouse);
   edit->add_option("--color", colour)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -211,6 +220,12 @@ int cli_main(const std::vector<std::string>& args) {
   CLI::App* rename = command("rename", rename_args);
   CLI::App* mv = command("mv", mv_args);
   CLI::App* cp = command("cp", cp_args);
+  CLI::App* export_ = command("export", export_args);
+  bool export_all = false;
+  std::string export_scale;
+  export_->add_flag("--all", export_all);
+  CLI::Option* scale_given =
+      export_->add_option("--scale", export_scale)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   PlayCommand play;
   play_command_add(app, play, help);
 
@@ -239,13 +254,13 @@ int cli_main(const std::vector<std::string>& args) {
   if (!after_mark.empty()) {
     const std::pair<CLI::App*, std::vector<std::string>*> words_of[] = {
         {list, &list_args}, {check, &check_args}, {show, &show_args}, {edit, &edit_args}, {rm, &rm_args},
-        {rename, &rename_args}, {mv, &mv_args}, {cp, &cp_args}, {play.sub, &play.args}};
+        {rename, &rename_args}, {mv, &mv_args}, {cp, &cp_args}, {export_, &export_args}, {play.sub, &play.args}};
     const auto given = std::find_if(std::begin(words_of), std::end(words_of),
                                     [](const auto& c) { return c.first->parsed(); });
     if (given == std::end(words_of)) return usage_error("未知的命令：" + text_out::arg_text(after_mark.front()));
     given->second->insert(given->second->end(), after_mark.begin(), after_mark.end());
   }
-  for (CLI::App* a : {&app, list, check, show, edit, rm, rename, mv, cp, play.sub}) {
+  for (CLI::App* a : {&app, list, check, show, edit, rm, rename, mv, cp, export_, play.sub}) {
     std::vector<std::string> extra = a->remaining();
     // The parser keeps the "--" that ended the options among what it did not take.
     extra.erase(std::remove(extra.begin(), extra.end(), "--"), extra.end());
@@ -279,10 +294,14 @@ int cli_main(const std::vector<std::string>& args) {
   if (rename->parsed()) return run_rename(rename_args);
   if (mv->parsed()) return run_mv(mv_args);
   if (cp->parsed()) return run_cp(cp_args);
+  if (export_->parsed()) {
+    return run_export(export_args, export_all,
+                      scale_given->count() > 0 ? std::optional<std::string>(export_scale) : std::nullopt);
+  }
   if (play_command_parsed(play)) return play_command_run(play, bench.colours);
   if (edit->parsed()) {
     if (edit_args.size() > 2) return usage_error("edit 只要 FILE 和 LEVEL");
-    return run_edit(edit_args, recover, discard, classic, bench);
+    return run_edit(edit_args, recover_flag->count() > 0, recover, discard, classic, bench);
   }
   return run_editor_program(classic, bench);
 }

@@ -388,6 +388,9 @@ int rewrite_done(const std::string& path, const RewriteResult& result, const std
     return 2;
   }
   text_out::put(Stream::out, said + "\n");
+  // The new file takes this name alone: a hard link to the old one still shows the old content.
+  if (result.other_names)
+    text_out::put(Stream::out, "注意：" + text_out::arg_text(path) + " 的其他硬链接仍是改动前的内容\n");
   return text_out::finish() ? 0 : 2;
 }
 
@@ -455,13 +458,17 @@ int run_cp(const std::vector<std::string>& args) {
   if (name) copy.name = *name;
   std::string record, reason;
   save_level(record, copy);
-  if (!append_record(w.path.c_str(), record, reason)) {
-    say_err("无法保存到 " + text_out::arg_text(w.path) + "：" + reason);
+  // A copy is saved as the save dialog saves: the end of a cut-off last record mended, the
+  // record read back, and its number counted while the file is locked.
+  RecordAppendNotes notes;
+  const std::string shown = text_out::arg_text(w.path);
+  if (!append_level_record(w.path.c_str(), record, reason, notes)) {
+    say_err("无法保存到 " + shown + "：" + reason);
     return 2;
   }
-  const std::int64_t total = count_records(w.path);
-  text_out::put(Stream::out, "已把" + level_text(r) + " 复制到 " + text_out::arg_text(w.path) +
-                                 (total > 0 ? " #" + std::to_string(total) : std::string()) + "：" +
-                                 name_text(copy.name) + "\n");
+  if (notes.tail_damaged)
+    text_out::put(Stream::out, "注意：" + shown + " 的最后一条记录已损坏，新的记录另起一行保存\n");
+  text_out::put(Stream::out, "已把" + level_text(r) + " 复制到 " + shown + " #" + std::to_string(notes.number) +
+                                 "：" + name_text(copy.name) + "\n");
   return text_out::finish() ? 0 : 2;
 }

@@ -12,6 +12,7 @@
 #include "game/sim.h"
 #include "shell/menu_hooks.h"
 #include "storage/level_data.h"
+#include "storage/level_list.h"
 #include "storage/level_reader.h"
 #include "workbench/colours.h"
 #include "workbench/play.h"
@@ -20,7 +21,7 @@ namespace {
 
 // A playable level of the level file and where the next one is.
 struct Playable {
-  LevelData level;
+  ReadLevel level;  // the level with its record number
   std::int64_t next = 0;  // the record number of the next playable level, 0 when none follows
 };
 
@@ -40,7 +41,7 @@ bool find_playable(const std::string& level_file, std::int64_t from, Playable& o
       out.next = r.number;
       break;
     }
-    out.level = std::move(r.level);
+    out.level = std::move(r);
     found = true;
   }
   std::fclose(in);
@@ -55,8 +56,10 @@ bool start_game(const std::string& level_file, ColourMode colours) {
     options.won = playing.next != 0 ? PlayNext::next_level : PlayNext::leave;
     options.lost = PlayNext::retry_or_leave;
     options.colours = colours_wanted(colours);
+    options.level_number = playing.level.number;
+    options.level_name = name_text(playing.level.level.name);
     for (;;) {
-      const PlayResult result = play_screen(playing.level, options);
+      const PlayResult result = play_screen(playing.level.level, options);
       if (result.game.outcome == game::Outcome::won && !result.left) break;
       if (result.game.outcome == game::Outcome::lost && result.retry) continue;
       return true;

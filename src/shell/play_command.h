@@ -18,6 +18,7 @@ struct PlayCommand {
   std::string replay;
   std::string record;
   bool fast = false;
+  bool force = false;  // --record over a replay that is there already
 };
 
 // Adds the play subcommand to the command line; its -h/--help sets `help`.

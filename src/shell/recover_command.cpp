@@ -33,17 +33,25 @@ std::string row(std::size_t number, const RecoveredLevel& r) {
 }  // namespace
 
 int recover_command(const std::string& path, const std::string& choice, bool discard, bool keep,
-                    std::optional<LevelData>& level) {
+                    std::optional<RecoverChoice>& opened) {
+  // N is a number from 1; what is not a number is a fault of the command line, whatever the
+  // files hold.
+  const bool digits = !choice.empty() && choice.find_first_not_of("0123456789") == std::string::npos;
+  if (!choice.empty() && !digits) {
+    say_err("--recover=N 的 N 必须是从 1 起的数字，而不是 " + text_out::arg_text(choice));
+    return 2;
+  }
   std::vector<RecoveredLevel> found = recovery_orphans(path);
   if (found.empty()) {
     say_err("没有 " + text_out::arg_text(path) + " 的恢复文件");
     return 2;
   }
   std::size_t chosen = 0;  // from 1; 0 for none
-  if (choice != "0") {
-    const bool digits = !choice.empty() && choice.size() < 10 &&
-                        choice.find_first_not_of("0123456789") == std::string::npos;
-    chosen = digits ? std::stoul(choice) : 0;
+  if (digits) {
+    // More digits than any count of files has: beyond them all, as is 0.
+    const std::size_t at = choice.find_first_not_of('0');
+    const bool huge = at != std::string::npos && choice.size() - at > 9;
+    chosen = huge ? found.size() + 1 : std::stoul(choice);
     if (chosen == 0 || chosen > found.size()) {
       say_err("没有第 " + text_out::arg_text(choice) + " 个恢复的关卡（共 " + std::to_string(found.size()) + " 个）");
       return 2;
@@ -67,13 +75,20 @@ int recover_command(const std::string& path, const std::string& choice, bool dis
     text_out::put(Stream::out, list);
     return text_out::finish() ? 0 : 2;
   }
-  const RecoveredLevel& r = found[chosen == 0 ? 0 : chosen - 1];
-  level = r.level;
+  const std::size_t index = chosen == 0 ? 0 : chosen - 1;
+  const RecoveredLevel& r = found[index];
+  opened = RecoverChoice{r, index + 1, found.size()};
   if (keep) {
     // Kept in this session's file before its own goes, so that it is never in neither.
-    recovery_writer().offer(path, r.level);
+    recovery_writer().offer(path, r.level, r.origin);
     recovery_writer().flush();
     if (!recovery_writer().last_failed()) recovery_discard(r);
   }
   return -1;
+}
+
+RecoveryOpened recover_options(const std::string& path, const RecoverChoice& opened, WorkbenchOptions& bench) {
+  const RecordOrigin& o = opened.level.origin;
+  if (o.number > 0) bench.origin = LevelOrigin{path, o.number, o.name};
+  return RecoveryOpened{opened.number, opened.count, opened.level.changed};
 }

@@ -18,13 +18,16 @@ bool append_record(const char* path, std::string_view bytes, std::string& reason
 // What the append of a level record found at the end of the file.
 struct RecordAppendNotes {
   bool tail_damaged = false;  // the file's last record was cut off (or ends as no record does)
+  std::int64_t number = 0;    // once saved: the record's number in the file (1 the first),
+                              // counted under the lock, so another save cannot change it
 };
 
 // Appends one level record as append_record does, with the checks a level file needs, all
 // under the lock: a file that does not end at a record's end gets a line end of its own before
 // the record, so that the record can be found by a reader (notes.tail_damaged tells so); and
 // once on the disk the record is read back from the file: unless it reads back equal to what
-// was written, the file is put back to its old length and the save fails.
+// was written, and the reader finds it as the file's last record (notes.number), the file is
+// put back to its old length and the save fails.
 bool append_level_record(const char* path, std::string_view record, std::string& reason,
                          RecordAppendNotes& notes);
 

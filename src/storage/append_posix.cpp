@@ -64,6 +64,23 @@ int read_back(int fd, off_t offset, std::string_view written) {
   return back == written ? 0 : kReadBackDiffers;
 }
 
+// The number the record got, counted while the lock is held; 0 or the errno of the failure.
+int count_records(int fd, std::string_view record, std::int64_t& number) {
+  off_t offset = 0;
+  number = appended_number(
+      [fd, &offset](char* buf, std::size_t size) -> std::ptrdiff_t {
+        for (;;) {
+          const ssize_t got = pread(fd, buf, size, offset);
+          if (got < 0 && errno == EINTR) continue;
+          if (got > 0) offset += got;
+          return got;
+        }
+      },
+      record);
+  if (number < 0) return errno != 0 ? errno : EIO;
+  return number == 0 ? kReadBackDiffers : 0;
+}
+
 // Writes all of `bytes` at the end of fd; returns 0 or the errno of the failure.
 int write_all(int fd, std::string_view bytes) {
   std::size_t done = 0;
@@ -228,6 +245,7 @@ bool append(const char* path, std::string_view record, std::string& reason,
   if (error == 0 && fsync(fd) < 0) error = errno;
   if (error == 0) error = seam.flush_error;
   if (error == 0 && notes != nullptr) error = read_back(fd, old_length, bytes);
+  if (error == 0 && notes != nullptr) error = count_records(fd, record, notes->number);
   if (error == 0) {
     // A second descriptor keeps the lock and a way back to the old length should the close
     // report a failure.

@@ -89,6 +89,24 @@ Failure read_back(HANDLE file, std::uint64_t offset, std::string_view written) {
   return failure;
 }
 
+// The number the record got, counted while the lock is held.
+Failure count_records(HANDLE file, std::string_view record, std::int64_t& number) {
+  std::uint64_t offset = 0;
+  Failure failure;
+  number = appended_number(
+      [&](char* buf, std::size_t size) -> std::ptrdiff_t {
+        std::string piece;
+        failure = read_at(file, offset, size, piece);
+        if (failure) return -1;
+        std::memcpy(buf, piece.data(), piece.size());
+        offset += piece.size();
+        return static_cast<std::ptrdiff_t>(piece.size());
+      },
+      record);
+  if (number == 0) failure.read_back_differs = true;
+  return failure;
+}
+
 std::wstring widen(const char* utf8) {
   const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
   std::wstring out(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
@@ -187,6 +205,7 @@ bool append(const char* path, std::string_view record, std::string& reason,
   if (!failure) failure.seam_errno = seam.flush_error;
   if (!failure && notes != nullptr)
     failure = read_back(file, static_cast<std::uint64_t>(old_length.QuadPart), bytes);
+  if (!failure && notes != nullptr) failure = count_records(file, record, notes->number);
   if (failure && measured) {
     if (SetFilePointerEx(file, old_length, nullptr, FILE_BEGIN) && SetEndOfFile(file))
       FlushFileBuffers(file);

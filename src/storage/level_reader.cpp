@@ -46,6 +46,43 @@ std::string diagnostic_text(std::string_view file, const Diagnostic& d) {
   return out;
 }
 
+std::string shown_bytes(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      if (b < 0x20 || b == 0x7F) {
+        out += hex_byte(b);
+      } else {
+        out += static_cast<char>(b);
+      }
+      ++i;
+      continue;
+    }
+    // A whole UTF-8 sequence of a printable character passes; anything else byte by byte.
+    const std::size_t len = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    bool whole = len > 0 && i + len <= text.size();
+    for (std::size_t k = 1; whole && k < len; ++k) whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (whole && len == 2 && b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) whole = false;  // C1 controls
+    if (whole && len == 3) {
+      const auto t = static_cast<unsigned char>(text[i + 1]);
+      whole = !(b == 0xE0 && t < 0xA0) && !(b == 0xED && t >= 0xA0);  // overlong, surrogates
+    }
+    if (whole && len == 4) {
+      const auto t = static_cast<unsigned char>(text[i + 1]);
+      whole = !(b == 0xF0 && t < 0x90) && !(b == 0xF4 && t >= 0x90);
+    }
+    if (whole) {
+      out.append(text.substr(i, len));
+      i += len;
+    } else {
+      out += hex_byte(b);
+      ++i;
+    }
+  }
+  return out;
+}
+
 LevelReader::LevelReader(Source source, Sink sink)
     : source_(std::move(source)), sink_(std::move(sink)), buffer_(kBufferSize) {}
 

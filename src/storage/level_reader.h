@@ -31,6 +31,11 @@ struct Diagnostic {
 // "FILE:LINE:COLUMN: 错误：…" or "…: 警告：…", without a line end.
 std::string diagnostic_text(std::string_view file, const Diagnostic& d);
 
+// UTF-8 text that may hold bytes of a file, safe to show on a terminal: control bytes (a tab
+// and a line end too) and bytes that are no UTF-8 written as \xNN, as the reader's own
+// messages write a byte they cannot take.
+std::string shown_bytes(std::string_view text);
+
 struct ReadLevel {
   std::int64_t number = 0;  // 1 for the file's first record; unreadable records are counted too
   std::int64_t line = 0;  // the line of its name

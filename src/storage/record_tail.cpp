@@ -1,6 +1,11 @@
-// The judgement of a level file's end: whether its last line is a whole terrain line.
+// The judgement of a level file's end: whether its last line is a whole terrain line; and the
+// number a record appended there got.
 #include "storage/record_tail.h"
 
+#include <string>
+#include <utility>
+
+#include "storage/level_file.h"
 #include "storage/level_format.h"
 
 namespace {
@@ -45,4 +50,19 @@ TailMend mend_for_tail(std::string_view tail, bool whole_file) {
   if (is_terrain_line(line)) return {};
   // Half a line end needs only its other half.
   return {line.back() == '\r' ? std::string_view("\n") : std::string_view("\r\n"), true};
+}
+
+std::int64_t appended_number(LevelReader::Source source, std::string_view record) {
+  LevelReader reader(std::move(source), nullptr);
+  ReadLevel r, last;
+  bool any = false;
+  while (reader.next(r)) {
+    last = std::move(r);
+    any = true;
+  }
+  if (reader.read_failed()) return -1;
+  if (!any || last.number != reader.records()) return 0;
+  std::string again;
+  save_level(again, last.level);
+  return again == record ? last.number : 0;
 }

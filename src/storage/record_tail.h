@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+
+#include "storage/level_reader.h"
 
 // How much of the end of a file is looked at: more than the longest terrain line.
 constexpr std::size_t kTailWindow = 64 * 1024;
@@ -17,3 +20,10 @@ struct TailMend {
 // `tail` is the last bytes of the file (at most kTailWindow of them), `whole_file` whether it
 // is all of the file.
 TailMend mend_for_tail(std::string_view tail, bool whole_file);
+
+// The number that `record` (the writer's bytes, its own line end first), just appended at the
+// end of the file that `source` reads from its start, got there: the reader's count of the
+// file's records, when its last record is readable and writes back as exactly `record`. 0 when
+// it does not (the record is no record of the file), -1 when the file could not be read. The
+// append counts while it holds the lock, so no save of another program lands in between.
+std::int64_t appended_number(LevelReader::Source source, std::string_view record);

@@ -48,10 +48,66 @@ std::string path_bytes_of(const std::string& level_file) {
   return recovery_detail::path_bytes(recovery_detail::absolute(level_file));
 }
 
+// How many files this session has kept for later: each later one is named apart from them.
+std::atomic<int> kept_files{0};
+
+// This session's part of the name: a session that kept a file writes its later ones under
+// another name.
+std::string own_session() {
+  const int kept = kept_files.load();
+  return recovery_detail::session_name() + (kept == 0 ? std::string() : "-k" + std::to_string(kept));
+}
+
 std::optional<Place> place_of(const std::string& level_file) {
   const std::filesystem::path folder = recovery_detail::state_folder();
   if (folder.empty()) return std::nullopt;
-  return place_named(folder, hash_name(path_bytes_of(level_file)) + "-" + recovery_detail::session_name());
+  return place_named(folder, hash_name(path_bytes_of(level_file)) + "-" + own_session());
+}
+
+// The path file: the level file's path on its first line; then, where they apply, the record
+// the level came from ("record N" and the name's bytes in hex) and "kept".
+std::string path_file_text(const std::string& path, const RecordOrigin& origin, bool kept) {
+  std::string text = path + "\n";
+  if (origin.number > 0) {
+    text += "record " + std::to_string(origin.number) + " ";
+    static const char digits[] = "0123456789abcdef";
+    for (unsigned char c : origin.name) {
+      text += digits[c >> 4];
+      text += digits[c & 15];
+    }
+    text += "\n";
+  }
+  if (kept) text += "kept\n";
+  return text;
+}
+
+// Reads a path file's text back; false when it is not `path`'s.
+bool read_path_file(const std::string& text, const std::string& path, RecordOrigin& origin, bool& kept) {
+  if (text.compare(0, path.size() + 1, path + "\n") != 0) return false;
+  std::size_t at = path.size() + 1;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line == "kept") {
+      kept = true;
+      continue;
+    }
+    // "record N HEX": a line of another shape, or one that does not read, names no record.
+    if (line.compare(0, 7, "record ") != 0) continue;
+    const std::size_t blank = line.find(' ', 7);
+    const std::string number = line.substr(7, blank == std::string::npos ? std::string::npos : blank - 7);
+    const std::string hex = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+    if (number.empty() || number.size() > 18 || number.find_first_not_of("0123456789") != std::string::npos ||
+        hex.size() % 2 != 0 || hex.find_first_not_of("0123456789abcdef") != std::string::npos)
+      continue;
+    RecordOrigin o;
+    o.number = std::stoll(number);
+    for (std::size_t i = 0; i < hex.size(); i += 2) o.name += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    if (o.number > 0) origin = o;
+  }
+  return true;
 }
 
 // The name of a file of the folder as bytes.
@@ -70,7 +126,7 @@ std::vector<RecoveredLevel> recovery_orphans(const std::string& level_file) {
   if (folder.empty()) return out;
   const std::string path = path_bytes_of(level_file);
   const std::string hash = hash_name(path);
-  const std::string own = hash + "-" + recovery_detail::session_name();
+  const std::string own = hash + "-" + own_session();
   std::error_code e;
   for (std::filesystem::directory_iterator it(folder, e), end; !e && it != end; it.increment(e)) {
     const std::string name = file_name(it->path());
@@ -82,8 +138,8 @@ std::vector<RecoveredLevel> recovery_orphans(const std::string& level_file) {
     const Place p = place_named(folder, stem);
     if (recovery_detail::lock_held(p.lock)) continue;  // its session is still running
     const std::optional<std::string> named = recovery_detail::read_bounded(p.path_file, kPathFileMax, nullptr);
-    if (!named || *named != path + "\n") continue;
     RecoveredLevel r;
+    if (!named || !read_path_file(*named, path, r.origin, r.kept)) continue;
     r.record = p.record;
     const std::optional<std::string> bytes = recovery_detail::read_bounded(p.record, kRecoveryFileMax, &r.changed);
     if (!bytes) continue;
@@ -166,11 +222,14 @@ struct RecoveryWriter::State {
   bool busy = false;
   std::string pending_file;
   LevelData pending;
+  RecordOrigin pending_origin;
   bool failed = false;
   std::uint64_t written = 0;
   std::uint64_t offered = 0;
   // The places this session holds the lock of and has written the path file of.
   std::vector<std::filesystem::path> held;
+  // What the path file of each place was last written with: by the writer, or while it waits.
+  std::vector<std::pair<std::filesystem::path, std::string>> path_texts;
 
   void run() {
     std::unique_lock<std::mutex> lock(mutex);
@@ -179,10 +238,11 @@ struct RecoveryWriter::State {
       if (!has_pending) return;  // stopping, nothing left to write
       const std::string file = pending_file;
       const LevelData level = pending;
+      const RecordOrigin origin = pending_origin;
       has_pending = false;
       busy = true;
       lock.unlock();
-      const bool ok = write(file, level);
+      const bool ok = write(file, level, origin);
       lock.lock();
       busy = false;
       failed = !ok;
@@ -196,18 +256,33 @@ struct RecoveryWriter::State {
     return std::find(held.begin(), held.end(), lock) != held.end();
   }
 
-  bool write(const std::string& file, const LevelData& level) {
+  // The text the path file of `path_file` was last written with, or null.
+  std::string* path_text(const std::filesystem::path& path_file) {
+    for (auto& [at, text] : path_texts)
+      if (at == path_file) return &text;
+    return nullptr;
+  }
+
+  bool write(const std::string& file, const LevelData& level, const RecordOrigin& origin) {
     const std::optional<Place> p = place_of(file);
     if (!p || !recovery_detail::make_folder(p->record.parent_path())) return false;
     // The lock first: from then on no other session takes these files for a crash's.
     std::error_code e;
-    if (!is_held(p->lock) || !std::filesystem::exists(p->path_file, e)) {
+    const std::string text = path_file_text(path_bytes_of(file), origin, false);
+    std::string* written = path_text(p->path_file);
+    if (!is_held(p->lock) || !std::filesystem::exists(p->path_file, e) || written == nullptr || *written != text) {
       if (!is_held(p->lock)) {
         if (!recovery_detail::hold_lock(p->lock)) return false;
         std::lock_guard<std::mutex> guard(mutex);
         held.push_back(p->lock);
       }
-      if (!recovery_detail::replace_file(p->path_file, path_bytes_of(file) + "\n")) return false;
+      if (written != nullptr) written->clear();
+      if (!recovery_detail::replace_file(p->path_file, text)) return false;
+      if (written != nullptr) {
+        *written = text;
+      } else {
+        path_texts.emplace_back(p->path_file, text);
+      }
     }
     std::string record;
     save_level(record, level);
@@ -228,11 +303,12 @@ RecoveryWriter::~RecoveryWriter() {
   delete state_;
 }
 
-void RecoveryWriter::offer(const std::string& level_file, const LevelData& level) {
+void RecoveryWriter::offer(const std::string& level_file, const LevelData& level, const RecordOrigin& origin) {
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->pending_file = level_file;
     state_->pending = level;
+    state_->pending_origin = origin;
     state_->has_pending = true;
     ++state_->offered;
     if (!state_->thread.joinable()) state_->thread = std::thread([s = state_] { s->run(); });
@@ -254,6 +330,28 @@ void RecoveryWriter::end_session(const std::string& level_file) {
     recovery_detail::remove_file(p->lock);
     state_->held.erase(at);
   }
+}
+
+void RecoveryWriter::keep_session(const std::string& level_file) {
+  std::unique_lock<std::mutex> lock(state_->mutex);
+  state_->done.wait(lock, [&] { return !state_->has_pending && !state_->busy; });
+  const std::optional<Place> p = place_of(level_file);
+  if (!p) return;
+  const auto at = std::find(state_->held.begin(), state_->held.end(), p->lock);
+  if (at == state_->held.end()) return;  // nothing written: nothing to keep
+  std::string* written = state_->path_text(p->path_file);
+  std::error_code e;
+  if (written != nullptr && std::filesystem::exists(p->record, e)) {
+    // "kept" added to what the path file says, before the lock goes: at no moment does the
+    // file look like the crash's it is not. Should that fail, it is still offered, as a crash's.
+    std::string text = *written + "kept\n";
+    if (recovery_detail::replace_file(p->path_file, text)) *written = std::move(text);
+  }
+  recovery_detail::release_lock(p->lock);
+  recovery_detail::remove_file(p->lock);
+  state_->held.erase(at);
+  // The kept files are no longer this session's: later offers go under a name of their own.
+  ++kept_files;
 }
 
 void RecoveryWriter::flush() {

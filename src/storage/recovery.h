@@ -5,7 +5,9 @@
 // next session, never write over each other's. Beside each, a file with the level file's
 // absolute path (so that a file found is known to be that level file's) and a lock file that
 // the session holds while it runs: a recovery file whose lock nobody holds was left by a
-// session that did not end. Each copy is written to a temporary file, flushed to the disk and
+// session that did not end, or by one whose user chose to keep the level for later (the path
+// file then says so). The path file also names the record of the level file that the level came
+// from, when it came from one. Each copy is written to a temporary file, flushed to the disk and
 // renamed over the last one, so at any moment the previous or the new copy is there whole.
 #pragma once
 
@@ -25,15 +27,27 @@ std::filesystem::path recovery_path(const std::string& level_file);
 // is no recovery file of ours.
 inline constexpr std::size_t kRecoveryFileMax = 64 * 1024;
 
-// A level that a session which did not end left in its recovery file.
+// The record of the level file that a kept level came from: its number and its name (GBK, as
+// stored); number 0 for a level of its own.
+struct RecordOrigin {
+  std::int64_t number = 0;
+  std::string name;
+
+  bool operator==(const RecordOrigin&) const = default;
+};
+
+// A level that a session which did not end left in its recovery file, or that a session kept
+// there for later.
 struct RecoveredLevel {
   std::filesystem::path record;  // the recovery file
   std::int64_t changed = 0;      // when it was last written, in seconds since 1970 (UTC)
   LevelData level;
+  RecordOrigin origin;
+  bool kept = false;  // its session ended and kept it; otherwise the session did not end
 };
 
-// The recovery files of `level_file` that sessions which did not end left behind, the newest
-// first. Each is read with a bound, without following a link and without waiting (a fifo or a
+// The recovery files of `level_file` that sessions which did not end left behind, or kept, the
+// newest first. Each is read with a bound, without following a link and without waiting (a fifo or a
 // device is passed over); one that cannot be read as a level record is left out, and alone.
 std::vector<RecoveredLevel> recovery_orphans(const std::string& level_file);
 
@@ -64,10 +78,16 @@ class RecoveryWriter {
   RecoveryWriter(const RecoveryWriter&) = delete;
   RecoveryWriter& operator=(const RecoveryWriter&) = delete;
 
-  void offer(const std::string& level_file, const LevelData& level);
+  // `origin`: the record the level came from, kept beside it.
+  void offer(const std::string& level_file, const LevelData& level, const RecordOrigin& origin = {});
   // Waits for the writes offered so far, then takes this session's file of `level_file` away
   // and lets its lock go (until the next offer).
   void end_session(const std::string& level_file);
+  // Waits for the writes offered so far, then leaves this session's file of `level_file` for a
+  // later run, marked as kept, and lets its lock go: from then on it is offered as a recovered
+  // level, to this program's later runs too, and this session's later offers go to a file of
+  // their own.
+  void keep_session(const std::string& level_file);
   // Waits until every level offered so far is in its file (or failed).
   void flush();
   bool last_failed() const;

@@ -1,8 +1,10 @@
 // Changing the records of a level file other than by appending: the file is written anew
 // beside itself and put in its place in one rename, under the lock the safe append takes, so a
 // save running at the same time waits and lands in the new file. Every record not asked for
-// is copied byte for byte, damaged records, stray lines and stale fields included; the file
-// before the change stays as FILE~ (map.txt~). A failure at any step leaves the file as it was.
+// is copied byte for byte, damaged records, stray lines and stale fields included; the new file
+// is read back before it takes the old one's place, and the file before the change then stays
+// as FILE~ (map.txt~). A failure at any step before that leaves the file, and FILE~, as they
+// were.
 //
 // Records are numbered as the reader numbers them: 1 for the first, unreadable ones counted.
 // Only a readable record can be changed. Given `expect_name` (GBK bytes, as stored), the
@@ -24,6 +26,8 @@ struct RewriteResult {
   std::string reason;  // when !ok: why, as UTF-8 text for the user
   std::string record;  // the bytes of the record removed or replaced, as they were in the file
                        // (rewrite_insert puts them back)
+  bool other_names = false;  // when ok: the file had other names (hard links), which still
+                             // hold it as it was, since the new file takes this name alone
   explicit operator bool() const { return ok; }
 };
 
@@ -53,8 +57,10 @@ enum class RewriteStep {
   write,    // write the new file (fails half way)
   owner,    // give it the old file's owner, group and permissions
   flush,    // flush it to the disk
-  backup,   // keep the old file as FILE~
+  check,    // read it back: it must hold what the edit meant
+  backup,   // keep the old file under a name of its own beside it
   replace,  // rename the new file over the old one
+  keep,     // give the kept old file the name FILE~ (the earlier FILE~ goes only now)
   folder,   // flush the folder to the disk
 };
 struct RewriteSeam {

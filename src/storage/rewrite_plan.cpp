@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 #include "console/encoding.h"
 #include "storage/level_format.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr std::size_t kChunk = std::size_t{1} << 16;
 constexpr std::uint64_t kHashStart = 14695981039346656037ull;
+// The UTF-8 byte-order mark that the reader skips at the start of a file.
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 std::uint64_t hash_byte(std::uint64_t h, unsigned char b) { return (h ^ b) * 1099511628211ull; }
 
@@ -138,6 +141,12 @@ bool place_records(const RewriteReadAt& read_at, std::vector<Span>& spans, std::
   return true;
 }
 
+// The name of a record as the writer writes it: the line after its own line end.
+std::string_view name_of(std::string_view record) {
+  const std::size_t from = record.starts_with(kRecordLineEnd) ? kRecordLineEnd.size() : record.starts_with("\n") ? 1 : 0;
+  return record.substr(from, record.find_first_of("\r\n", from) - from);
+}
+
 bool read_range(const RewriteReadAt& read_at, std::int64_t from, std::int64_t to, std::string& out,
                 std::string& reason) {
   out.assign(static_cast<std::size_t>(to - from), '\0');
@@ -189,6 +198,20 @@ bool rewrite_plan(const RewriteReadAt& read_at, const RewriteEdit& edit, Rewrite
       return false;
     }
   }
+  // Taken out, a record leaves what stood on either side of it side by side: two runs with
+  // unreadable records in them would run together (where the first one ends cannot be told),
+  // or an unreadable record would be the file's last. Neither way could the record be put
+  // back where it was, so nothing that takes it away is done.
+  auto strands = [&]() {
+    const bool after_unreadable = items[target - 1].records > 0;
+    const bool last = target + 2 == items.size();
+    if (!after_unreadable || (items[target + 1].records == 0 && !last)) return false;
+    reason = "第 " + text(edit.record) +
+             (last ? " 个关卡在无法读取的关卡之后、文件的末尾，不能移走"
+                   : " 个关卡在两个无法读取的关卡之间，不能移走");
+    return true;
+  };
+  const std::uint64_t moved_name = target < items.size() ? items[target].span->name_hash : 0;
   std::vector<RewritePiece> out;
   for (const Item& item : items) out.push_back({item.from, item.to, ""});
 
@@ -201,6 +224,7 @@ bool rewrite_plan(const RewriteReadAt& read_at, const RewriteEdit& edit, Rewrite
     }
     case Kind::replace:
     case Kind::remove: {
+      if (edit.kind == Kind::remove && strands()) return false;
       const Item& item = items[target];
       if (!read_range(read_at, item.from, item.to, plan.record, reason)) return false;
       if (edit.kind == Kind::replace) {
@@ -221,6 +245,7 @@ bool rewrite_plan(const RewriteReadAt& read_at, const RewriteEdit& edit, Rewrite
         plan.unchanged = true;
         return true;
       }
+      if (edit.kind == Kind::move && strands()) return false;
       RewritePiece moving{0, 0, edit.bytes};
       if (edit.kind == Kind::move) {
         moving = out[target];
@@ -240,13 +265,55 @@ bool rewrite_plan(const RewriteReadAt& read_at, const RewriteEdit& edit, Rewrite
         reason = "文件的最后一个关卡无法读取，不能放在它之后";
         return false;
       }
-      out.insert(out.begin() + static_cast<std::ptrdiff_t>(place), moving);
+      if (place == 0) {
+        // The first record goes after whatever stands before the old first one (a byte-order
+        // mark, empty lines), never in front of it; and what follows it must start with a line
+        // end, which ends its terrain line.
+        const std::int64_t first_to = items[0].to;
+        std::string head;
+        if (!read_range(read_at, 0, std::min<std::int64_t>(first_to, 5), head, reason)) return false;
+        const std::int64_t mark =
+            std::string_view(head).starts_with(kUtf8Bom) ? static_cast<std::int64_t>(kUtf8Bom.size()) : 0;
+        const std::string_view rest = std::string_view(head).substr(static_cast<std::size_t>(mark));
+        if (first_to > mark && !rest.starts_with("\n") && !rest.starts_with(kRecordLineEnd)) {
+          reason = "文件的第一个关卡无法读取，不能放在它之前";
+          return false;
+        }
+        out[0] = {mark, first_to, ""};
+        out.insert(out.begin(), {{0, mark, ""}, moving});
+      } else {
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(place), moving);
+      }
       break;
     }
+  }
+  // What the new file must read as.
+  const std::int64_t added = edit.kind == Kind::remove ? -1 : edit.kind == Kind::insert ? 1 : 0;
+  plan.records = total + added;
+  plan.readable = static_cast<std::int64_t>(spans.size()) + added;
+  switch (edit.kind) {
+    case Kind::remove: break;
+    case Kind::rename: plan.placed = edit.record; plan.placed_name = hash_of(edit.bytes); break;
+    case Kind::replace: plan.placed = edit.record; plan.placed_name = hash_of(std::string(name_of(edit.bytes))); break;
+    case Kind::move: plan.placed = edit.position; plan.placed_name = moved_name; break;
+    case Kind::insert: plan.placed = edit.position; plan.placed_name = hash_of(std::string(name_of(edit.bytes))); break;
   }
   // Empty runs say nothing; the pieces are the new file.
   for (RewritePiece& p : out)
     if (p.from < p.to || !p.bytes.empty()) plan.pieces.push_back(std::move(p));
+  return true;
+}
+
+bool rewrite_check(const RewriteReadAt& read_at, const RewritePlan& plan, std::string& reason) {
+  std::vector<Span> spans;
+  std::int64_t total = 0;
+  if (!read_records(read_at, spans, total, reason)) return false;
+  bool placed = plan.placed == 0;
+  for (const Span& s : spans) placed = placed || (s.number == plan.placed && s.name_hash == plan.placed_name);
+  if (total != plan.records || static_cast<std::int64_t>(spans.size()) != plan.readable || !placed) {
+    reason = "新文件读回时与预期的不同，没有改动";
+    return false;
+  }
   return true;
 }
 

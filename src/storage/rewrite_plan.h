@@ -32,6 +32,12 @@ struct RewritePlan {
   std::vector<RewritePiece> pieces;
   std::string record;      // the bytes of the record removed or replaced
   bool unchanged = false;  // the edit changes nothing (a record moved to where it is)
+  // What the new file must read as: its count of records, readable or not, the readable ones
+  // among them, and the record the edit placed or renamed (its number, 0 for none, and a
+  // digest of its name).
+  std::int64_t records = 0, readable = 0;
+  std::int64_t placed = 0;
+  std::uint64_t placed_name = 0;
 };
 
 // Up to `size` bytes of the old file from `offset`: how many, 0 at its end, -1 on failure.
@@ -39,9 +45,14 @@ using RewriteReadAt = std::function<std::ptrdiff_t(std::int64_t offset, char* bu
 
 // Reads the old file through `read_at` and works out the new one. False with `reason` (UTF-8,
 // for the user) when the edit cannot be made: no such record, an unreadable one, a position
-// inside a run of unreadable records, a file that cannot be read.
+// inside a run of unreadable records, a record whose going would leave unreadable ones in a
+// row (or one last) where it could not be put back, a file that cannot be read.
 bool rewrite_plan(const RewriteReadAt& read_at, const RewriteEdit& edit, RewritePlan& plan,
                   std::string& reason);
+
+// Reads the new file through `read_at`, as a save reads its record back: true when it holds
+// what the plan meant it to, false with `reason` (UTF-8, for the user) when not.
+bool rewrite_check(const RewriteReadAt& read_at, const RewritePlan& plan, std::string& reason);
 
 // Writes the pieces of `plan` through `write`, copying the old bytes through `read_at`; false
 // with the errno value of the first failure in `error` (EIO for old bytes that went missing).

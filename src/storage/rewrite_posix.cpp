@@ -1,9 +1,10 @@
 // The rewrite on POSIX: the lock of the safe append (flock on the file), the new file made
 // with mkstemp in the same folder, its owner and permissions set from the old one, fsync, the
-// old file kept as FILE~ by a hard link (a copy where the file system has none), rename over
-// the file, fsync of the folder. Signals from outside wait meanwhile, as during an append, so
-// no signal leaves a half-made file behind; one that would end the program ends a wait for
-// the lock before anything is written.
+// new file read back, the old file kept under a second name by a hard link (a copy where the
+// file system has none), rename over the file, that second name renamed to FILE~ (so an earlier
+// FILE~ goes only once the new file is in place), fsync of the folder. Signals from outside
+// wait meanwhile, as during an append, so no signal leaves a half-made file behind; one that
+// would end the program ends a wait for the lock before anything is written.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -253,27 +254,47 @@ RewriteResult rewrite(const std::string& path, const RewriteEdit& edit) {
   } else {
     fail_now();
   }
+  // The new file is read back from the disk as a save reads its record back: unless it holds
+  // what the edit meant, it does not take the old one's place.
+  if (step(RewriteStep::check)) {
+    std::string mismatch;
+    const RewriteReadAt new_read_at = [out](std::int64_t offset, char* buf, std::size_t size) -> std::ptrdiff_t {
+      for (;;) {
+        const ssize_t got = pread(out, buf, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        return got;
+      }
+    };
+    if (!rewrite_check(new_read_at, plan, mismatch)) failure = {mismatch};
+  } else {
+    fail_now();
+  }
   if (out >= 0) {
     if (close(out) != 0) fail_now();
     out = -1;
   }
   if (step(RewriteStep::backup)) {
-    // The old file itself, under a second name, then that name moved to FILE~ in one rename.
+    // The old file itself, under a second name; it becomes FILE~ once the new file is in
+    // place, so that a failure before that leaves the earlier FILE~ too.
     kept = folder + "/." + base_of(target) + "~.XXXXXX";
     const int placeholder = mkostemp(kept.data(), O_CLOEXEC);
     int error = placeholder < 0 ? errno : 0;
     if (placeholder >= 0) {
       close(placeholder);
       unlink(kept.c_str());
-      if (link(target.c_str(), kept.c_str()) != 0) {
-        error = errno;
+      // A link to another user's file could be neither renamed nor taken away again in a
+      // folder where only a file's owner may do that (the sticky bit): such a file is kept as
+      // a copy of the user's own.
+      const bool foreign = old.st_uid != geteuid() && geteuid() != 0;
+      if (foreign || link(target.c_str(), kept.c_str()) != 0) {
+        error = foreign ? EPERM : errno;
         if (error == EXDEV || error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP)
           error = copy_file(fd, kept, old.st_mode);
       }
+    } else {
+      kept.clear();
     }
-    if (error == 0 && rename(kept.c_str(), (target + "~").c_str()) != 0) error = errno;
     if (error != 0) failure = failed(error);
-    if (error == 0) kept.clear();
   } else {
     fail_now();
   }
@@ -293,9 +314,20 @@ RewriteResult rewrite(const std::string& path, const RewriteEdit& edit) {
     result.reason = failure.text;
     return result;
   }
-  // The rename is done; only its way to the disk is left.
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // The new file is in place: the old one becomes FILE~ now.
   int error = 0;
+  if (seam_fails(RewriteStep::keep) || rename(kept.c_str(), (target + "~").c_str()) != 0) {
+    error = errno;
+    unlink(kept.c_str());
+  }
+  if (error != 0) {
+    close(fd);
+    result.reason =
+        "文件已改写，但改动前的文件没能保留为 " + base_of(target) + "~：" + con::system_reason(error);
+    return result;
+  }
+  // Only the way of the renames to the disk is left.
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (seam_fails(RewriteStep::folder) || dir < 0 || fsync(dir) != 0) error = errno;
   if (dir >= 0) close(dir);
   close(fd);
@@ -304,6 +336,8 @@ RewriteResult rewrite(const std::string& path, const RewriteEdit& edit) {
     return result;
   }
   result.ok = true;
+  // The other names of a file with hard links keep the old file: the new one has this name only.
+  result.other_names = old.st_nlink > 1;
   result.record = std::move(plan.record);
   return result;
 }

@@ -1,6 +1,8 @@
 // The rewrite on Windows: the lock of the safe append (LockFileEx on the whole file), the new
-// file made beside the old one, FlushFileBuffers, and ReplaceFileW, which puts it in the old
-// one's place with the old one's attributes and security and keeps the old one as FILE~.
+// file made beside the old one, FlushFileBuffers, the new file read back, and ReplaceFileW,
+// which puts it in the old one's place with the old one's attributes and security and keeps
+// the old one under a name of its own, which then becomes FILE~ (so an earlier FILE~ goes only
+// once the new file is in place).
 // A save waiting for the lock holds the file open without sharing its deletion, so the
 // replace fails while one waits: the file is left as it was and the reason says why.
 #include <windows.h>
@@ -87,16 +89,19 @@ RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
   if (!rewrite_plan(read_at, edit, plan, refusal)) return finish(refusal);
   if (plan.unchanged) return finish("");
 
+  BY_HANDLE_FILE_INFORMATION about{};
+  const bool other_names = GetFileInformationByHandle(file, &about) && about.nNumberOfLinks > 1;
   // A name of its own beside the file, never one that is there already.
-  const std::wstring kept = target + L"~";
-  std::wstring temp;
+  const std::wstring backup = target + L"~";
+  std::wstring temp, kept;
   HANDLE out = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && out == INVALID_HANDLE_VALUE; ++attempt) {
     if (seam.fail_at == RewriteStep::create) break;
     temp = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"." +
            std::to_wstring(GetTickCount64() + static_cast<ULONGLONG>(attempt)) + L".tmp";
-    out = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                      nullptr);
+    kept = temp + L".old";
+    out = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (out == INVALID_HANDLE_VALUE) return finish(step_failure(RewriteStep::create, GetLastError()));
@@ -117,11 +122,27 @@ RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
   if (!written && failure.empty()) failure = con::system_reason(error);
   if (failure.empty() && (seam.fail_at == RewriteStep::flush || !FlushFileBuffers(out)))
     failure = step_failure(RewriteStep::flush, GetLastError());
+  // The new file is read back as a save reads its record back: unless it holds what the edit
+  // meant, it does not take the old one's place.
+  if (failure.empty() && seam.fail_at == RewriteStep::check) failure = step_failure(RewriteStep::check, 0);
+  if (failure.empty()) {
+    const RewriteReadAt new_read_at = [out](std::int64_t offset, char* buf, std::size_t size) -> std::ptrdiff_t {
+      OVERLAPPED at{};
+      at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+      at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+      DWORD got = 0;
+      const DWORD want = static_cast<DWORD>(size > (1u << 30) ? (1u << 30) : size);
+      if (!ReadFile(out, buf, want, &got, &at)) return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+      return static_cast<std::ptrdiff_t>(got);
+    };
+    std::string mismatch;
+    if (!rewrite_check(new_read_at, plan, mismatch)) failure = mismatch;
+  }
   CloseHandle(out);
   if (failure.empty() && (seam.fail_at == RewriteStep::owner || seam.fail_at == RewriteStep::backup))
     failure = step_failure(seam.fail_at, 0);
-  // The attributes, the security and FILE~ come with the replace; the lock's handle shares
-  // deletion, so it may stay open.
+  // The attributes, the security and the kept old file come with the replace; the lock's
+  // handle shares deletion, so it may stay open.
   if (failure.empty() &&
       (seam.fail_at == RewriteStep::replace ||
        !ReplaceFileW(target.c_str(), temp.c_str(), kept.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
@@ -129,8 +150,17 @@ RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
     failure = step_failure(RewriteStep::replace, GetLastError());
   if (!failure.empty()) {
     DeleteFileW(temp.c_str());
+    DeleteFileW(kept.c_str());
     return finish(failure);
   }
+  // The new file is in place: the old one becomes FILE~ now.
+  if (seam.fail_at == RewriteStep::keep ||
+      !MoveFileExW(kept.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const std::string why = step_failure(RewriteStep::keep, GetLastError());
+    DeleteFileW(kept.c_str());
+    return finish("文件已改写，但改动前的文件没能保留为 " + path + "~：" + why);
+  }
   result.record = std::move(plan.record);
+  result.other_names = other_names;
   return finish("");
 }

@@ -166,6 +166,12 @@ class ListMode : public Mode {
 
   void say(const std::string& text) { said_ = text; }
 
+  // What an action did, and that a hard link to the file still holds the file as it was: the
+  // new file takes the list's name alone.
+  void say_done(const std::string& text, const RewriteResult& r) {
+    say(r.other_names ? text + "；注意：" + path_ + " 的其他硬链接仍是改动前的内容" : text);
+  }
+
   // The record under the arrow, or null (with the reason said) for a level held in memory.
   const Entry* selected_record() {
     if (entries_.empty()) return nullptr;
@@ -210,7 +216,7 @@ class ListMode : public Mode {
     }
     changes_.push_back({ListChange::removed, record, 0, std::move(r.record), stored, was_origin});
     regather(0);
-    say("已删除第 " + shown + "（u 撤销）");
+    say_done("已删除第 " + shown + "（u 撤销）", r);
   }
 
   void rename_selected(ModeHost& host) {
@@ -240,7 +246,7 @@ class ListMode : public Mode {
     }
     changes_.push_back({ListChange::renamed, record, 0, old_name, *gbk});
     regather(record);
-    say("已改名为 " + line + "（u 撤销）");
+    say_done("已改名为 " + line + "（u 撤销）", r);
   }
 
   void move_selected(ModeHost& host, int by) {
@@ -258,7 +264,7 @@ class ListMode : public Mode {
     }
     changes_.push_back({ListChange::moved, to, from, {}, stored});
     regather(to);
-    say("已移到第 " + std::to_string(to) + " 个（u 撤销）");
+    say_done("已移到第 " + std::to_string(to) + " 个（u 撤销）", r);
   }
 
   void undo(ModeHost& host) {
@@ -339,8 +345,7 @@ class ListMode : public Mode {
     if (e.held != nullptr) {
       if (refused(e, *e.held)) return false;
       level_restore(*e.held);
-      keeping_.level_opened(e.held);
-      host.set_origin(std::nullopt);
+      host.set_origin(keeping_.level_opened(e.held));
       return true;
     }
     std::FILE* in = open_read(path_);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "editor/kinds.h"
 #include "editor/layout.h"
 #include "storage/level_data.h"
+#include "storage/level_list.h"
 #include "workbench/colours.h"
 #include "workbench/mode.h"
 #include "workbench/status.h"
@@ -24,10 +26,22 @@ namespace {
 using game::Outcome;
 
 constexpr int kEsc = 0x1B;
-// After a stop (the program suspended, a slow terminal) the game goes on from now instead of
-// running the lost steps back to back.
+// After a delay (a slow terminal, a busy machine) the game goes on from now instead of running
+// the lost steps back to back; after a stop of the program it waits for a key (notice_pauses).
 constexpr int kMostStepsAtOnce = 5;
 constexpr int kMargin = 4;  // field rows kept in view around the players in a small picture
+// The editor screen's title stands centred on row 0, 12 columns wide; the side panel runs from
+// kPanelLeft to the screen's last column but one.
+constexpr int kTitleLeft = 70;
+constexpr int kTitleWidth = 12;
+constexpr int kPanelWidth = layout::kFullCols - 1 - layout::kPanelLeft;
+// The small picture with its panel beside the field: the field and its borders, a gap, then
+// the panel (as the editor's small picture lays it out).
+constexpr int kSmallPanelLeft = kCols + 4;
+constexpr int kSmallBesideCols = kCols + 2 + 2 + 28;
+// The enemies' body without colours on the editor screen: the players keep the editor's glyph.
+constexpr std::string_view kEnemyBodyPlain = "敌";
+constexpr int kPanelRows = 9;  // the rows of the small picture's panel beside the field
 
 ::CellKind tank_kind(int slot) {
   return slot == 0 ? ::CellKind::player1 : slot == 1 ? ::CellKind::player2 : ::CellKind::enemy;
@@ -41,14 +55,18 @@ struct Look {
 
 Look look_of(const KindLook& k) { return {k.glyph_utf8, k.small, k.colour}; }
 
-Look cell_look(const game::Game& g, int row, int col) {
+Look cell_look(const game::Game& g, int row, int col, bool colours) {
   const game::CellView v = game::game_cell(g, row, col);
   switch (v.kind) {
     case game::CellKind::terrain: {
       ::CellKind kind;
       return terrain_kind(v.terrain, kind) ? look_of(kind_look(kind)) : Look{};
     }
-    case game::CellKind::body: return look_of(kind_look(tank_kind(v.slot)));
+    case game::CellKind::body: {
+      Look look = look_of(kind_look(tank_kind(v.slot)));
+      if (!colours && v.slot >= game::kPlayers) look.full = kEnemyBodyPlain;
+      return look;
+    }
     case game::CellKind::base: return look_of(kind_look(base_kind(v.slot)));
     case game::CellKind::barrel: {
       const int d = std::clamp(v.dir, 0, 3);
@@ -60,6 +78,24 @@ Look cell_look(const game::Game& g, int row, int col) {
 }
 
 std::string lives_text(const game::Tank& t) { return t.alive ? std::to_string(t.lives) + " 命" : "无"; }
+
+// A base's state for the line below the field.
+std::string base_text(const game::Game& g, int b) {
+  const game::Base& base = g.bases[b];
+  if (!base.present) return "无";
+  if (!base.alive) return "被摧毁";
+  return game::game_base_threatened(g, b) ? "受攻击" : "完好";
+}
+
+// Lines of `width` columns from (row, col) on: the texts, then blanks for `rows` rows in all.
+void put_lines(int row, int col, int width, int rows, const std::vector<std::string>& lines) {
+  if (width <= 0) return;
+  for (int i = 0; i < rows; ++i) {
+    con::move_to(col, row + i);
+    const std::string text = i < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(i)] : std::string();
+    con::print(fit_columns(text, width));
+  }
+}
 
 // One play: the game, its clock and what the keys did to it.
 class PlaySession {
@@ -79,6 +115,7 @@ class PlaySession {
   // to its release instead of for one step per press or repeat.
   void begin() {
     next_ms_ = con::now_ms() + game::kStepMs;
+    resumes_seen_ = con::resumes();
     con::set_key_events(true);
     schedule();
   }
@@ -88,25 +125,53 @@ class PlaySession {
     con::set_key_events(false);
   }
 
-  // A key, an arrow, a key event or a tick.
+  // A key, an arrow, a key event, a resize or a tick.
   void input(const con::Input& in) {
+    notice_pauses();
     if (in.kind == con::Input::tick) {
       steps_due();
     } else if (in.kind == con::Input::key_event) {
       held_mode_ = true;
-      if (!decided()) {
+      if (decided()) {
+        if (in.stroke.action == con::KeyEvent::press) banner_key(as_key(in.stroke));
+      } else if (held_up_) {
+        if (in.stroke.action == con::KeyEvent::press) go_on(as_key(in.stroke));
+      } else {
         play_event(in.stroke);
-      } else if (in.stroke.action == con::KeyEvent::press) {
-        banner_key(as_key(in.stroke));
       }
     } else if (in.kind == con::Input::key || in.kind == con::Input::arrow) {
       if (decided()) {
         banner_key(in);
+      } else if (held_up_) {
+        go_on(in);
       } else {
         play_input(in);
       }
     }
+    if (decided() && decided_at_ < 0) decided_at_ = con::now_ms();
     schedule();
+  }
+
+  // The window changed, or the program came back from a stop: the play may pause by itself.
+  void window_changed() {
+    notice_pauses();
+    schedule();
+  }
+
+  // The play's keys as lines for a panel beside the field, or as one line.
+  std::vector<std::string> key_lines() const {
+    if (decided()) return {};
+    if (held_up_) return {"已暂停", "按任意键继续", "Esc 或 q 结束"};
+    if (paused_) return {"暂停中", "空格 继续", "Esc 或 q 结束"};
+    if (options_.replay != nullptr) return {"回放中", "空格 暂停", "Esc 或 q 结束"};
+    return {"1p：w a s d 移动", "    j 开火", "2p：方向键 移动", "    Enter 或 0 开火", "空格 暂停", "Esc 或 q 结束"};
+  }
+  std::string key_line() const {
+    if (decided()) return "";
+    if (held_up_) return "已暂停：按任意键继续，Esc 或 q 结束";
+    if (paused_) return "暂停中：空格 继续，Esc 或 q 结束";
+    if (options_.replay != nullptr) return "回放中：空格 暂停，Esc 或 q 结束";
+    return "wasd j  方向键 0  空格 暂停  Esc 结束";
   }
 
   // The field on the canvas, the line of lives, time and keys on `info_row`, `info_width`
@@ -139,6 +204,7 @@ class PlaySession {
       con::print(first > 0 ? "^" : "-");
       con::move_to(c.field_left, c.field_line + shown);
       con::print(first + shown < kRows ? "v" : "-");
+      mark_bases_out_of_view(c, first, shown);
     }
     con::move_to(0, info_row);
     con::print(fit_columns(info_text(info_width), info_width));
@@ -147,7 +213,39 @@ class PlaySession {
 
  private:
   bool decided() const { return game_.outcome != Outcome::running || replay_done_; }
-  bool running() const { return !paused_ && !decided() && !over_; }
+  bool running() const { return !paused_ && !held_up_ && !decided() && !over_; }
+  bool banner_quiet() const { return decided_at_ < 0 || con::now_ms() < decided_at_ + kBannerQuietMs; }
+
+  static bool window_too_small() {
+    int cols = 0, rows = 0;
+    con::window_size(cols, rows);
+    return cols < con::kSmallCols || rows < con::kSmallRows;
+  }
+
+  // A play stops by itself while the window is too small to show it and when the program came
+  // back from a stop: no step is played unseen. It goes on with the first key after that.
+  void notice_pauses() {
+    const int resumes = con::resumes();
+    const bool stopped = resumes != resumes_seen_;
+    resumes_seen_ = resumes;
+    if (decided() || over_) return;
+    if (stopped || window_too_small()) {
+      held_up_ = true;
+      // A key held when it stopped may have been let go unseen.
+      for (auto& held : held_) held.clear();
+      pending_ = game::StepInput{};
+    }
+  }
+
+  // The first key after the play paused by itself: it goes on, the key doing nothing else, or
+  // it ends with Esc or q.
+  void go_on(const con::Input& in) {
+    if (window_too_small()) return;
+    held_up_ = false;
+    next_ms_ = con::now_ms() + game::kStepMs;
+    const std::optional<game::Action> a = game::play_key(in.code, in.kind == con::Input::arrow);
+    if (a && *a == game::Action::end) act(*a);
+  }
 
   // The looks of the field's cells, worked out again only when the game stepped: a frame for a
   // key or a resize draws the same field.
@@ -158,7 +256,7 @@ class PlaySession {
       full_lines_[row].clear();
       small_lines_[row].clear();
       for (int col = 0; col < kCols; ++col) {
-        looks_[row][col] = cell_look(game_, row, col);
+        looks_[row][col] = cell_look(game_, row, col, colours_);
         full_lines_[row].append(looks_[row][col].full);
         small_lines_[row] += looks_[row][col].small;
       }
@@ -168,6 +266,8 @@ class PlaySession {
   void schedule() {
     if (running()) {
       con::wake_at(next_ms_);
+    } else if (decided() && !over_ && banner_quiet() && decided_at_ >= 0) {
+      con::wake_at(decided_at_ + kBannerQuietMs);  // the banner's hint shows then
     } else {
       con::wake_cancel();
     }
@@ -199,7 +299,10 @@ class PlaySession {
     }
     if (options_.record != nullptr) game::replay_record(*options_.record, number, in);
     game::game_step(game_, in);
-    if (options_.record != nullptr) options_.record->end_step = static_cast<std::int32_t>(game_.step);
+    if (options_.record != nullptr) {
+      options_.record->end_step = static_cast<std::int32_t>(game_.step);
+      if (options_.recorded) options_.recorded();
+    }
     if (options_.replay != nullptr && game_.outcome == Outcome::running && game_.step >= options_.replay->end_step)
       replay_done_ = true;
   }
@@ -268,38 +371,45 @@ class PlaySession {
     return game_.outcome == Outcome::won ? options_.won : options_.lost;
   }
 
+  // The banner's keys: none while it is quiet (a player may still be firing), then Space,
+  // Enter or Esc (q as Esc); every other key does nothing, so none of them reaches the editor.
   void banner_key(const con::Input& in) {
-    const bool enter = in.kind == con::Input::key && in.code == con::kEnter;
-    const bool esc = in.kind == con::Input::key && (in.code == kEsc || in.code == 'q' || in.code == 'Q');
+    if (banner_quiet()) return;
+    const bool key = in.kind == con::Input::key;
+    const bool enter = key && in.code == con::kEnter;
+    const bool space = key && in.code == ' ';
+    const bool esc = key && (in.code == kEsc || in.code == 'q' || in.code == 'Q');
+    if (!enter && !space && !esc) return;
     if (next() == PlayNext::retry_or_leave) {
-      if (!enter && !esc) return;
       retry_ = enter;
+      left_ = !enter;
+    } else {
+      left_ = esc;
     }
-    left_ = esc;
     over_ = true;
   }
 
   std::string time_text() const { return play_seconds(game_.step) + " 秒"; }
 
+  std::string level_text() const {
+    if (options_.level_number <= 0) return options_.level_name.empty() ? "未保存的关卡" : options_.level_name;
+    return "第 " + std::to_string(options_.level_number) + " 关 " + options_.level_name;
+  }
+
+  // The lives, the enemies left, the time, each base's state and the level; then, where there
+  // is room, whether the play is paused. Narrower, the same with less room between.
   std::string info_text(int width) const {
-    std::string state = "1p " + lives_text(game_.tanks[0]) + "  2p " + lives_text(game_.tanks[1]) + "  敌人 " +
-                        std::to_string(game::enemies_left(game_)) + "  时间 " + time_text();
-    if (options_.replay != nullptr) state += "  回放";
-    std::string keys;
-    std::string short_keys;
-    if (decided()) {
-      keys = short_keys = "";
-    } else if (paused_) {
-      keys = short_keys = "暂停中：空格 继续，Esc 或 q 结束";
-    } else if (options_.replay != nullptr) {
-      keys = short_keys = "空格 暂停  Esc 或 q 结束";
-    } else {
-      keys = "1p：w a s d 移动，j 开火   2p：方向键 移动，Enter 或 0 开火   空格 暂停   Esc 或 q 结束";
-      short_keys = "wasd j  方向键 0  空格 暂停  Esc 结束";
+    const std::string bases = "基地 1p " + base_text(game_, 0) + " 2p " + base_text(game_, 1) + " 敌 " + base_text(game_, 2);
+    const std::string lives = "1p " + lives_text(game_.tanks[0]) + "  2p " + lives_text(game_.tanks[1]) + "  敌人 " +
+                              std::to_string(game::enemies_left(game_));
+    std::string line = lives + "  时间 " + time_text() + "  " + bases + "  " + level_text();
+    if (con::text_width(line) > width) {
+      line = "1p " + lives_text(game_.tanks[0]) + " 2p " + lives_text(game_.tanks[1]) + " 敌人 " +
+             std::to_string(game::enemies_left(game_)) + " " + time_text() + " " + bases + " " + level_text();
     }
-    const std::string gap = "    ";
-    if (con::text_width(state + gap + keys) <= width) return state + gap + keys;
-    return state + "  " + short_keys;
+    const std::string more = decided() ? "" : key_line();
+    if (!more.empty() && con::text_width(line + "    " + more) <= width) line += "    " + more;
+    return line;
   }
 
   void draw_banner(const Canvas& c, int shown) {
@@ -308,14 +418,15 @@ class PlaySession {
                                                          : "回放结束";
     std::string hint;
     switch (next()) {
-      case PlayNext::leave: hint = "按任意键返回"; break;
-      case PlayNext::next_level: hint = "按任意键进入下一关"; break;
-      case PlayNext::retry_or_leave: hint = "Enter 再试一次，Esc 离开"; break;
+      case PlayNext::leave: hint = "空格或 Esc 返回"; break;
+      case PlayNext::next_level: hint = "空格进入下一关，Esc 离开"; break;
+      case PlayNext::retry_or_leave: hint = "Enter 再试一次，空格或 Esc 离开"; break;
     }
-    const std::string lines[] = {title, "用时 " + time_text(), hint};
+    if (banner_quiet()) hint.clear();  // no key is taken yet
+    const std::string lines[] = {title, play_end_text(game_), "用时 " + time_text(), hint};
     constexpr int kInner = 32;
     const std::string rule = "+" + std::string(kInner, '-') + "+";
-    const int height = 5;
+    const int height = 6;
     const int field_width = kCols * c.cell_width;
     // Whole field cells, so that no glyph of the field is cut in half.
     int left = c.field_left + (field_width - (kInner + 2)) / 2;
@@ -333,6 +444,24 @@ class PlaySession {
       con::move_to(left, top + i);
       con::print(text);
       if (colours_) con::paint(top + i, left, kInner + 2, con::Colour::normal);
+    }
+  }
+
+  // A player base under attack above or below the rows shown: its glyph between two marks on
+  // that border at its column, so that the players know of it while they cannot see it.
+  void mark_bases_out_of_view(const Canvas& c, int first, int shown) {
+    for (int b = 0; b < game::kPlayers; ++b) {
+      const game::Base& base = game_.bases[b];
+      if (!game::game_base_threatened(game_, b)) continue;
+      int row = -1;
+      if (base.row < first) row = c.field_line - 1;
+      if (base.row >= first + shown) row = c.field_line + shown;
+      if (row < 0) continue;
+      const KindLook& look = kind_look(base_kind(b));
+      const int col = c.field_left + std::clamp(static_cast<int>(base.col), 1, kCols - 2) - 1;
+      con::move_to(col, row);
+      con::print(std::string("!") + look.small + "!");
+      if (colours_) con::paint(row, col, 3, look.colour);
     }
   }
 
@@ -370,6 +499,9 @@ class PlaySession {
   std::int64_t next_ms_ = 0;
   std::size_t replay_next_ = 0;
   bool paused_ = false;
+  bool held_up_ = false;         // paused by itself (a small window, a stop) until a key
+  int resumes_seen_ = 0;         // the console's count of comebacks from a stop
+  std::int64_t decided_at_ = -1;  // when the banner showed
   bool replay_done_ = false;
   bool over_ = false;
   bool retry_ = false;
@@ -384,8 +516,8 @@ class PlaySession {
 // unchanged until it closes.
 class PlayMode : public Mode {
  public:
-  PlayMode(const LevelData& level, Colours& colours)
-      : session_(level, PlayOptions{}, colours.on()), colours_(colours) {}
+  PlayMode(const LevelData& level, const PlayOptions& options, Colours& colours)
+      : session_(level, options, colours.on()), colours_(colours) {}
 
   bool playable() const { return session_.playable(); }
   void begin() { session_.begin(); }
@@ -398,16 +530,39 @@ class PlayMode : public Mode {
 
   bool mouse(ModeHost&, const con::MouseEvent&) override { return true; }
 
+  // The editor's title, panel and keys give way to the play's: nothing of the editor's keys
+  // shows while they would do nothing.
   void draw(ModeHost&, const Canvas& c) override {
     if (c.small) {
-      session_.draw(c, c.field_line + c.shown_rows + 1, std::min(c.cols - 1, kStatusWidth));
+      const int width = std::min(c.cols - 1, kStatusWidth);
+      if (c.cols >= kSmallBesideCols && c.field_line == 1) {
+        // The panel beside the field: its rows from the field's first on, as far as the
+        // editor's panel goes.
+        std::vector<std::string> lines = {"--试玩--"};
+        for (const std::string& l : session_.key_lines()) lines.push_back(l);
+        put_lines(c.field_line, kSmallPanelLeft, std::max(1, width - kSmallPanelLeft), kPanelRows, lines);
+      } else {
+        put_lines(0, 0, width, c.field_line - 1, {"--试玩--  " + session_.key_line()});
+      }
+      session_.draw(c, c.field_line + c.shown_rows + 1, width);
     } else {
+      con::move_to(kTitleLeft, 0);
+      con::print(fit_columns("  --试玩--", kTitleWidth));
+      // The editor's keys on the two lines above the panel, then the panel.
+      put_lines(0, layout::kPanelLeft, kPanelWidth, 2, {});
+      put_lines(layout::kFieldTop, layout::kPanelLeft, kPanelWidth, 6, session_.key_lines());
+      if (colours_.on())
+        for (int r = 0; r < 6; ++r) con::paint(layout::kFieldTop + r, layout::kPanelLeft, kPanelWidth, con::Colour::normal);
       session_.draw(c, layout::kStatusLine, kStatusWidth);
     }
   }
 
+  void resize(ModeHost&) override { session_.window_changed(); }
+
   void close(ModeHost&) override {
     session_.leave();
+    // The editor's panel lines are shorter than the play's: what the play wrote past them goes.
+    put_lines(layout::kFieldTop, layout::kPanelLeft, kPanelWidth, 6, {});
     // The editor's colours go by what its frames draw: every row is painted again.
     colours_.repaint_all();
   }
@@ -421,6 +576,18 @@ class PlayMode : public Mode {
 
 }  // namespace
 
+std::string play_end_text(const game::Game& g) {
+  switch (game::game_end_reason(g)) {
+    case game::EndReason::base1_lost: return "失败：1p 的基地被摧毁";
+    case game::EndReason::base2_lost: return "失败：2p 的基地被摧毁";
+    case game::EndReason::no_players: return "失败：没有玩家坦克了";
+    case game::EndReason::enemy_base_lost: return "胜利：敌方基地被摧毁";
+    case game::EndReason::enemies_gone: return "胜利：敌人全部被消灭";
+    case game::EndReason::none: break;
+  }
+  return "";
+}
+
 std::string play_seconds(std::int64_t steps) {
   const std::int64_t ms = steps * game::kStepMs;
   char text[32];
@@ -432,7 +599,12 @@ std::string play_seconds(std::int64_t steps) {
 std::unique_ptr<Mode> play_mode(ModeHost& host, Colours& colours) {
   LevelData level;
   level_capture(level);
-  auto mode = std::make_unique<PlayMode>(level, colours);
+  PlayOptions options;
+  if (const std::optional<LevelOrigin>& origin = host.level_origin()) {
+    options.level_number = origin->record;
+    options.level_name = name_text(origin->name);
+  }
+  auto mode = std::make_unique<PlayMode>(level, options, colours);
   if (!mode->playable()) {
     host.say("没有玩家坦克，无法试玩");
     return nullptr;
@@ -467,7 +639,13 @@ PlayResult play_screen(const LevelData& level, const PlayOptions& options) {
       fresh = false;
     }
     con::move_to(0, 0);
-    con::print(fit_columns("--试玩--", std::min(cols - 1, width + 2)));
+    if (full) {
+      con::print(fit_columns("--试玩--", std::min(cols - 1, width + 2)));
+      put_lines(c.field_line, layout::kPanelLeft, std::min(kPanelWidth, cols - 1 - layout::kPanelLeft), 6,
+                session.key_lines());
+    } else {
+      con::print(fit_columns("--试玩--  " + session.key_line(), std::max(1, cols - 1)));
+    }
     const std::string rule = "+" + std::string(static_cast<std::size_t>(width), '-') + "+";
     con::move_to(0, c.field_line - 1);
     con::print(rule);
@@ -484,7 +662,9 @@ PlayResult play_screen(const LevelData& level, const PlayOptions& options) {
     // The banner is drawn over the field drawn just before it, so the screen's cells changed
     // even when the picture is the one shown: presented once more with nothing new, the poll
     // may wait instead of drawing the same picture again and again.
-    const int end_row = std::min(info_row + 1, con::Screen::kRows - 1);
+    // The output position stays in the window: one past its last row would scroll the
+    // terminal, and the next frame would draw it all again.
+    const int end_row = std::min({info_row + 1, rows - 1, con::Screen::kRows - 1});
     gotoxy(0, end_row);
     gotoxy(0, end_row);
     con::Input in;
@@ -492,6 +672,7 @@ PlayResult play_screen(const LevelData& level, const PlayOptions& options) {
     con::take_input();
     if (in.kind == con::Input::resize) {
       fresh = true;
+      session.window_changed();
       continue;
     }
     session.input(in);

@@ -6,6 +6,7 @@
 
 #include "workbench/frame_change.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -36,7 +37,7 @@ Safekeeping::~Safekeeping() { con::clear_ending_hook(this); }
 void Safekeeping::on_ending(bool own_thread) {
   if (own_thread && in_run_ && state_differs(last_kept_)) {
     level_capture(last_kept_);
-    recovery_writer().offer(level_file_, last_kept_);
+    recovery_writer().offer(level_file_, last_kept_, origin_);
   }
   recovery_writer().flush();
 }
@@ -48,7 +49,21 @@ void Safekeeping::run_start() {
   level_capture(last_kept_);
   key_seen_ = false;
   in_run_ = true;
+  // `edit --recover` has put its level into this session's file already.
+  holds_recovered_ = has_file_ = opened_.has_value();
+  let_go_ = false;
   con::set_ending_hook(this);
+}
+
+void Safekeeping::opened_recovered(const RecoveryOpened& opened) { opened_ = opened; }
+
+void Safekeeping::set_origin(const std::optional<LevelOrigin>& origin) {
+  RecordOrigin o;
+  if (origin && origin->file == level_file_) o = RecordOrigin{origin->record, origin->name};
+  if (o == origin_) return;
+  origin_ = o;
+  // Once this run has a file, it names the new origin at once, not only with the next change.
+  if (in_run_ && has_file_ && !state_differs(last_kept_)) recovery_writer().offer(level_file_, last_kept_, origin_);
 }
 
 void Safekeeping::frame_may_change() { key_seen_ = true; }
@@ -58,7 +73,8 @@ void Safekeeping::frame_end(const FrameChange& change) {
   key_seen_ = false;
   if (!change.level) return;
   level_capture(last_kept_);
-  recovery_writer().offer(level_file_, last_kept_);
+  recovery_writer().offer(level_file_, last_kept_, origin_);
+  has_file_ = true;
 }
 
 void Safekeeping::run_end() {
@@ -70,25 +86,52 @@ void Safekeeping::run_end() {
 
 void Safekeeping::dialog_end() {
   in_run_ = false;
-  recovery_end_session(level_file_);
+  opened_.reset();
+  if (holds_recovered_ && !let_go_) {
+    recovery_writer().keep_session(level_file_);
+  } else {
+    recovery_end_session(level_file_);
+  }
+  holds_recovered_ = let_go_ = false;
 }
 
 std::string Safekeeping::notice() const {
-  if (recovered_.empty()) return "";
-  const std::string when = recovery_time_text(recovered_.front().changed).substr(5);  // no year
   const std::string how = "：o 或 quarvelo edit --recover";
-  if (recovered_.size() == 1) return "上次编辑未正常结束，关卡最后修改于 " + when + how;
-  return std::to_string(recovered_.size()) + " 次编辑未正常结束，最近修改于 " + when + how;
+  auto when = [](std::int64_t changed) { return recovery_time_text(changed).substr(5); };  // no year
+  if (opened_) {
+    // What the run opened; the others that are left follow.
+    std::string text = opened_->count == 1 ? std::string("已打开恢复的关卡")
+                                            : "已打开第 " + std::to_string(opened_->number) + " 个恢复的关卡（共 " +
+                                                  std::to_string(opened_->count) + " 个）";
+    text += "，最后修改于 " + when(opened_->changed);
+    if (!recovered_.empty()) text += "；其余的" + how;
+    return text;
+  }
+  if (recovered_.empty()) return "";
+  // Kept levels are no crash's: the notice says so only where every level is one.
+  const bool any_kept = std::any_of(recovered_.begin(), recovered_.end(), [](const RecoveredLevel& r) { return r.kept; });
+  const std::string last = when(recovered_.front().changed);
+  if (any_kept) {
+    if (recovered_.size() == 1) return "有保留的恢复关卡，最后修改于 " + last + how;
+    return "有 " + std::to_string(recovered_.size()) + " 个恢复的关卡，最近修改于 " + last + how;
+  }
+  if (recovered_.size() == 1) return "上次编辑未正常结束，关卡最后修改于 " + last + how;
+  return std::to_string(recovered_.size()) + " 次编辑未正常结束，最近修改于 " + last + how;
 }
 
-void Safekeeping::level_opened(const LevelData* level) {
+std::optional<LevelOrigin> Safekeeping::level_opened(const LevelData* level) {
   for (auto it = recovered_.begin(); it != recovered_.end(); ++it) {
     if (&it->level != level) continue;
     // In this session's file first, so that at no moment is it in neither.
+    origin_ = it->origin;
+    holds_recovered_ = true;
     level_capture(last_kept_);
-    recovery_writer().offer(level_file_, last_kept_);
+    recovery_writer().offer(level_file_, last_kept_, origin_);
+    has_file_ = true;
     recovery_writer().flush();
     if (!recovery_writer().last_failed()) recovery_discard(*it);
-    return;
+    if (it->origin.number == 0) return std::nullopt;
+    return LevelOrigin{level_file_, it->origin.number, it->origin.name};
   }
+  return std::nullopt;
 }

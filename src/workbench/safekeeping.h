@@ -1,8 +1,9 @@
 // Keeps the work of editor runs: after every handled key that changed the level, the level goes
 // to this session's recovery file of the level file, and a signal or a closed terminal that ends
 // the program writes the last change first; a run that ends through its dialog takes the file
-// away again. At the end of a run the level stays in memory for the level list, as do the levels
-// that sessions which did not end left, found when a run starts.
+// away again, except a run on a recovered level that was neither saved nor thrown away: its file
+// stays for a later run. At the end of a run the level stays in memory for the level list, as do
+// the levels that sessions which did not end (or kept) left, found when a run starts.
 #pragma once
 
 #include <optional>
@@ -12,8 +13,15 @@
 #include "console/platform.h"
 #include "storage/level_data.h"
 #include "storage/recovery.h"
+#include "workbench/mode.h"
 
 struct FrameChange;
+
+// The recovered level that `edit --recover` opened: the N-th of how many, last changed when.
+struct RecoveryOpened {
+  std::size_t number = 0, count = 0;
+  std::int64_t changed = 0;
+};
 
 class Safekeeping : private con::EndingHook {
  public:
@@ -28,8 +36,19 @@ class Safekeeping : private con::EndingHook {
   void frame_may_change();  // the frame read a key or a mouse event
   void frame_end(const FrameChange& change);
   void run_end();
-  // The save dialog has ended, whatever its answer: the session's recovery file is taken away.
+  // The save dialog has ended, whatever its answer: the session's recovery file is taken away,
+  // unless the run holds a recovered level that the dialog neither saved nor was told to throw
+  // away (let_go): that file stays, marked as kept.
   void dialog_end();
+  // The run's level was saved, or the user chose to throw the recovered level away.
+  void let_go() { let_go_ = true; }
+  // Whether this run opened a recovered level, whose file the dialog must not lose unasked.
+  bool holds_recovered() const { return holds_recovered_; }
+  // The record the level being edited came from, kept with it in the recovery file.
+  void set_origin(const std::optional<LevelOrigin>& origin);
+  // The next run opens the recovered level that `edit --recover` put into the level state (and
+  // already into this session's file): its notice says so instead.
+  void opened_recovered(const RecoveryOpened& opened);
 
   // The level of the previous editor run as that run ended, or null.
   const LevelData* previous_run_level() const { return previous_ ? &*previous_ : nullptr; }
@@ -41,8 +60,9 @@ class Safekeeping : private con::EndingHook {
   // did not end, when the last change was made and how to get it back.
   std::string notice() const;
   // The level list has put `level` into the level state. When it is one of the recovered levels,
-  // it is kept in this session's recovery file and the file it came from is taken away.
-  void level_opened(const LevelData* level);
+  // it is kept in this session's recovery file and the file it came from is taken away; returns
+  // the record it had come from, if any, as the level's origin from now on.
+  std::optional<LevelOrigin> level_opened(const LevelData* level);
 
  private:
   // A signal or a closed terminal ends the program.
@@ -54,4 +74,9 @@ class Safekeeping : private con::EndingHook {
   std::optional<LevelData> previous_;
   std::vector<RecoveredLevel> recovered_;
   bool in_run_ = false;  // between the start of a run and the end of its dialog
+  RecordOrigin origin_;  // the record the level being edited came from
+  bool has_file_ = false;  // this run has handed a level to its file
+  bool holds_recovered_ = false;
+  bool let_go_ = false;
+  std::optional<RecoveryOpened> opened_;  // for the run about to start, or running
 };

@@ -38,10 +38,21 @@ const LevelOrigin* SaveChoices::replaced_record(const std::optional<LevelOrigin>
   return &*origin;
 }
 
+std::int32_t SaveChoices::back_choice(const std::optional<LevelOrigin>& origin) const {
+  return replaced_record(origin) != nullptr ? kReplace + 1 : kReplace;
+}
+
 std::string SaveChoices::more_choices(const std::optional<LevelOrigin>& origin) const {
-  const LevelOrigin* o = replaced_record(origin);
-  if (o == nullptr) return {};
-  return "  " + std::to_string(kReplace) + ".替换 " + name_text(o->name) + " #" + std::to_string(o->record);
+  std::string more;
+  if (const LevelOrigin* o = replaced_record(origin))
+    more = "  " + std::to_string(kReplace) + ".替换 " + name_text(o->name) + " #" + std::to_string(o->record);
+  // Only while a workbench joins the runs, as for the replace choice.
+  if (failed_ && editor_hooks.bench != nullptr) more += "  " + std::to_string(back_choice(origin)) + ".返回编辑";
+  return more;
+}
+
+bool SaveChoices::goes_back(const std::optional<LevelOrigin>& origin, std::int32_t answer) const {
+  return failed_ && editor_hooks.bench != nullptr && answer == back_choice(origin);
 }
 
 bool SaveChoices::takes_choice(const std::optional<LevelOrigin>& origin, std::int32_t answer) const {
@@ -72,16 +83,19 @@ bool SaveChoices::save_other(const std::optional<LevelOrigin>& origin, std::int3
   level.name = name_gbk;
   const RewriteResult r = rewrite_replace(o->file, o->record, level, o->name);
   if (!r) reason = r.reason;
+  other_names_ = r.other_names;
   return static_cast<bool>(r);
 }
 
-void SaveChoices::saved(const std::optional<LevelOrigin>& origin, std::int32_t answer) {
-  std::int64_t number = 0;
+std::string SaveChoices::saved(const std::optional<LevelOrigin>& origin, std::int32_t answer, std::int64_t appended) {
+  // The append counted the records while it held the lock: a count made now could take in
+  // records that other programs have saved since.
+  std::int64_t number = appended;
   if (answer == kReplace) {
     if (const LevelOrigin* o = replaced_record(origin)) number = o->record;  // it keeps its number
-  } else {
-    // The appended record is the file's last readable one.
-    each_record(level_file_, [&](std::int64_t n, const std::string&) { number = n; });
   }
   saved_where_ = level_file_ + " #" + std::to_string(number);
+  // The replace wrote a new file under this name only: a hard link still holds the old one.
+  if (answer != kReplace || !other_names_) return {};
+  return "注意：" + level_file_ + " 的其他硬链接仍是改动前的内容";
 }

@@ -39,7 +39,7 @@ void Workbench::install() {
   editor_hooks.take_input = [](Workbench& b) { return b.take_input(); };
   editor_hooks.frame_end = [](Workbench& b) { b.frame_end(); };
   editor_hooks.run_end = [](Workbench& b) { b.run_end(); };
-  editor_hooks.dialog_end = [](Workbench& b) { b.safekeeping().dialog_end(); };
+  editor_hooks.dialog_end = [](Workbench& b) { b.dialog_end(); };
   con::set_min_window(con::kSmallCols, con::kSmallRows);
   save_dialog_hooks.bench = this;
   save_dialog_hooks.more_choices = [](Workbench& b) { return b.save_choices().more_choices(b.level_origin()); };
@@ -54,7 +54,14 @@ void Workbench::install() {
                                     std::string& reason) {
     return b.save_choices().save_other(b.level_origin(), answer, name_gbk, reason);
   };
-  save_dialog_hooks.saved = [](Workbench& b, std::int32_t answer) { b.save_choices().saved(b.level_origin(), answer); };
+  save_dialog_hooks.saved = [](Workbench& b, std::int32_t answer, std::int64_t record) {
+    std::string note = b.save_choices().saved(b.level_origin(), answer, record);
+    b.safekeeping().let_go();
+    return note;
+  };
+  save_dialog_hooks.save_failed = [](Workbench& b) { b.save_choices().save_failed(); };
+  save_dialog_hooks.edit_again = [](Workbench& b, std::int32_t answer) { return b.edit_again(answer); };
+  save_dialog_hooks.leaving = [](Workbench& b) { b.leaving(); };
 }
 
 void Workbench::open(std::unique_ptr<Mode> mode) { modes_.push_back(std::move(mode)); }
@@ -63,6 +70,7 @@ void Workbench::say(std::string_view text) { status_.say(text); }
 
 void Workbench::set_origin(std::optional<LevelOrigin> origin) {
   origin_ = std::move(origin);
+  safekeeping_.set_origin(origin_);
   status_.set_label(origin_ ? name_text(origin_->name) + " #" + std::to_string(origin_->record) : std::string());
 }
 
@@ -278,8 +286,8 @@ void Workbench::run_end() {
   for (auto& m : modes_) m->close(*this);
   modes_.clear();
   safekeeping_.run_end();
-  history_.run_end();
   mouse_.run_end();
+  save_choices_.dialog_start();
   choose_canvas();
   if (canvas_.small && !too_small_) {
     // The dialog follows the small picture on the status line's row, with room below it.
@@ -288,4 +296,49 @@ void Workbench::run_end() {
   } else {
     status_.blank();
   }
+}
+
+void Workbench::dialog_end() {
+  // The history lasted through the dialog, for a return to the editing.
+  history_.run_end();
+  safekeeping_.dialog_end();
+}
+
+// Back to the editing after a failed save, on the level, the cursor, the module and the undo
+// history as the dialog found them: the editor screen is drawn anew over a cleared screen (the
+// dialog's lines go), its frames run up to the finish key, and the dialog then asks again.
+bool Workbench::edit_again(std::int32_t answer) {
+  if (!save_choices_.goes_back(origin_, answer)) return false;
+  // What is left of the answer's line answers nothing in the editor.
+  con::line_reading().unread.clear();
+  con::cls();
+  quit = 0;
+  arrow_code_follows_ = false;
+  status_.start();
+  status_.say("关卡还没有保存：p 再次保存");
+  mouse_.run_start();
+  colours_.run_start();
+  choose_canvas();
+  while (quit == 0) editor_frame();
+  run_end();
+  return true;
+}
+
+// Leaving without saving a run that opened a recovered level: asked once more, one key, and
+// only `y` throws the level away; whatever else keeps its recovery file for a later run.
+void Workbench::leaving() {
+  if (!safekeeping_.holds_recovered()) return;
+  if (!con::line_reading().at_line_start) con::print("\n");
+  con::print("不保存将丢弃恢复的关卡？按 y 丢弃，其他键保留");
+  con::line_reading().at_line_start = false;
+  const int col = con::screen().col(), row = con::screen().row();
+  con::Input in;
+  for (;;) {
+    // Presented: the question first, then nothing new, and the poll after that waits.
+    gotoxy(col, row);
+    if (!con::peek_input(in)) continue;
+    con::take_input();
+    if (in.kind == con::Input::key || in.kind == con::Input::arrow || in.kind == con::Input::dropped) break;
+  }
+  if (in.kind == con::Input::key && in.code == 'y') safekeeping_.let_go();
 }

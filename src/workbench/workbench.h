@@ -88,6 +88,12 @@ class Workbench final : public ModeHost {
   bool take_input();
   void frame_end();
   void run_end();
+  void dialog_end();
+
+  // The save dialog's steps that are the workbench's own (save_dialog.h): back to the editing
+  // after a failed save, and the question before a recovered level is thrown away.
+  bool edit_again(std::int32_t answer);
+  void leaving();
 
  private:
   bool dispatch(const con::Input& in);

@@ -2,7 +2,8 @@
 # Files that are not regular files, in a real terminal: a title.txt that is a fifo with no
 # writer, and a map.txt that is a fifo whose reader reads nothing. Start-up goes on at once with
 # the built-in picture; the save fails with its reason, the fifo stays as it was and the choice
-# prompt comes again; once map.txt is gone the next save creates it.
+# prompt comes again, offering to go back to the editor too; once map.txt is gone the next save
+# creates it.
 # Usage: file_faults.sh path/to/quarvelo
 set -euo pipefail
 bin=$(realpath "$1")
@@ -28,7 +29,7 @@ e2e_keys Enter
 e2e_wait_for "保存失败："
 e2e_expect_row 45 "请输入地图名：n2"
 e2e_expect_row 46 "保存失败：map.txt 不是普通文件"
-e2e_expect_row 47 "1.保存  2.不保存"
+e2e_expect_row 47 "1.保存  2.不保存  3.返回编辑"
 e2e_expect_row 48 "请选择[ ]"
 exec 3<&-
 [ -p "$E2E_WORK/map.txt" ] || e2e_fail "map.txt is no longer the fifo"

@@ -47,9 +47,24 @@ for step in range(1, 417):
 open("won.txt", "w").write("\n".join(lines + ["416 end"]) + "\n")
 open("short.txt", "w").write("\n".join(lines[:100] + ["60 end"]) + "\n")
 open("bad.txt", "w").write("quarvelo-replay 1\n1 1p-up\n2 3p-up\n9 end\n")
+# An escape sequence and a bell in a replay's bytes, where a message quotes them.
+open("escape.txt", "wb").write(b"quarvelo-replay 1\n1 1p-\x1b[2J\x07up\n9 end\n")
+# Version 2: the same play, saying its level (record 2 of map.txt, its digest), and one that
+# says another digest.
+import struct
+def fnv(b):
+    h = 14695981039346656037
+    for c in b:
+        h = ((h ^ c) * 1099511628211) % (1 << 64)
+    return h
+head = ["quarvelo-replay 2", "level-file map.txt", "level-record 2", "level-name battle",
+        "level-digest %016x" % fnv(battle)]
+open("won2.txt", "w").write("\n".join(head + lines[1:] + ["416 end"]) + "\n")
+head[4] = "level-digest 0123456789abcdef"
+open("other2.txt", "w").write("\n".join(head + lines[1:] + ["416 end"]) + "\n")
 PY
 
-won="结果：胜利，结束于第 416 步（20.80 秒）
+won="结果：胜利：敌方基地被摧毁，结束于第 416 步（20.80 秒）
 剩余：1p 4 命，2p 3 命，敌人 1
 状态：aee6d71e27d5ee12"
 run play --replay won.txt --fast map.txt 2
@@ -65,6 +80,50 @@ run play --replay short.txt --fast map.txt -1
 
 run play --replay bad.txt --fast map.txt 2
 expect 2 "" "bad.txt:3:3: 错误：未知的输入：3p-up" "a bad replay"
+run play --replay escape.txt --fast map.txt 2
+expect 2 "" 'escape.txt:2:3: 错误：未知的输入：1p-\x1B[2J\x07up' "a replay's control bytes, escaped"
+
+# A replay that says its level plays it without FILE and LEVEL, and refuses another level.
+run play --replay won2.txt --fast
+expect 0 "$won" "" "a version 2 replay, its own level"
+run play --replay won2.txt --fast battle.txt
+expect 0 "$won" "" "a version 2 replay, the same record in another file"
+run play --replay won2.txt --fast map.txt 1
+expect 2 "" "quarvelo: won2.txt 录制于 map.txt 的第 2 个关卡 battle，而 map.txt 的第 1 个关卡 empty 与它不同（摘要不符），不回放" \
+  "a version 2 replay on another level"
+run play --replay other2.txt --fast
+[ "$status" = 2 ] && [[ $err == *"与它不同（摘要不符），不回放" ]] || fail "a replay whose level changed: $status $err"
+
+# A replay that is no file: a directory, a fifo, a device.
+mkdir -p folder
+rm -f fifo && mkfifo fifo
+for what in folder fifo /dev/zero; do
+  run play --replay "$what" --fast map.txt 2
+  expect 2 "" "quarvelo: 无法读取 $what：不是普通文件（是目录、管道或设备）" "--replay $what"
+done
+
+# --record refuses what it must not write over, before any play: a level file given by a slip
+# (left as it was), a replay without --force, a directory, a fifo, a device.
+cp map.txt levels.txt
+run play --record levels.txt map.txt 2
+expect 2 "" "quarvelo: 无法写入 levels.txt：文件已存在，且不是回放文件，不覆盖它" "--record over a level file"
+run play --record levels.txt --force map.txt 2
+expect 2 "" "quarvelo: 无法写入 levels.txt：文件已存在，且不是回放文件，不覆盖它" "--record --force over a level file"
+cmp -s map.txt levels.txt || fail "--record changed the level file"
+run play --record won.txt map.txt 2
+expect 2 "" "quarvelo: 无法写入 won.txt：已有这个回放文件（加 --force 覆盖它）" "--record over a replay"
+for what in folder fifo /dev/null; do
+  run play --record "$what" map.txt 2
+  expect 2 "" "quarvelo: 无法写入 $what：不是普通文件（是目录、管道或设备）" "--record $what"
+done
+[ ! -e levels.txt.part ] && [ ! -e won.txt.part ] || fail "a refused recording left a file beside"
+# Given a replay to write over but no terminal to play on, the replay stays and nothing is left.
+cp won.txt keep.txt
+run play --record won.txt --force map.txt 2
+[ "$status" = 2 ] && [[ $err == *"需要在终端中运行"* ]] || fail "--record --force without a terminal: $status $err"
+cmp -s won.txt keep.txt && [ ! -e won.txt.part ] || fail "--record without a terminal changed won.txt"
+run play --force map.txt 2
+[ "$status" = 2 ] || fail "play --force without --record: $status"
 run play --replay won.txt --fast map.txt 1
 expect 2 "" "quarvelo: 第 1 个关卡没有玩家坦克，无法游戏" "a level without a player tank"
 run play --replay won.txt --fast map.txt 3

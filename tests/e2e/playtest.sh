@@ -70,14 +70,14 @@ e2e_wait_for "退出游戏" 30
 e2e_keys Enter
 e2e_wait_for "1p 5 命  2p 无  敌人 1"
 e2e_keys j
-e2e_wait_for "胜利！"
-e2e_wait_for "按任意键进入下一关"
-e2e_keys x
+e2e_wait_for "胜利：敌方基地被摧毁"
+e2e_wait_for "空格进入下一关，Esc 离开"
+e2e_keys Space
 e2e_wait_for "1p 5 命  2p 无  敌人 0"
 e2e_keys j
 e2e_wait_for "胜利！"
-e2e_wait_for "按任意键返回"
-e2e_keys x
+e2e_wait_for "空格或 Esc 返回"
+e2e_keys Space
 e2e_wait_for "退出游戏"
 e2e_keys s s Enter
 status=$(e2e_wait_exit)
@@ -89,7 +89,8 @@ E2E_ARGS="play --record rec.txt map.txt 1" e2e_start "$bin" 200 60
 e2e_wait_for "1p 5 命  2p 无  敌人 1"
 e2e_keys j
 e2e_wait_for "胜利！"
-e2e_keys x
+e2e_wait_for "空格或 Esc 返回"
+e2e_keys Space
 status=$(e2e_wait_exit)
 [ "$status" = 0 ] || e2e_fail "play --record ended with status $status"
 shown=$(e2e_screen | grep -F "结果：")
@@ -97,7 +98,8 @@ fast=$(cd "$E2E_WORK" && "$bin" play --replay rec.txt --fast map.txt 1 | head -1
 [ "$shown" = "$fast" ] || e2e_fail "the recorded play: '$shown', replayed fast: '$fast'"
 E2E_ARGS="play --replay rec.txt map.txt 1" e2e_start "$bin" 200 60
 e2e_wait_for "胜利！"
-e2e_keys x
+e2e_wait_for "空格或 Esc 返回"
+e2e_keys Escape
 status=$(e2e_wait_exit)
 [ "$status" = 0 ] || e2e_fail "play --replay ended with status $status"
 [ "$(e2e_screen | grep -F "结果：")" = "$fast" ] || e2e_fail "replayed on the screen: $(e2e_screen | grep -F "结果：")"

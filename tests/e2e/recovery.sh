@@ -5,7 +5,11 @@
 #    is then opened alone; saved, map.txt holds both; no temporary file is left;
 # 2. SIGTERM (and Ctrl-C, and the terminal closed) right after a change: the change is in the
 #    recovery file every time, even from the program whose recovery files take a quarter of a
-#    second to be written ($QUARVELO_SLOW_SAVE); `--recover --discard` throws it away.
+#    second to be written ($QUARVELO_SLOW_SAVE); `--recover --discard` throws it away;
+# 3. a recovered level waits for the user: --recover=0 and --recover=x are refused with nothing
+#    thrown away; --recover=1 says on the status line that it opened the recovered level; answered 2, the dialog
+#    asks before it throws the level away, and a key other than y keeps it for the next run;
+#    a save that fails offers to go back to the editor, which comes back whole.
 # Usage: recovery.sh path/to/quarvelo
 set -euo pipefail
 bin=$(realpath "$1")
@@ -143,4 +147,84 @@ for how in $(printf 'TERM %.0s' $(seq 20)) INT INT INT HUP HUP HUP; do
   fi
   here edit --recover --discard >/dev/null || e2e_fail "--discard after try $tries"
 done
-echo "ok: $rounds rounds of two editors killed at random, $tries signals right after a change"
+# --- 3. A recovered level waits for the user.
+E2E_ARGS="edit" e2e_start "$bin" 180 52
+e2e_wait_for "当前模块："
+e2e_keys Right
+e2e_wait_for "当前模块：钢"
+e2e_keys j d
+e2e_wait_for "|■ ＋"
+records() { ls "$state"/*.txt 2>/dev/null | wc -l; }
+# The copy is written on a thread of its own: a kill is only a crash after a change once the
+# copy holds that change.
+kept_change() { [ "$(records)" = 1 ] && [ "$(tail -n 1 "$state"/*.txt | cut -c1-4)" = " 1 0" ]; }
+e2e_until "the recovery file to hold the steel" kept_change
+kill_and_wait "$(e2e_pid)"
+[ "$(records)" = 1 ] || e2e_fail "the killed editor left $(records) recovery files"
+for choice in 0 x; do
+  set +e
+  here edit --recover=$choice --discard >/dev/null 2>"$E2E_DIR/err"
+  status=$?
+  set -e
+  [ "$status" = 2 ] || e2e_fail "--recover=$choice --discard: status $status"
+  [ "$(records)" = 1 ] || e2e_fail "--recover=$choice --discard threw the level away"
+done
+grep -qF "没有第 0 个" "$E2E_DIR/err" && e2e_fail "--recover=x was taken for a number: $(cat "$E2E_DIR/err")"
+grep -qF "必须是从 1 起的数字，而不是 x" "$E2E_DIR/err" || e2e_fail "--recover=x said: $(cat "$E2E_DIR/err")"
+set +e
+here edit --recover=0 2>"$E2E_DIR/err"
+status=$?
+set -e
+[ "$status" = 2 ] && grep -qF "没有第 0 个恢复的关卡（共 1 个）" "$E2E_DIR/err" ||
+  e2e_fail "--recover=0: status $status, $(cat "$E2E_DIR/err")"
+
+# Opened, answered 2 and kept with another key: still there for the next run, which says so.
+E2E_ARGS="edit --recover=1" e2e_start "$bin" 180 52
+e2e_wait_for "已打开恢复的关卡，最后修改于"
+e2e_screen | grep -qF "未正常结束" && e2e_fail "the opened level is called a crash"
+e2e_keys p
+e2e_wait_for "请选择["
+e2e_keys 2 Enter
+e2e_wait_for "不保存将丢弃恢复的关卡？按 y 丢弃，其他键保留"
+e2e_keys n
+[ "$(e2e_wait_exit 20)" = 0 ] || e2e_fail "keeping the recovered level did not end well"
+[ "$(records)" = 1 ] || e2e_fail "the kept level's file is gone"
+E2E_ARGS="edit" e2e_start "$bin" 180 52
+e2e_wait_for "有保留的恢复关卡，最后修改于"
+e2e_keys p
+e2e_wait_for "请选择["
+e2e_keys 2 Enter
+[ "$(e2e_wait_exit 20)" = 0 ] || e2e_fail "the editor beside a kept level did not end well"
+
+# A save that fails, back to the editor and on: the kept level opened, map.txt turned into a
+# folder under it; then thrown away with y.
+E2E_ARGS="edit --recover" e2e_start "$bin" 180 52
+e2e_wait_for "已打开恢复的关卡"
+mv "$E2E_WORK/map.txt" "$E2E_WORK/map.txt.kept"
+mkdir "$E2E_WORK/map.txt"
+e2e_keys p
+e2e_wait_for "请选择["
+e2e_keys 1 Enter
+e2e_wait_for "请输入地图名："
+e2e_type back
+e2e_keys Enter
+e2e_wait_for "3.返回编辑"
+e2e_screen | grep -qF "保存失败：" || e2e_fail "the failed save said nothing"
+e2e_keys 3 Enter
+e2e_wait_for "关卡还没有保存：p 再次保存"
+e2e_screen | grep -qE "保存失败|请选择" && e2e_fail "the dialog's lines stayed on the editor screen"
+e2e_keys d
+e2e_wait_for "|■ ＋"   # the level as it was: the steel under the cursor, seen once it moves
+[ "$(records)" = 1 ] || e2e_fail "the recovery file went while the level was back in the editor"
+rmdir "$E2E_WORK/map.txt"
+mv "$E2E_WORK/map.txt.kept" "$E2E_WORK/map.txt"
+e2e_keys p
+e2e_wait_for "请选择["
+e2e_keys 2 Enter
+e2e_wait_for "不保存将丢弃恢复的关卡？"
+e2e_keys y
+[ "$(e2e_wait_exit 20)" = 0 ] || e2e_fail "throwing the recovered level away did not end well"
+leftover=$(ls "$state")
+[ -z "$leftover" ] || e2e_fail "files left after y: $leftover"
+
+echo "ok: $rounds rounds of two editors killed at random, $tries signals right after a change, a recovered level kept and thrown away"
