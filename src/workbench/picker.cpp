@@ -17,6 +17,7 @@
 #include "console/encoding.h"
 #include "console/screen.h"
 #include "editor/level.h"
+#include "workbench/playable.h"
 #include "workbench/safekeeping.h"
 #include "storage/level_checks.h"
 #include "storage/level_list.h"
@@ -38,6 +39,7 @@ struct Entry {
   const LevelData* held = nullptr;
   std::string stored_name;  // the name's bytes as the file holds them
   std::int64_t superseded_by = 0;  // a newer record of the same name, or 0
+  std::string play_mark;  // the level has a playability warning
 };
 
 // Where record `n` stands once record `gone` is taken out: 0 for that record itself.
@@ -298,7 +300,7 @@ class ListMode : public Mode {
       if (level == nullptr) return;
       ReadLevel r;
       r.level = *level;
-      entries_.push_back({"-", label, summarize(r), 0, level, {}});
+      entries_.push_back({"-", label, summarize(r), 0, level, {}, 0, playable_mark(playable_report(*level))});
     };
     held(keeping_.previous_run_level(), "（上次编辑的关卡）");
     // The levels of sessions that did not end, each with the time of its last change when
@@ -322,7 +324,7 @@ class ListMode : public Mode {
     last_record_ = 0;
     while (reader.next(r)) {
       entries_.push_back({std::to_string(r.number), name_text(r.level.name), summarize(r), r.number, nullptr,
-                          r.level.name});
+                          r.level.name, 0, playable_mark(playable_report(r.level))});
       ++records;
       last_record_ = std::max<std::int64_t>(last_record_, r.number);
     }
@@ -370,7 +372,8 @@ class ListMode : public Mode {
   // for it, else at the end of the name's column, the name cut shorter for it.
   std::string entry_row(const Entry& e, bool marked, int name_width, int width) const {
     std::string row = marked ? "→" : "  ";  // both two columns
-    const std::string mark = superseded_text(e.superseded_by);
+    std::string mark = superseded_text(e.superseded_by);
+    if (!e.play_mark.empty()) mark += (mark.empty() ? "" : " ") + e.play_mark;
     const int mark_width = con::text_width(mark);
     const bool mark_after = 2 + 6 + 2 + name_width + kCountsWidth + 2 + mark_width <= width;
     if (mark.empty() || mark_after) {

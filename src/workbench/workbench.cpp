@@ -83,6 +83,7 @@ void Workbench::run_start() {
   gengxin_bianji();
   history_.run_start();
   list_changes_ = ListChanges{};
+  play_notice_.reset();
   safekeeping_.run_start();
   watch_.start();
   input_seen_ = false;
@@ -235,6 +236,7 @@ bool Workbench::editing_key(const con::Input& in) {
       return true;
     }
     if (key == 't' || key == 'T') {
+      if (play_notice_.holds_back(*this)) return true;
       if (std::unique_ptr<Mode> play = play_mode(*this, colours_)) open(std::move(play));
       return true;
     }

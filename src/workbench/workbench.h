@@ -23,6 +23,7 @@
 #include "workbench/mode.h"
 #include "workbench/mouse.h"
 #include "workbench/picker.h"
+#include "workbench/playable.h"
 #include "workbench/safekeeping.h"
 #include "workbench/save_choices.h"
 #include "workbench/small_view.h"
@@ -115,6 +116,7 @@ class Workbench final : public ModeHost {
   Safekeeping safekeeping_{options_.level_file};
   SaveChoices save_choices_{options_.level_file};
   ListChanges list_changes_;  // what the level list changed in this run, for its u
+  PlayNotice play_notice_;    // t's notice of a level with a playability warning
   LevelWatch watch_;         // the level as the last frame left it
   bool input_seen_ = false;  // the frame read an input: its end compares
   std::optional<LevelOrigin> origin_;
