@@ -165,7 +165,10 @@ def main():
     p.wait_for("退出游戏", 60)
     p.send(b"ss\r")
     while True:
-        p.read(0.1)
+        try:
+            p.read(0.1)
+        except OSError:  # the terminal is gone with the program
+            pass
         pid, _, usage = os.wait4(p.pid, os.WNOHANG)
         if pid == p.pid:
             break

@@ -7,6 +7,7 @@
 // - The rebuild leaves a dead tank's stale fields as they were, so they are written back
 //   unchanged, and it lays unit codes only on cells of the grid.
 // - `show`'s drawing is always its 42 lines.
+// - The playability check names only cells of the field.
 // The input is read as a level file; a level built from its bytes (any values), written and
 // read back, goes the same way, so that large values reach the editor however the file reads.
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "editor/editor.h"
 #include "editor/level.h"
 #include "editor/rules.h"
+#include "game/reach.h"
 #include "shell/show.h"
 #include "storage/level_checks.h"
 #include "storage/level_data.h"
@@ -90,6 +92,15 @@ void into_editor(const LevelData& lv, std::string_view keys) {
     FUZZ_CHECK(lines == 42 || (!colours && lines == 43));
   }
   if (!accepted) return;  // the editor never opens such a level
+
+  // Whether it can be played, as check, the lists and t work it out: each finding names a cell
+  // of the field (or none, for a level without a player tank).
+  const game::ReachReport report = game::reach_check(lv);
+  FUZZ_CHECK(report.count >= 0 && report.count <= game::ReachReport::kMost);
+  for (int i = 0; i < report.count; ++i) {
+    const game::ReachFinding& f = report.findings[i];
+    FUZZ_CHECK(f.what == game::Finding::no_player || rules::in_grid(f.row, f.col));
+  }
 
   // The editor on it: a few frames of keys.
   show_bianji();

@@ -260,7 +260,7 @@ TEST_F(Additions, ThePreviousRunAndTheRecoveredLevelsAreOfferedFirst) {
   bool all = false;
   for (const auto& lines : presents_)
     all = all || (lines[4].rfind("|→     -  （上次编辑的关卡）", 0) == 0 &&
-                  lines[5].find("（恢复的关卡 ") != std::string::npos && lines[5].find("     1") != std::string::npos &&
+                  lines[5].find("（恢复的关卡 ") != std::string::npos && lines[5].find("  1  ") != std::string::npos &&
                   lines[6].find("（恢复的关卡 ") != std::string::npos && lines[7].find("one") != std::string::npos);
   EXPECT_TRUE(all);
   // Nothing recovered was opened: both files are still there.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "additions_fixture.h"
 #include "console/screen.h"
+#include "storage/level_copy.h"
 #include "workbench/tools.h"
 #include "shell/program.h"
 
@@ -91,14 +93,23 @@ const std::vector<Refusal>& refusals() {
       {"the up arrow at the top edge", [] { at(0, 5, 0); }, "", "\xE0H", "光标已在最上一行"},
       {"the down arrow at the bottom edge", [] { at(39, 5, 0); }, "", "\xE0P", "光标已在最下一行"},
       {"capital H", [] { at(5, 5, 0); }, "", "H", "按键 H 没有作用"},
-      {"a letter that is no key", [] { at(5, 5, 0); }, "", "x", "按键 x 没有作用"},
+      {"a letter that is no key", [] { at(5, 5, 0); }, "", "z", "按键 z 没有作用"},
       {"Enter", [] { at(5, 5, 0); }, "", "\r", "此键没有作用"},
       {"Esc with nothing marked", [] { at(5, 5, 0); }, "", "\x1B", "此键没有作用"},
       {"the brush with a tank module", [] { at(5, 5, 5); }, "", "b", "画笔" + kTerrainOnly},
-      {"a corner with a base module", [] { at(5, 5, 8); }, "", "v", "矩形" + kTerrainOnly},
       {"a fill with the enemy module", [] { at(5, 5, 7); }, "", "f", "填充" + kTerrainOnly},
       {"a rectangle after stepping to a tank module", [] { at(5, 5, 4); }, "v\xE0M", "j",
        "矩形" + kTerrainOnly + "；v 或 Esc 取消选框"},
+      {"a rectangle marked with a base module", [] { at(5, 5, 8); }, "vdd", "j",
+       "矩形" + kTerrainOnly + "；v 或 Esc 取消选框"},
+      {"a copy with nothing marked", [] { at(5, 5, 0); }, "", "y", "先按 v 标记矩形的一角，光标移到对角后按 y 复制"},
+      {"a cut with nothing marked", [] { at(5, 5, 2); }, "", "x", "先按 v 标记矩形的一角，光标移到对角后按 x 剪切"},
+      {"a paste with nothing copied",
+       [] {
+         std::filesystem::remove(level_copy_path());
+         at(5, 5, 1);
+       },
+       "", "g", "还没有复制的内容：先用 v 标记矩形，再按 y 复制或 x 剪切"},
       {"a rectangle all under a tank", [] { player1(10, 10); at(9, 9, 1); }, "vddss", "j",
        "矩形内都是坦克或基地，不能放地形"},
       {"a rectangle that holds the terrain already",

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "additions_fixture.h"
+#include "scratch_dir.h"
 #include "editor/layout.h"
 #include "storage/level_data.h"
 #include "workbench/history.h"
@@ -339,6 +341,67 @@ TEST(Symmetry, MStepsThroughTheSymmetriesAndTheLineShowsIt) {
   EXPECT_TRUE(shown) << "the small picture's panel names the symmetry";
   editor_hooks.run_start(*editor_hooks.bench);
   EXPECT_EQ(bench().symmetry().kind(), SymmetryKind::off);
+}
+
+#ifdef _WIN32
+constexpr const char* kStateVariable = "LOCALAPPDATA";
+void set_state(const std::string& value) { _putenv_s(kStateVariable, value.c_str()); }
+#else
+constexpr const char* kStateVariable = "XDG_STATE_HOME";
+void set_state(const std::string& value) { setenv(kStateVariable, value.c_str(), 1); }
+#endif
+
+// A paste is mirrored as the placements it makes: its terrain, its tanks (an enemy facing the
+// mirrored way) and its bases, each under the rules at the image; a cut's erasing is mirrored
+// as k's. Each is one change for u.
+TEST(Symmetry, APasteAndACutActAtTheImages) {
+  ScratchDir dir;
+  const char* was = std::getenv(kStateVariable);
+  const std::string state_before = was != nullptr ? was : "";
+  set_state((dir.path() / "state").string());
+  {
+    AdditionsInstalled additions;
+    con::ScriptedConsole console;
+    map_down[2][2] = map_down[2][3] = kSteel;
+    enemy[0] = tank{5, 5, 1, 3, 2, 0, 0, 0};  // facing left
+    jidi[0] = base{3, 6, 1};
+    play2 = tank{23, 62, 1, 5, 0, 0, 0, 0};  // on the enemy's image at (23, 61)
+    editor_hooks.run_start(*editor_hooks.bench);
+    at(2, 2, 1);
+    press(console, "vssssddddy");  // copies rows 2 to 6, columns 2 to 6
+    press(console, "m");
+    at(20, 10, 1);
+    LevelData before;
+    level_capture(before);
+    press(console, "gg");
+    EXPECT_EQ(map_down[20][10], kSteel);
+    EXPECT_EQ(map_down[20][64], kSteel);
+    EXPECT_EQ(map_down[20][63], kSteel);
+    EXPECT_EQ(enemy[1], (tank{23, 13, 1, 3, 2, 0, 0, 0}));
+    EXPECT_EQ(enemy[2].live, 1) << "an enemy may share cells with a tank";
+    EXPECT_EQ(enemy[2].y, 61);
+    EXPECT_EQ(enemy[2].dir, 3);
+    // Base 0 is placed already: the paste skips it, and so nothing is mirrored for it.
+    EXPECT_EQ(jidi[1].live, 0);
+    EXPECT_EQ(bench().history().undo_count(), 1u);
+    press(console, "u");
+    LevelData after;
+    level_capture(after);
+    EXPECT_TRUE(after == before);
+    // A cut of the copied rectangle erases its images too: the steel's and the enemy's.
+    map_down[2][72] = map_down[2][71] = kSteel;
+    enemy[3] = tank{5, 69, 1, 3, 3, 0, 0, 0};
+    gengxin_bianji();
+    at(2, 2, 1);
+    press(console, "vssssddddx");
+    EXPECT_EQ(map_down[2][2], kEmpty);
+    EXPECT_EQ(map_down[2][72], kEmpty);
+    EXPECT_EQ(map_down[2][71], kEmpty);
+    EXPECT_EQ(enemy[3].live, 0);
+    EXPECT_EQ(enemy[0].live, 0);
+    EXPECT_NE(bench().status().message().find("对称处已删除"), std::string_view::npos) << bench().status().message();
+  }
+  set_state(state_before);
 }
 
 }  // namespace

@@ -120,10 +120,12 @@ void Presenter::set_min_size(int cols, int rows) {
   min_rows_ = rows;
 }
 
-std::string Presenter::notice() const {
-  return "窗口太小：至少需要 " + std::to_string(min_cols_) + " 列 × " + std::to_string(min_rows_) +
-         " 行，当前 " + std::to_string(cols_) + " 列 × " + std::to_string(rows_) + " 行（Ctrl-C 退出）";
+std::string too_small_notice(int min_cols, int min_rows, int cols, int rows) {
+  return "窗口太小：至少需要 " + std::to_string(min_cols) + " 列 × " + std::to_string(min_rows) +
+         " 行，当前 " + std::to_string(cols) + " 列 × " + std::to_string(rows) + " 行（Ctrl-C 退出）";
 }
+
+std::string Presenter::notice() const { return too_small_notice(min_cols_, min_rows_, cols_, rows_); }
 
 std::string Presenter::frame(const Screen& screen, bool hide_cursor) {
   static constexpr char kHide[] = "\x1b[?25l";

@@ -33,6 +33,9 @@ struct CursorReport;
 // stopped at the right edge).
 AmbiguousWidth probed_width(const CursorReport& before, const CursorReport& after, int glyphs);
 
+// The notice that stands in for the screen in a window smaller than cols x rows.
+std::string too_small_notice(int min_cols, int min_rows, int cols, int rows);
+
 class Presenter {
  public:
   // The smallest terminal the program's screens fit in.

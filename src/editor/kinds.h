@@ -40,6 +40,24 @@ inline constexpr KindLook kKindLooks[kCellKinds] = {
 
 constexpr const KindLook& kind_look(CellKind kind) { return kKindLooks[static_cast<int>(kind)]; }
 
+// Each colour as red, green and blue, for the pictures of a level (`quarvelo export`): the
+// values a terminal's palette usually gives them, so that a picture looks like the editor on a
+// dark terminal. Indexed by con::Colour (normal: the usual light grey of text). A kind's colour
+// stays the one above; this says only how a picture shows it.
+struct Rgb {
+  std::uint8_t r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+inline constexpr Rgb kColourRgb[16] = {
+    {229, 229, 229}, {205, 0, 0},   {0, 205, 0},   {205, 205, 0},   // normal, red, green, yellow
+    {0, 0, 238},     {205, 0, 205}, {0, 205, 205}, {229, 229, 229}, // blue, magenta, cyan, white
+    {127, 127, 127}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},   // grey, bright red, green, yellow
+    {92, 92, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}, // bright blue, magenta, cyan, white
+};
+static_assert(sizeof kColourRgb / sizeof kColourRgb[0] == static_cast<int>(con::Colour::bright_white) + 1);
+constexpr Rgb colour_rgb(con::Colour colour) { return kColourRgb[static_cast<int>(colour)]; }
+constexpr Rgb kind_rgb(CellKind kind) { return colour_rgb(kind_look(kind).colour); }
+
 // The cursor mark and an empty cell, which are no kind.
 inline constexpr std::string_view kCursorGlyph = "＋";
 inline constexpr std::string_view kCursorName = "光标";  // in the small picture's legend

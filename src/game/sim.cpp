@@ -12,8 +12,9 @@ namespace game {
 
 namespace {
 
-constexpr int kDRow[4] = {1, -1, 0, 0};
-constexpr int kDCol[4] = {0, 0, -1, 1};
+// One cell in each direction, as the header gives it.
+constexpr const int (&kDRow)[4] = kStepRow;
+constexpr const int (&kDCol)[4] = kStepCol;
 
 tank record_of(const Tank& t) {
   tank r{};
@@ -60,8 +61,6 @@ int live_base_at(const Game& g, std::int64_t row, std::int64_t col) {
   return -1;
 }
 
-bool blocks_tank(std::int32_t terrain) { return terrain == kSteel || terrain == kBrick || terrain == kRiver; }
-
 // Steps the tank one cell the way it faces when the new body has room; true when it moved.
 bool try_step(Game& g, int slot) {
   Tank& t = g.tanks[slot];
@@ -74,7 +73,7 @@ bool try_step(Game& g, int slot) {
   moved.col = static_cast<std::int32_t>(col);
   bool room = true;
   const int cells = for_each_body_cell(moved, [&](int row, int col) {
-    if (blocks_tank(g.terrain[row][col]) || live_base_at(g, row, col) >= 0 ||
+    if (terrain_blocks_tank(g.terrain[row][col]) || live_base_at(g, row, col) >= 0 ||
         (g.body[row][col] != 0 && g.body[row][col] != slot + 1))
       room = false;
   });
@@ -95,10 +94,6 @@ void hit_tank(Game& g, int slot, Side by) {
     lift(g, slot);
     t.alive = false;
   }
-}
-
-void break_brick(Game& g, std::int64_t row, std::int64_t col) {
-  if (rules::in_grid(row, col) && g.terrain[row][col] == kBrick) g.terrain[row][col] = kEmpty;
 }
 
 // The shell of `slot` enters a cell: whatever is there acts on it. False when it stops there.
@@ -136,10 +131,7 @@ bool shell_enters(Game& g, int slot, std::int64_t row, std::int64_t col) {
   }
   if (terrain == kBrick) {
     s.live = false;
-    g.terrain[row][col] = kEmpty;
-    const bool vertical = s.dir == kDown || s.dir == kUp;
-    break_brick(g, row + (vertical ? 0 : -1), col + (vertical ? -1 : 0));
-    break_brick(g, row + (vertical ? 0 : 1), col + (vertical ? 1 : 0));
+    break_bricks(g.terrain, s.row, s.col, s.dir, [](int, int) {});
     return false;
   }
   return true;
@@ -162,8 +154,7 @@ bool target_ahead(const Game& g, const Tank& t) {
   for (; rules::in_grid(row, col); row += kDRow[t.dir], col += kDCol[t.dir]) {
     if (const int occupant = g.body[row][col]; occupant != 0) return occupant - 1 < kPlayers;
     if (const int b = live_base_at(g, row, col); b >= 0) return g.bases[b].side == kPlayerSide;
-    const std::int32_t terrain = g.terrain[row][col];
-    if (terrain == kSteel || terrain == kBrick) return false;
+    if (terrain_stops_shell(g.terrain[row][col])) return false;
   }
   return false;
 }

@@ -108,6 +108,31 @@ struct StepInput {
   bool operator==(const StepInput&) const = default;
 };
 
+// The rules of room and flight that the step keeps, shared with the playability check, which
+// works a level out without playing it.
+inline constexpr int kStepRow[4] = {1, -1, 0, 0};  // one cell in each direction
+inline constexpr int kStepCol[4] = {0, 0, -1, 1};
+// Terrain a tank's body may not enter: steel, brick, river (codes the format does not know
+// count as empty).
+constexpr bool terrain_blocks_tank(std::int32_t terrain) {
+  return terrain == kSteel || terrain == kBrick || terrain == kRiver;
+}
+// Terrain that stops a shell: steel, and brick, which it breaks.
+constexpr bool terrain_stops_shell(std::int32_t terrain) { return terrain == kSteel || terrain == kBrick; }
+// A shell flying `dir` hits brick at (row, col): that cell and the two beside it across the
+// flight become empty where they are brick, and f(row, col) is called for each that does.
+template <class F>
+void break_bricks(std::int32_t (&terrain)[kRows][kCols], int row, int col, std::int32_t dir, F&& f) {
+  const bool vertical = dir == kDown || dir == kUp;
+  for (int k = -1; k <= 1; ++k) {
+    const std::int64_t r = row + (vertical ? 0 : k), c = col + (vertical ? k : 0);
+    if (r >= 0 && r < kRows && c >= 0 && c < kCols && terrain[r][c] == kBrick) {
+      terrain[r][c] = kEmpty;
+      f(static_cast<int>(r), static_cast<int>(c));
+    }
+  }
+}
+
 // The game at its start for a level record.
 Game game_start(const LevelData& level);
 

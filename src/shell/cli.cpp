@@ -19,6 +19,7 @@
 #include "console/platform.h"
 #include "editor/editor_run.h"
 #include "editor/level.h"
+#include "shell/export_command.h"
 #include "shell/level_commands.h"
 #include "shell/menu_play.h"
 #include "shell/play_command.h"
@@ -46,6 +47,8 @@ constexpr const char* kUsage =
     "      quarvelo mv [FILE] LEVEL POSITION\n"
     "      quarvelo cp [FILE] LEVEL [NAME]\n"
     "      quarvelo play [--record REPLAY [--force] | --replay REPLAY [--fast]] [FILE] [LEVEL]\n"
+    "      quarvelo export [--scale N] [FILE] LEVEL OUT\n"
+    "      quarvelo export --all [--scale N] [FILE] OUT\n"
     "      quarvelo --help | --version\n"
     "\n"
     "双人坦克游戏的关卡编辑器。在终端中运行，完整画面需要 176 列 × 44 行的终端，\n"
@@ -54,7 +57,7 @@ constexpr const char* kUsage =
     "命令:\n"
     "  （无）  启动画面、菜单和编辑器\n"
     "  list    列出关卡：编号、名称、玩家坦克、敌人、基地，钢、砖、河、林的格数\n"
-    "  check   检查关卡文件：错误和警告写到标准错误；没有错误时退出状态为 0，有错误为 1\n"
+    "  check   检查关卡文件和关卡能否玩通：错误和警告写到标准错误；没有错误时退出状态为 0，有错误为 1\n"
     "  show    在标准输出上画出一个关卡的场地；终端不足 152 列或给了 --small 时画缩小的场地\n"
     "  edit    直接在编辑器中打开一个关卡（不给 LEVEL 时为空关卡）；--recover 打开恢复的关卡\n"
     "          （有几个时列出，--recover=N 打开第 N 个；--discard 丢弃）\n"
@@ -64,6 +67,8 @@ constexpr const char* kUsage =
     "  cp      把一个关卡复制到文件末尾（给 NAME 时用这个名字）\n"
     "  play    玩一个关卡（不给 LEVEL 时为第一个），--record 记下每个输入；--replay 按回放文件\n"
     "          在屏幕上重放，加 --fast 时不用屏幕；最后打印结果和结束的步数\n"
+    "  export  把一个关卡画成图片 OUT（.png 或 .svg，按文件名的结尾）；--all 把文件中\n"
+    "          每个可读的关卡画在一张图上，各带编号；--scale N 每格 N 像素（1 到 64，默认 8）\n"
     "FILE 默认为当前目录的 map.txt。LEVEL 为关卡编号（1 为第一个，-1 为最后一个）或关卡名，\n"
     "同名的关卡取最新的一个。edit 只给一个参数时：是已有的文件则为 FILE，否则为 LEVEL。\n"
     "cp 给两个参数时：第一个是已有的文件则为 FILE LEVEL，否则为 LEVEL NAME。\n"
@@ -81,6 +86,7 @@ constexpr const char* kUsage =
     "菜单:  w/s 或 上/下 方向键 选择，j 或 回车 确定\n"
     "编辑:  w/a/s/d 移动光标，左/右 方向键 切换模块，j 放置，k 删除，p 完成；\n"
     "       u 撤销，Ctrl-R 重做，o 打开关卡，? 显示全部按键\n"
+    "       v 标记矩形后 y 复制、x 剪切，g 粘贴（再按 g 放下，Esc 取消）\n"
     "       m 对称放置，0-9 选模块，Home/End PgUp/PgDn 上/下 方向键 快速移动\n"
     "文件:  title.txt  启动画面（当前目录，缺失时使用内置画面）\n"
     "       map.txt    保存的关卡，追加写入（当前目录）\n"
@@ -191,7 +197,7 @@ int cli_main(const std::vector<std::string>& args) {
   // Given twice, the last one counts, as usual for an option of one value.
   app.add_option("--color", colour)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   std::vector<std::string> list_args, check_args, show_args, edit_args, rm_args, rename_args, mv_args,
-      cp_args;
+      cp_args, export_args;
   auto command = [&](const char* name, std::vector<std::string>& positional) {
     CLI::App* sub = app.add_subcommand(name);
     sub->set_help_flag();
@@ -216,6 +222,12 @@ int cli_main(const std::vector<std::string>& args) {
   CLI::App* rename = command("rename", rename_args);
   CLI::App* mv = command("mv", mv_args);
   CLI::App* cp = command("cp", cp_args);
+  CLI::App* export_ = command("export", export_args);
+  bool export_all = false;
+  std::string export_scale;
+  export_->add_flag("--all", export_all);
+  CLI::Option* scale_given =
+      export_->add_option("--scale", export_scale)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   PlayCommand play;
   play_command_add(app, play, help);
 
@@ -244,13 +256,13 @@ int cli_main(const std::vector<std::string>& args) {
   if (!after_mark.empty()) {
     const std::pair<CLI::App*, std::vector<std::string>*> words_of[] = {
         {list, &list_args}, {check, &check_args}, {show, &show_args}, {edit, &edit_args}, {rm, &rm_args},
-        {rename, &rename_args}, {mv, &mv_args}, {cp, &cp_args}, {play.sub, &play.args}};
+        {rename, &rename_args}, {mv, &mv_args}, {cp, &cp_args}, {export_, &export_args}, {play.sub, &play.args}};
     const auto given = std::find_if(std::begin(words_of), std::end(words_of),
                                     [](const auto& c) { return c.first->parsed(); });
     if (given == std::end(words_of)) return usage_error("未知的命令：" + text_out::arg_text(after_mark.front()));
     given->second->insert(given->second->end(), after_mark.begin(), after_mark.end());
   }
-  for (CLI::App* a : {&app, list, check, show, edit, rm, rename, mv, cp, play.sub}) {
+  for (CLI::App* a : {&app, list, check, show, edit, rm, rename, mv, cp, export_, play.sub}) {
     std::vector<std::string> extra = a->remaining();
     // The parser keeps the "--" that ended the options among what it did not take.
     extra.erase(std::remove(extra.begin(), extra.end(), "--"), extra.end());
@@ -284,6 +296,10 @@ int cli_main(const std::vector<std::string>& args) {
   if (rename->parsed()) return run_rename(rename_args);
   if (mv->parsed()) return run_mv(mv_args);
   if (cp->parsed()) return run_cp(cp_args);
+  if (export_->parsed()) {
+    return run_export(export_args, export_all,
+                      scale_given->count() > 0 ? std::optional<std::string>(export_scale) : std::nullopt);
+  }
   if (play_command_parsed(play)) return play_command_run(play, bench.colours);
   if (edit->parsed()) {
     if (edit_args.size() > 2) return usage_error("edit 只要 FILE 和 LEVEL");

@@ -28,6 +28,7 @@
 #include "storage/level_name.h"
 #include "storage/level_reader.h"
 #include "storage/rewrite.h"
+#include "workbench/playable.h"
 
 using text_out::Stream;
 
@@ -212,7 +213,7 @@ int run_list(const std::string& path) {
       const LevelSummary s = summarize(r);
       std::vector<std::string> c = {std::to_string(r.number), name_text(r.level.name)};
       for (int v : {s.players, s.enemies, s.bases, s.steel, s.brick, s.river, s.forest}) c.push_back(std::to_string(v));
-      c.emplace_back();
+      c.push_back(playable_mark(playable_report(r.level)));
       row(c, &r);
     }
     if (reader.read_failed()) return in.fail();
@@ -248,7 +249,7 @@ int run_list(const std::string& path) {
     if (number == 0) return;
     auto it = std::upper_bound(newest.begin(), newest.end(), std::pair{digest, INT64_MAX});
     if (it != newest.begin() && (it - 1)->first == digest && (it - 1)->second > number)
-      c.back() = "已被 " + std::to_string((it - 1)->second) + " 号取代";
+      c.back() = "已被 " + std::to_string((it - 1)->second) + " 号取代" + (c.back().empty() ? "" : "  " + c.back());
   };
 
   auto line = [&](const std::vector<std::string>& c) {
@@ -287,14 +288,22 @@ int run_check(const std::string& path) {
   });
   ReadLevel r;
   int readable = 0;
-  while (reader.next(r)) ++readable;
+  std::int64_t play_warnings = 0;
+  while (reader.next(r)) {
+    ++readable;
+    // Whether the level can be played: warnings and notes at its name line, after the record's own.
+    const game::ReachReport report = playable_report(r.level);
+    for (int i = 0; i < report.count; ++i)
+      text_out::put(Stream::err, finding_diagnostic(in.shown(), r.line, report.findings[i]) + "\n");
+    play_warnings += report.warnings();
+  }
   if (reader.read_failed()) {
     in.fail();
     return 2;
   }
   text_out::put(Stream::out, in.shown() + "：" + std::to_string(reader.records()) + " 个关卡（" +
                                  std::to_string(readable) + " 个可读），" + std::to_string(reader.errors()) +
-                                 " 个错误，" + std::to_string(reader.warnings()) + " 个警告\n");
+                                 " 个错误，" + std::to_string(reader.warnings() + play_warnings) + " 个警告\n");
   if (!text_out::finish()) return 2;
   return reader.errors() > 0 ? 1 : 0;
 }

@@ -1,7 +1,9 @@
-// The rectangle mark's mode: its keys are the tools' own (v, Esc, j), and it draws the marked
-// corner and the outline on the picture shown, the editor screen or the small picture.
+// The rectangle mark's mode: its keys are the tools' own (v, Esc, j) and the clipboard's (y, x),
+// and it draws the marked corner and the outline on the picture shown, the editor screen or the
+// small picture.
 #include "workbench/mark.h"
 
+#include "workbench/clipboard.h"
 #include "workbench/tools.h"
 
 namespace {
@@ -10,11 +12,21 @@ constexpr int kEsc = 0x1B;
 
 class MarkMode : public Mode {
  public:
-  explicit MarkMode(Tools& tools) : tools_(tools) {}
+  MarkMode(Tools& tools, Clipboard& clipboard) : tools_(tools), clipboard_(clipboard) {}
 
   bool key(ModeHost&, const con::Input& in) override {
     if (in.kind != con::Input::key) return false;
     const int k = in.code;
+    if (k == kCopyKey || k == kCutKey) {
+      clipboard_.take(k == kCutKey);
+      close_me();
+      return true;
+    }
+    if (k == kPasteKey) {
+      // The paste's outline takes the mark's place: the key goes on to start it.
+      close_me();
+      return false;
+    }
     if (k != 'v' && k != 'V' && k != kEsc && k != 'j' && k != 'J') return false;
     tools_.take_key(k);
     if (!tools_.marked()) close_me();
@@ -29,8 +41,11 @@ class MarkMode : public Mode {
 
  private:
   Tools& tools_;
+  Clipboard& clipboard_;
 };
 
 }  // namespace
 
-std::unique_ptr<Mode> mark_mode(Tools& tools) { return std::make_unique<MarkMode>(tools); }
+std::unique_ptr<Mode> mark_mode(Tools& tools, Clipboard& clipboard) {
+  return std::make_unique<MarkMode>(tools, clipboard);
+}

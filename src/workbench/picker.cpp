@@ -19,6 +19,7 @@
 #include "console/encoding.h"
 #include "console/screen.h"
 #include "editor/level.h"
+#include "workbench/playable.h"
 #include "workbench/safekeeping.h"
 #include "workbench/small_view.h"
 #include "storage/level_checks.h"
@@ -41,6 +42,7 @@ struct Entry {
   const LevelData* held = nullptr;
   std::string stored_name;  // the name's bytes as the file holds them
   std::int64_t superseded_by = 0;  // a newer record of the same name, or 0
+  std::string play_mark;  // the level has a playability warning
 };
 
 // Where record `n` stands once record `gone` is taken out: 0 for that record itself.
@@ -162,7 +164,7 @@ class ListMode : public Mode {
     preview_left_ = std::numeric_limits<int>::max();
     if (!c.small) {
       int width = c.width;
-      if (c.width - kCols - 1 >= kListMinWidth) {
+      if (c.width - kCols - 1 >= needed_width()) {
         width = c.width - kCols - 1;
         preview_left_ = c.left + width + 1;
         draw_preview(c.top, preview_left_, std::min(c.height, kRows), false);
@@ -170,7 +172,7 @@ class ListMode : public Mode {
       return draw_list(c.top, c.left - 1, width, c.height, c.width);
     }
     int block = c.cols - 1;  // the list's box, rules included
-    if (block - (kCols + 2) - 2 >= kListMinWidth) {
+    if (block - (kCols + 2) - 2 >= needed_width()) {
       block -= kCols + 2;
       preview_left_ = block;
       draw_preview(0, block, c.rows, true);
@@ -185,8 +187,19 @@ class ListMode : public Mode {
   }
 
  private:
-  // The narrowest list that keeps a record's number, a short name and its counts.
-  static constexpr int kListMinWidth = 2 + 6 + 2 + 8 + kCountsWidth;
+  // The columns the rows shown take with every name and mark whole (names beyond the widest
+  // name column cut as ever): the picture stands beside the list only where it leaves them.
+  int needed_width() const {
+    int name = 8, mark = 0;
+    for (std::size_t i = 0; i < view_.size(); ++i) {
+      const Entry& e = at(static_cast<int>(i));
+      name = std::max(name, std::min(kMaxNameWidth, con::text_width(e.name)));
+      std::string m = superseded_text(e.superseded_by);
+      if (!e.play_mark.empty()) m += (m.empty() ? "" : " ") + e.play_mark;
+      if (!m.empty()) mark = std::max(mark, 2 + con::text_width(m));
+    }
+    return 2 + 6 + 2 + name + kCountsWidth + mark;
+  }
 
   // The marked level's glyphs, read once for each level marked: from memory, or the record
   // fetched from the file. Null for no entry.
@@ -427,7 +440,7 @@ class ListMode : public Mode {
       if (level == nullptr) return;
       ReadLevel r;
       r.level = *level;
-      entries_.push_back({"-", label, summarize(r), 0, level, {}});
+      entries_.push_back({"-", label, summarize(r), 0, level, {}, 0, playable_mark(playable_report(*level))});
     };
     held(keeping_.previous_run_level(), "（上次编辑的关卡）");
     // The levels of sessions that did not end, each with the time of its last change when
@@ -451,7 +464,7 @@ class ListMode : public Mode {
     last_record_ = 0;
     while (reader.next(r)) {
       entries_.push_back({std::to_string(r.number), name_text(r.level.name), summarize(r), r.number, nullptr,
-                          r.level.name});
+                          r.level.name, 0, playable_mark(playable_report(r.level))});
       ++records;
       last_record_ = std::max<std::int64_t>(last_record_, r.number);
     }
@@ -499,7 +512,8 @@ class ListMode : public Mode {
   // for it, else at the end of the name's column, the name cut shorter for it.
   std::string entry_row(const Entry& e, bool marked, int name_width, int width) const {
     std::string row = marked ? "→" : "  ";  // both two columns
-    const std::string mark = superseded_text(e.superseded_by);
+    std::string mark = superseded_text(e.superseded_by);
+    if (!e.play_mark.empty()) mark += (mark.empty() ? "" : " ") + e.play_mark;
     const int mark_width = con::text_width(mark);
     const bool mark_after = 2 + 6 + 2 + name_width + kCountsWidth + 2 + mark_width <= width;
     if (mark.empty() || mark_after) {

@@ -38,15 +38,15 @@ std::string terrain_refusal() {
   return {};
 }
 
-std::string player_refusal(int row, int col, const tank& self, const tank& other, const char* self_name,
-                           const char* other_name) {
+std::string player_refusal(const tank& self, const tank& other, const char* self_name,
+                           const char* other_name, std::int64_t row, std::int64_t col) {
   if (self.live == 1) return std::string(self_name) + " 已放置";
   if (!rules::tank_centre_allowed(row, col)) return "坦克中心须在第 2-38 行、第 1-73 列";
   if (!rules::keeps_spacing(row, col, other)) return std::string("离 ") + other_name + " 太近";
   return {};
 }
 
-std::string enemy_refusal(int row, int col) {
+std::string enemy_refusal(std::int64_t row, std::int64_t col) {
   bool free_slot = false;
   for (const tank& e : enemy) free_slot = free_slot || e.live == 0;
   if (!free_slot) return "敌方坦克已满（10/10）";
@@ -56,9 +56,10 @@ std::string enemy_refusal(int row, int col) {
 
 // A base record takes the cursor's place whatever is there, but the rebuild of the same frame
 // keeps it off the level under a tank or under a base of a higher index.
-std::string base_refusal(int row, int col, int i) {
+std::string base_refusal(int i, std::int64_t row, std::int64_t col) {
   const std::string name = modzi[8 + i];
   if (jidi[i].live == 1) return name + " 已放置";
+  if (!rules::base_position_allowed(row, col)) return name + " 在场地外";
   const std::int32_t unit = map_mid[row][col];
   if (is_tank_code(unit)) return "这里有坦克，" + name + " 放不上";
   const int other = unit - kBaseMarker;
@@ -68,22 +69,26 @@ std::string base_refusal(int row, int col, int i) {
 
 std::string placing_refusal() {
   if (mod >= 0 && mod < kTerrainModules) return terrain_refusal();
-  return placing_rule_refusal(gb_x, gb_y, mod);
+  return unit_refusal(mod, gb_x, gb_y);
 }
 
 bool centred_here(const tank& t) { return t.live == 1 && t.x == gb_x && t.y == gb_y; }
 
 }  // namespace
 
-std::string placing_rule_refusal(int row, int col, int module) {
+std::string unit_refusal(int module, std::int64_t row, std::int64_t col) {
   switch (module) {
-    case 0: case 1: case 2: case 3: case 4: return terrain_rule(row, col);
-    case 5: return player_refusal(row, col, play1, play2, "1p", "2p");
-    case 6: return player_refusal(row, col, play2, play1, "2p", "1p");
+    case 5: return player_refusal(play1, play2, "1p", "2p", row, col);
+    case 6: return player_refusal(play2, play1, "2p", "1p", row, col);
     case 7: return enemy_refusal(row, col);
-    case 8: case 9: case 10: return base_refusal(row, col, module - 8);
+    case 8: case 9: case 10: return base_refusal(module - 8, row, col);
     default: return {};
   }
+}
+
+std::string placing_rule_refusal(int row, int col, int module) {
+  if (module >= 0 && module < kTerrainModules) return terrain_rule(row, col);
+  return unit_refusal(module, row, col);
 }
 
 std::string erase_summary() {

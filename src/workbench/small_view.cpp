@@ -52,13 +52,13 @@ const std::string kLegend[] = {
 };
 const char* const kKeys[] = {"wasd 光标  j 放置  k 删除", "←/→ 模块  p 完成  ? 帮助", "t 试玩  m 对称",
                              "0-9 模块  Home/End PgUp/PgDn"};
+// The clipboard's keys: the whole line beside the field, the paste key alone in the header.
+const char* const kCopyKeys = "v 选框 y 复制 x 剪切 g 粘贴";
+const char* const kPasteKeyHint = "g 粘贴";
 
-// The module, the cursor's place and the symmetry while one is on.
-std::string module_line(const ToolState& tools) {
-  std::string line = "当前模块：" + std::string(modzi[mod]) + "  行 " + std::to_string(gb_x) + " 列 " +
-                     std::to_string(gb_y);
-  if (tools.symmetry != SymmetryKind::off) line += std::string("  ") + symmetry_name(tools.symmetry);
-  return line;
+std::string module_line() {
+  return "当前模块：" + std::string(modzi[mod]) + "  行 " + std::to_string(gb_x) + " 列 " +
+         std::to_string(gb_y);
 }
 
 }  // namespace
@@ -108,15 +108,21 @@ void SmallView::draw(Canvas& canvas, int reserve_below) {
   const int width = std::max(1, cols - 1);  // the last column is left alone, as a terminal may wrap there
   std::vector<std::string> lines;
   const bool beside = cols >= kFieldWidth + 2 + kPanelWidth;
-  const std::string module = module_line(status_.tools());
+  const std::string module = module_line();
+  // The symmetry while one is on: after the keys beside the field, after the legend above it.
+  const SymmetryKind symmetry = status_.tools().symmetry;
+  const std::string symmetry_text = symmetry == SymmetryKind::off ? "" : std::string("  ") + symmetry_name(symmetry);
   std::vector<std::string> panel = {"--制图工具--", module};
   panel.insert(panel.end(), std::begin(kLegend), std::end(kLegend));
   panel.insert(panel.end(), std::begin(kKeys), std::end(kKeys));
+  panel.push_back(kCopyKeys);
+  if (symmetry != SymmetryKind::off) panel.push_back(symmetry_name(symmetry));
   if (!beside) {
     // Three lines of at most 79 columns, so the field keeps as many rows as it can.
     lines.push_back("--制图工具--  " + module + "  " + kKeys[1]);
-    lines.push_back(kLegend[0] + "  " + kLegend[1] + "  " + kLegend[3]);
+    lines.push_back(kLegend[0] + "  " + kLegend[1] + "  " + kLegend[3] + symmetry_text);
     lines.push_back(kLegend[2] + "  " + kKeys[0] + "  " + kKeys[2]);
+    lines.back() += std::string("  ") + kPasteKeyHint;
   }
   const int header = static_cast<int>(lines.size());
   // The field rows shown are those that fit between the header, the two borders, the status

@@ -44,6 +44,12 @@ void StatusLine::add_counts(Text& t) const {
     t.add(",");
     t.add_number(tools_.mark_col, 0);
   }
+  if (tools_.pasting) {
+    t.add(" 粘贴 ");
+    t.add_number(tools_.paste_rows, 0);
+    t.add("x");
+    t.add_number(tools_.paste_cols, 0);
+  }
 }
 
 // The line for a window of `width` columns: the cursor's row and column, the message of the

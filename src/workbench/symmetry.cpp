@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kPlayer1Module = 5, kPlayer2Module = 6, kEnemyModule = 7;
 constexpr int kBase1Module = 8, kBase2Module = 9, kEnemyBaseModule = 10;
+// Erasures at more images than this (a cut's) are counted, not named.
+constexpr int kErasedNamed = 3;
 
 // The cursor and the module as they were, put back when the edit at an image is done.
 class AtImage {
@@ -123,6 +125,7 @@ void Symmetry::begin() {
   left_out_ = 0;
   first_reason_.clear();
   erased_.clear();
+  erased_count_ = 0;
 }
 
 void Symmetry::mirror(int row, int col, const CellEdit& edit) {
@@ -135,7 +138,7 @@ void Symmetry::mirror(int row, int col, const CellEdit& edit) {
       if (itself) continue;
       AtImage at(image.row, image.col, mod);
       const std::string what = erase_summary();
-      if (!what.empty()) erased_ += (erased_.empty() ? "" : "、") + what;
+      if (!what.empty() && ++erased_count_ <= kErasedNamed) erased_ += (erased_.empty() ? "" : "、") + what;
       qingchu();
       continue;
     }
@@ -214,7 +217,8 @@ std::string Symmetry::note() const {
   }
   if (!erased_.empty()) {
     if (!text.empty()) text += "；";
-    text += "对称处已删除" + erased_;
+    text += erased_count_ <= kErasedNamed ? "对称处已删除" + erased_
+                                          : "对称处已删除 " + std::to_string(erased_count_) + " 格上的东西";
   }
   return text;
 }

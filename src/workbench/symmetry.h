@@ -91,4 +91,5 @@ class Symmetry {
   int left_out_ = 0;
   std::string first_reason_;  // why the first one was left out
   std::string erased_;        // what the images' erasures took, "1p、砖"
+  int erased_count_ = 0;      // at how many cells
 };

@@ -1,5 +1,6 @@
 // What the painting tools hold from one key to the next: the brush, the rectangle's marked
-// corner and the symmetry. The tools change it; the status line shows it.
+// corner, the size of a copy about to be pasted and the symmetry. The tools change it; the
+// status line shows it.
 #pragma once
 
 #include <cstdint>
@@ -14,4 +15,7 @@ struct ToolState {
   int mark_row = 0;
   int mark_col = 0;
   SymmetryKind symmetry = SymmetryKind::off;
+  bool pasting = false;
+  int paste_rows = 0;
+  int paste_cols = 0;
 };

@@ -152,13 +152,13 @@ bool Tools::take_key(int key) {
       if (state_.marked) {
         state_.marked = false;
         say("已取消选框");
-      } else if (code < 0) {
-        say(std::string("矩形") + kTerrainOnly);
       } else {
+        // Whatever the module: the rectangle copies and cuts; only a terrain module fills it.
         state_.marked = true;
         state_.mark_row = gb_x;
         state_.mark_col = gb_y;
-        say("已标记一角：移到对角按 j 填满，v 或 Esc 取消");
+        say(code < 0 ? "已标记一角：移到对角按 y 复制，x 剪切，v 或 Esc 取消"
+                     : "已标记一角：移到对角按 j 填满，y 复制，x 剪切，v 或 Esc 取消");
       }
       return true;
     case kEsc:

@@ -1,6 +1,6 @@
 // Painting tools for the terrain modules (0 to 4): a brush that lays the current terrain along
-// the cursor's path, a rectangle from a marked corner to the cursor, and a fill of the connected
-// area under the cursor. Every tool follows the placing rule of terrain (a cell under a unit
+// the cursor's path, a rectangle from a marked corner to the cursor (marked with any module, for
+// the clipboard's copy and cut too), and a fill of the connected area under the cursor. Every tool follows the placing rule of terrain (a cell under a unit
 // keeps its terrain) and does its whole change within the one key that asks for it.
 #pragma once
 

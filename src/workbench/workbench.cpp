@@ -84,6 +84,7 @@ void Workbench::run_start() {
   gengxin_bianji();
   history_.run_start();
   list_changes_ = ListChanges{};
+  play_notice_.reset();
   safekeeping_.run_start();
   watch_.start();
   input_seen_ = false;
@@ -92,6 +93,7 @@ void Workbench::run_start() {
   set_origin(first_run_ ? options_.origin : std::nullopt);
   first_run_ = false;
   tools_.start();
+  clipboard_.start();
   symmetry_.start();
   mouse_.run_start();
   colours_.run_start();
@@ -249,11 +251,16 @@ bool Workbench::editing_key(const con::Input& in) {
       return true;
     }
     if (key == 't' || key == 'T') {
+      if (play_notice_.holds_back(*this)) return true;
       if (std::unique_ptr<Mode> play = play_mode(*this, colours_)) open(std::move(play));
       return true;
     }
+    if (std::unique_ptr<Mode> preview; clipboard_.take_key(key, preview)) {
+      if (preview) open(std::move(preview));
+      return true;
+    }
     if (tools_.take_key(key)) {
-      if (tools_.marked()) open(mark_mode(tools_));
+      if (tools_.marked()) open(mark_mode(tools_, clipboard_));
       return true;
     }
   }

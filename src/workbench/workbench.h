@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "console/console.h"
+#include "workbench/clipboard.h"
 #include "workbench/colours.h"
 #include "workbench/frame_change.h"
 #include "workbench/history.h"
 #include "workbench/mode.h"
 #include "workbench/mouse.h"
 #include "workbench/picker.h"
+#include "workbench/playable.h"
 #include "workbench/safekeeping.h"
 #include "workbench/save_choices.h"
 #include "workbench/small_view.h"
@@ -73,6 +75,7 @@ class Workbench final : public ModeHost {
   Tools& tools() { return tools_; }
   // The symmetry: its mirror() makes an edit at the mirror images of a cell.
   Symmetry& symmetry() { return symmetry_; }
+  Clipboard& clipboard() { return clipboard_; }
   Colours& colours() { return colours_; }
   SmallView& small_view() { return small_view_; }
   Safekeeping& safekeeping() { return safekeeping_; }
@@ -110,12 +113,14 @@ class Workbench final : public ModeHost {
   StatusLine status_{tool_state_};
   Symmetry symmetry_{tool_state_};
   Tools tools_{tool_state_, history_, status_, symmetry_};
+  Clipboard clipboard_{tool_state_, status_, symmetry_};
   Mouse mouse_;
   Colours colours_{options_.colours};
   SmallView small_view_{status_, colours_};
   Safekeeping safekeeping_{options_.level_file};
   SaveChoices save_choices_{options_.level_file};
   ListChanges list_changes_;  // what the level list changed in this run, for its u
+  PlayNotice play_notice_;    // t's notice of a level with a playability warning
   LevelWatch watch_;         // the level as the last frame left it
   bool input_seen_ = false;  // the frame read an input: its end compares
   std::optional<LevelOrigin> origin_;

@@ -159,7 +159,8 @@ run mv bom.txt 3 1
 expect_status 0 "$last"
 expect_file bom.txt BOM D A K
 run check bom.txt
-[ "$out" = "bom.txt：3 个关卡（3 个可读），0 个错误，1 个警告" ] || fail "after $last: $out"
+# The mark's warning, and one for each of the two levels without a player tank.
+[ "$out" = "bom.txt：3 个关卡（3 个可读），0 个错误，3 个警告" ] || fail "after $last: $out"
 
 # A record between two damaged ones stays where it is: taken away, they would run together
 # and nothing could be put back between them.
@@ -213,7 +214,9 @@ wait "$appender"
 [ "$rewrites" -ge 5 ] || fail "only $rewrites rewrites ran beside the appends"
 run check race.txt
 expect_status 0 "check race.txt"
-[ "$out" = "race.txt：53 个关卡（53 个可读），0 个错误，0 个警告" ] || fail "after the race: $out"
+# Copies of the levels without a player tank warn so; how many the appends copied depends on
+# the race.
+[[ $out == "race.txt：53 个关卡（53 个可读），0 个错误，"*" 个警告" ]] || fail "after the race: $out"
 for i in $(seq 50); do
   "$bin" show --color=never race.txt "n$i" >/dev/null 2>&1 || fail "append n$i lost"
 done

@@ -38,7 +38,8 @@ open("warn.txt", "wb").write(rec(b"w", bases=["1 1 7", "0 0 0", "0 0 0"]) + b"\r
 EOF
 
 # list: one line per record, columns right-aligned (numbers) and left-aligned (names) by display
-# width, a Chinese character taking two columns; the superseded record marked; no escapes.
+# width, a Chinese character taking two columns; the superseded record marked, and the records
+# with a playability warning (no player tank here); no escapes.
 run list
 expect_status 0 list
 printf '%s\n' "$out" | python3 -c '
@@ -47,9 +48,9 @@ def width(s): return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for
 lines = [l for l in sys.stdin.read().split("\n") if l]
 want = [["编号", "名称", "玩家", "敌人", "基地", "钢", "砖", "河", "林"],
         ["1", "关卡一", "2", "1", "2", "75", "1", "1", "1", "已被", "3", "号取代"],
-        ["2", "lv", "0", "0", "0", "0", "0", "0", "0"],
-        ["3", "关卡一", "0", "0", "0", "0", "3000", "0", "0"],
-        ["4", "x\\xFF", "0", "0", "0", "0", "0", "0", "0"]]
+        ["2", "lv", "0", "0", "0", "0", "0", "0", "0", "有警告"],
+        ["3", "关卡一", "0", "0", "0", "0", "3000", "0", "0", "有警告"],
+        ["4", "x\\xFF", "0", "0", "0", "0", "0", "0", "0", "有警告"]]
 assert [l.split() for l in lines] == want, lines
 # Where each column ends (numbers) or starts (the name), in display columns.
 def edges(line):
@@ -67,16 +68,22 @@ for i in range(9):
 ' || fail "list columns: $out"
 case "$out" in *$'\e'*) fail "escape bytes in list output" ;; esac
 
-# check: nothing to say about a good file.
+# check: nothing to say about the file's format; whether each level can be played, at its name
+# line: a warning for each level without a player tank, a note for 2p's base in the corner,
+# where no shell reaches. Warnings are counted, notes are not, and neither is an error.
 run check
 expect_status 0 check
-[ "$out" = "map.txt：4 个关卡（4 个可读），0 个错误，0 个警告" ] || fail "check summary: $out"
-[ -z "$err" ] || fail "check of a good file said: $err"
+[ "$out" = "map.txt：4 个关卡（4 个可读），0 个错误，3 个警告" ] || fail "check summary: $out"
+[ "$err" = "map.txt:2:1: 注意：2p基地 (39,74) 没有敌人能打到：这一关不会因它被毁而失败
+map.txt:19:1: 警告：没有玩家坦克，无法游戏
+map.txt:36:1: 警告：没有玩家坦克，无法游戏
+map.txt:53:1: 警告：没有玩家坦克，无法游戏" ] || fail "check of a good file said: $err"
 
 # A file cut in the middle of its second record: the first still counts; the error at the end.
 run check cut.txt
 expect_status 1 "check cut.txt"
-[ "$err" = "cut.txt:35:766: 错误：关卡记录不完整：文件在这里结束" ] || fail "check cut.txt: $err"
+[ "$err" = "cut.txt:2:1: 注意：2p基地 (39,74) 没有敌人能打到：这一关不会因它被毁而失败
+cut.txt:35:766: 错误：关卡记录不完整：文件在这里结束" ] || fail "check cut.txt: $err"
 [ "$out" = "cut.txt：2 个关卡（1 个可读），1 个错误，0 个警告" ] || fail "check cut.txt summary: $out"
 run list cut.txt
 expect_status 1 "list cut.txt"
@@ -87,7 +94,9 @@ expect_status 1 "list cut.txt"
 # A line with too few values in the first record: only that record is lost.
 run check bad.txt
 expect_status 1 "check bad.txt"
-[ "$err" = "bad.txt:3:14: 错误：这一行有 7 个数，应为 8 个" ] || fail "check bad.txt: $err"
+[ "$err" = "bad.txt:3:14: 错误：这一行有 7 个数，应为 8 个
+bad.txt:19:1: 警告：没有玩家坦克，无法游戏
+bad.txt:36:1: 警告：没有玩家坦克，无法游戏" ] || fail "check bad.txt: $err"
 run show bad.txt 2 --color=never
 expect_status 0 "show bad.txt 2"
 run show bad.txt 1
@@ -97,7 +106,7 @@ expect_status 2 "show bad.txt 1"
 # Warnings alone: status 0.
 run check warn.txt
 expect_status 0 "check warn.txt"
-[ "$err" = $'warn.txt:15:5: 警告：live 为 7，应为 0 或 1\nwarn.txt:18:6001: 警告：最后一个地形行之后多了换行' ] ||
+[ "$err" = $'warn.txt:15:5: 警告：live 为 7，应为 0 或 1\nwarn.txt:2:1: 警告：没有玩家坦克，无法游戏\nwarn.txt:18:6001: 警告：最后一个地形行之后多了换行' ] ||
   fail "check warn.txt: $err"
 
 # Files that cannot be read at all.

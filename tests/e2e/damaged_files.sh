@@ -42,7 +42,8 @@ run show lost.txt 3 --color=never
 expect_status 0 "show lost.txt 3"
 [ "$(printf '%s\n' "$out" | sed -n 2p | cut -c1-8)" = "|    ■" ] || fail "show lost.txt 3 is not record 3: $out"
 run check lost.txt
-[ "$out" = "lost.txt：4 个关卡（3 个可读），1 个错误，0 个警告" ] || fail "check lost.txt: $out"
+# The readable records have no player tank: a warning each, which the count takes in.
+[ "$out" = "lost.txt：4 个关卡（3 个可读），1 个错误，3 个警告" ] || fail "check lost.txt: $out"
 
 # Two damaged records in a row: both listed, each error told once.
 run list chain.txt
@@ -53,7 +54,10 @@ chain_errors="chain.txt:31:6: 错误：这一行有 3 个数，应为 8 个
 chain.txt:36:5: 错误：这里应为一个十进制整数"
 [ "$err" = "$chain_errors" ] || fail "list chain.txt errors: $err"
 run check chain.txt
-[ "$out" = "chain.txt：4 个关卡（2 个可读），2 个错误，0 个警告" ] && [ "$err" = "$chain_errors" ] ||
+[ "$out" = "chain.txt：4 个关卡（2 个可读），2 个错误，2 个警告" ] &&
+  [ "$err" = "chain.txt:2:1: 警告：没有玩家坦克，无法游戏
+$chain_errors
+chain.txt:52:1: 警告：没有玩家坦克，无法游戏" ] ||
   fail "check chain.txt: $out $err"
 
 # Live units that placing never allows: refused, and nothing hangs or crashes.

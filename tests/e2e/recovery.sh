@@ -154,8 +154,12 @@ e2e_keys Right
 e2e_wait_for "当前模块：钢"
 e2e_keys j d
 e2e_wait_for "|■ ＋"
-kill_and_wait "$(e2e_pid)"
 records() { ls "$state"/*.txt 2>/dev/null | wc -l; }
+# The copy is written on a thread of its own: a kill is only a crash after a change once the
+# copy holds that change.
+kept_change() { [ "$(records)" = 1 ] && [ "$(tail -n 1 "$state"/*.txt | cut -c1-4)" = " 1 0" ]; }
+e2e_until "the recovery file to hold the steel" kept_change
+kill_and_wait "$(e2e_pid)"
 [ "$(records)" = 1 ] || e2e_fail "the killed editor left $(records) recovery files"
 for choice in 0 x; do
   set +e
