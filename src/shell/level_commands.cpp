@@ -213,7 +213,7 @@ int run_list(const std::string& path) {
       const LevelSummary s = summarize(r);
       std::vector<std::string> c = {std::to_string(r.number), name_text(r.level.name)};
       for (int v : {s.players, s.enemies, s.bases, s.steel, s.brick, s.river, s.forest}) c.push_back(std::to_string(v));
-      c.push_back(playable_mark(playable_report(r.level)));
+      c.emplace_back();
       row(c, &r);
     }
     if (reader.read_failed()) return in.fail();

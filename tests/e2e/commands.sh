@@ -38,8 +38,8 @@ open("warn.txt", "wb").write(rec(b"w", bases=["1 1 7", "0 0 0", "0 0 0"]) + b"\r
 EOF
 
 # list: one line per record, columns right-aligned (numbers) and left-aligned (names) by display
-# width, a Chinese character taking two columns; the superseded record marked, and the records
-# with a playability warning (no player tank here); no escapes.
+# width, a Chinese character taking two columns; the superseded record marked; no escapes (the
+# playability search is check's and the editor's list's, so list reads at the speed of the file).
 run list
 expect_status 0 list
 printf '%s\n' "$out" | python3 -c '
@@ -48,9 +48,9 @@ def width(s): return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for
 lines = [l for l in sys.stdin.read().split("\n") if l]
 want = [["编号", "名称", "玩家", "敌人", "基地", "钢", "砖", "河", "林"],
         ["1", "关卡一", "2", "1", "2", "75", "1", "1", "1", "已被", "3", "号取代"],
-        ["2", "lv", "0", "0", "0", "0", "0", "0", "0", "有警告"],
-        ["3", "关卡一", "0", "0", "0", "0", "3000", "0", "0", "有警告"],
-        ["4", "x\\xFF", "0", "0", "0", "0", "0", "0", "0", "有警告"]]
+        ["2", "lv", "0", "0", "0", "0", "0", "0", "0"],
+        ["3", "关卡一", "0", "0", "0", "0", "3000", "0", "0"],
+        ["4", "x\\xFF", "0", "0", "0", "0", "0", "0", "0"]]
 assert [l.split() for l in lines] == want, lines
 # Where each column ends (numbers) or starts (the name), in display columns.
 def edges(line):

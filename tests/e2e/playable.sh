@@ -31,7 +31,7 @@ expect "$status" 0 "check's status with warnings alone"
 expect "$err" "map.txt:2:1: 警告：1p (30,37) 到不了任何能打到敌人或敌基地的位置" "check"
 expect "$out" "map.txt：2 个关卡（2 个可读），0 个错误，1 个警告" "check's summary"
 e2e_run list
-expect "$(printf '%s\n' "$out" | awk 'NR > 1 {print $2, $NF}' | tr '\n' ' ')" "steel 有警告 brick 0 " "list's marks"
+printf '%s' "$out" | grep -qF "有警告" && e2e_fail "list ran the playability search: $out"
 
 E2E_ARGS="edit map.txt 1" e2e_start "$bin" 200 60
 e2e_wait_for "?=帮助"
