@@ -170,7 +170,9 @@ std::string busy_run_keys(unsigned seed) {
     keys += right;
     keys += std::string(5, 's') + std::string(static_cast<std::size_t>(6 * m), 'd') + "j";
   }
-  static const char* const classic_keys[] = {"w", "a", "s", "d", "W", "A", "S", "D", "\xE0H", "\xE0P",
+  // Keys that do the same with the additions as without them (the up and down arrows move the
+  // cursor with them, so their capital letters stand in).
+  static const char* const classic_keys[] = {"w", "a", "s", "d", "W", "A", "S", "D", "H", "P",
                                              "\xE0K", "\xE0M", "K", "M", "j", "J", "k"};
   std::mt19937 rng(seed);
   for (int i = 0; i < 800; ++i) keys += classic_keys[rng() % std::size(classic_keys)];

@@ -94,3 +94,27 @@ TEST(GetchKeys, AnArrowWaitsForItsCodeByte) {
 }
 
 }  // namespace
+
+// Home, End and the page keys alone, from the grey keys (0xE0) or the keypad (0x00), by name;
+// with Ctrl (their own codes) and every other pair, no name.
+TEST(GetchKeys, HomeEndAndThePageKeysByName) {
+  const struct {
+    int prefix, code;
+    con::NamedKey named;
+  } cases[] = {{0xE0, 0x47, con::NamedKey::home},      {0x00, 0x47, con::NamedKey::home},
+               {0xE0, 0x4F, con::NamedKey::end},       {0xE0, 0x49, con::NamedKey::page_up},
+               {0x00, 0x51, con::NamedKey::page_down}, {0xE0, 0x77, con::NamedKey::none},
+               {0xE0, 0x53, con::NamedKey::none},      {0x00, 0x3B, con::NamedKey::none},
+               {0x41, 0x47, con::NamedKey::none}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(con::getch_named(c.prefix, c.code), c.named) << c.prefix << " " << c.code;
+    if (c.prefix != 0x00 && c.prefix != 0xE0) continue;
+    con::GetchKeys keys;
+    keys.feed(c.prefix);
+    keys.feed(c.code);
+    std::vector<con::NamedKey> dropped;
+    keys.take_dropped(dropped);
+    EXPECT_EQ(dropped, std::vector<con::NamedKey>{c.named});
+    EXPECT_FALSE(keys.ready());
+  }
+}

@@ -289,6 +289,43 @@ TEST(KeyDecoder, CountsTheKeysItDrops) {
   }
 }
 
+// Home, End and the page keys are told apart in every form terminals send them, modifiers or
+// not; they still give no key bytes, and every other dropped key is named none.
+TEST(KeyDecoder, NamesHomeEndAndThePageKeys) {
+  using con::NamedKey;
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<NamedKey> named;
+  } cases[] = {
+      {"Home", "\x1b[H", {NamedKey::home}},
+      {"End", "\x1b[F", {NamedKey::end}},
+      {"Home, application mode", "\x1bOH", {NamedKey::home}},
+      {"End, application mode", "\x1bOF", {NamedKey::end}},
+      {"Home, the Linux console", "\x1b[1~", {NamedKey::home}},
+      {"End, the Linux console", "\x1b[4~", {NamedKey::end}},
+      {"Home and End, rxvt", "\x1b[7~\x1b[8~", {NamedKey::home, NamedKey::end}},
+      {"Page Up and Page Down", "\x1b[5~\x1b[6~", {NamedKey::page_up, NamedKey::page_down}},
+      {"Ctrl-Home, Shift-Page Down", "\x1b[1;5H\x1b[6;2~", {NamedKey::home, NamedKey::page_down}},
+      {"Delete and Insert", "\x1b[3~\x1b[2~", {NamedKey::none, NamedKey::none}},
+      {"F1 is no Home", "\x1bOP", {NamedKey::none}},
+      {"a position is no key", "\x1b[10;20H", {NamedKey::none}},
+      {"the up arrow is no page key", "\x1b[A", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    con::KeyDecoder d;
+    std::string keys;
+    d.feed(c.bytes, keys);
+    std::vector<NamedKey> named;
+    d.take_dropped_keys(named);
+    EXPECT_EQ(named, c.named);
+    EXPECT_EQ(keys.find('~'), std::string::npos);
+    if (c.named.size() > 0) EXPECT_EQ(keys, "") << "a dropped key gave key bytes";
+    EXPECT_EQ(d.take_dropped_keys(), 0);
+  }
+}
+
 namespace {
 
 // A key event as text, to compare tables by: "p", "r" or "x" (press, repeat, release), then

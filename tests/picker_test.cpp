@@ -16,6 +16,8 @@
 #include "editor/editor_run.h"
 #include "level_record.h"
 #include "scratch_dir.h"
+#include "storage/level_data.h"
+#include "workbench/small_view.h"
 
 namespace {
 
@@ -228,6 +230,136 @@ TEST_F(Picker, TheBoxAndTheMarksAtEverySize) {
       EXPECT_EQ(below, edge) << size;
     }
   }
+}
+
+// The list as the user sees it after keys typed in it, with `answers` for the lines typed at its
+// foot, in a window of this size.
+struct ListSeen {
+  explicit ListSeen(int cols = 176, int rows = 44)
+      : additions(WorkbenchOptions{"map.txt", true, ColourMode::never, {}}) {
+    console.cols = cols;
+    console.rows = rows;
+    editor_hooks.run_start(*editor_hooks.bench);
+  }
+  void keys(const std::string& typed, const std::vector<std::string>& answers = {}) {
+    for (const std::string& a : answers) console.answer(a);
+    press(console, typed);
+  }
+  bool shows(const std::string& text) const {
+    for (int r = 0; r < console.rows; ++r)
+      if (con::screen().line(r).find(text) != std::string::npos) return true;
+    return false;
+  }
+  char32_t at(int row, int col) const { return con::screen().at(row, col).ch; }
+  AdditionsInstalled additions;
+  con::ScriptedConsole console;
+};
+
+TEST_F(Picker, TheFilterKeepsTheNamesThatHoldWhatWasTyped) {
+  const struct {
+    const char* typed;
+    std::vector<const char*> shown, hidden;
+  } cases[] = {
+      {"r", {"     1  r1", "     4  r4"}, {"     5  beta"}},
+      {"3", {"     3  r3"}, {"     1  r1", "     5  beta"}},
+      {"BeT", {"     5  beta"}, {"     1  r1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ListSeen list;
+    list.keys("o/", {c.typed});
+    for (const char* s : c.shown) EXPECT_TRUE(list.shows(s)) << s;
+    for (const char* s : c.hidden) EXPECT_FALSE(list.shows(s)) << s;
+    EXPECT_TRUE(list.shows(std::string("筛选「") + c.typed + "」：" + std::to_string(c.shown.size() == 2 ? 4 : 1) + " 个"));
+  }
+}
+
+// The marked row of a filtered list is the one that opens; no match opens nothing; Esc takes
+// the filter off before it closes the list.
+TEST_F(Picker, TheFilteredRowOpensAndEscClearsTheFilterFirst) {
+  {
+    ListSeen list;
+    list.keys("o/", {"r"});
+    list.keys("ss\r");
+    EXPECT_FALSE(list.additions.bench.any_mode_open());
+    EXPECT_EQ(map_down[0][12], kSteel) << "r3, the third row shown, opened";
+  }
+  {
+    ListSeen list;
+    list.keys("o/", {"4"});
+    list.keys("j");
+    EXPECT_EQ(map_down[0][13], kSteel) << "r4, the only row shown, opened";
+  }
+  ListSeen list;
+  list.keys("o/", {"zz"});
+  EXPECT_TRUE(list.shows("（没有名字含「zz」的关卡）"));
+  EXPECT_TRUE(list.shows("筛选「zz」：0 个（Esc 清除）"));
+  list.keys("j\rds");
+  EXPECT_TRUE(list.additions.bench.any_mode_open());
+  for (int c = 0; c < kCols; ++c) EXPECT_EQ(map_down[0][c], kEmpty);
+  list.keys("\x1b");
+  EXPECT_TRUE(list.additions.bench.any_mode_open());
+  EXPECT_TRUE(list.shows("已清除筛选"));
+  EXPECT_TRUE(list.shows("     5  beta"));
+  // Typed again, it starts with the filter in use, typed in advance.
+  list.keys("/", {"r"});
+  EXPECT_FALSE(list.shows("     5  beta"));
+  list.keys("/", {"2"});
+  EXPECT_TRUE(list.shows("筛选「r2」：1 个"));
+  list.keys("\x1b\x1b");
+  EXPECT_FALSE(list.additions.bench.any_mode_open());
+}
+
+// The marked record's small picture beside the list: on the field's rows at the full size, with
+// the small picture's border in a wide smaller window, none where the list needs the room.
+TEST_F(Picker, TheMarkedLevelShowsBesideTheList) {
+  const struct {
+    int cols, rows;
+    int row0_line, col0;  // where field cell (0, 0) of the picture is, or -1 for none
+  } sizes[] = {{176, 44, 2, 76}, {160, 44, 1, 83}, {120, 40, -1, -1}, {80, 24, -1, -1}};
+  for (const auto& z : sizes) {
+    SCOPED_TRACE(std::to_string(z.cols) + " x " + std::to_string(z.rows));
+    ListSeen list(z.cols, z.rows);
+    list.keys("o");
+    if (z.col0 < 0) {
+      EXPECT_FALSE(list.shows("#")) << "no picture";
+      continue;
+    }
+    // r1 has steel at (0, 10), r2 at (0, 11); the steel of the level being edited is none.
+    EXPECT_EQ(list.at(z.row0_line, z.col0 + 10), U'#');
+    EXPECT_EQ(list.at(z.row0_line, z.col0 + 11), U' ');
+    list.keys("s");
+    EXPECT_EQ(list.at(z.row0_line, z.col0 + 10), U' ');
+    EXPECT_EQ(list.at(z.row0_line, z.col0 + 11), U'#');
+    // The list keeps its rows and counts beside it.
+    EXPECT_TRUE(list.shows("     2  r2"));
+    EXPECT_TRUE(list.shows("map.txt：5 个关卡"));
+    // Filtered, the picture is the marked row's.
+    list.keys("/", {"4"});
+    EXPECT_EQ(list.at(z.row0_line, z.col0 + 13), U'#');
+    EXPECT_EQ(list.at(z.row0_line, z.col0 + 11), U' ');
+  }
+}
+
+// The glyphs of a level held as a value are the small picture's: the units over the terrain in
+// the rebuild's order.
+TEST(SmallGlyphs, ALevelHeldAsAValue) {
+  LevelData level;
+  level.map_down[0][0] = kSteel;
+  level.map_down[0][1] = kRiver;
+  level.map_down[5][5] = kBrick;  // under 1p's body
+  level.play1 = tank{5, 5, 1, 5, 0, 0, 0, 0};
+  level.jidi[2] = base{39, 74, 1};
+  level.enemy[0] = tank{20, 20, 1, 3, 3, 0, 0, 0};
+  char glyphs[kRows][kCols];
+  small_glyphs_of(level, glyphs);
+  EXPECT_EQ(glyphs[0][0], '#');
+  EXPECT_EQ(glyphs[0][1], '~');
+  EXPECT_EQ(glyphs[5][5], '1');
+  EXPECT_EQ(glyphs[3][5], '1');  // the barrel
+  EXPECT_EQ(glyphs[39][74], 'C');
+  EXPECT_EQ(glyphs[20][22], 'E');
+  EXPECT_EQ(glyphs[10][10], ' ');
 }
 
 }  // namespace

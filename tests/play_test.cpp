@@ -73,6 +73,9 @@ TEST_F(Play, TThenEscGivesBackTheEditorAsItWas) {
   press(console, "ddj");
   mod = 3;
   press(console, "sj");
+  // One frame more puts the status line of the last key on the screen, which names the river
+  // now under the cursor.
+  editor_frame();
   const Seen before = Seen::now();
   const std::size_t undo_before = bench().history().undo_count();
   const std::uint64_t offered_before = recovery_writer().levels_offered();

@@ -90,8 +90,9 @@ const std::vector<Refusal>& refusals() {
       {"left at the left edge", [] { at(5, 0, 0); }, "", "a", "光标已在最左一列"},
       {"right at the right edge", [] { at(5, 74, 0); }, "", "D", "光标已在最右一列"},
       {"capital P", [] { at(5, 5, 0); }, "", "P", "完成请按小写 p"},
-      {"the up arrow", [] { at(5, 5, 0); }, "", "\xE0H", "上下方向键不移动光标，请用 w 和 s"},
-      {"the down arrow", [] { at(5, 5, 0); }, "", "\xE0P", "上下方向键不移动光标，请用 w 和 s"},
+      {"the up arrow at the top edge", [] { at(0, 5, 0); }, "", "\xE0H", "光标已在最上一行"},
+      {"the down arrow at the bottom edge", [] { at(39, 5, 0); }, "", "\xE0P", "光标已在最下一行"},
+      {"capital H", [] { at(5, 5, 0); }, "", "H", "按键 H 没有作用"},
       {"a letter that is no key", [] { at(5, 5, 0); }, "", "z", "按键 z 没有作用"},
       {"Enter", [] { at(5, 5, 0); }, "", "\r", "此键没有作用"},
       {"Esc with nothing marked", [] { at(5, 5, 0); }, "", "\x1B", "此键没有作用"},
@@ -199,21 +200,22 @@ TEST(StatusLine, ALongMessageIsCutAndTheLineKeepsItsWidth) {
   std::string text;
   for (int i = 0; i < 30; ++i) text += "撤销abc";  // 210 columns
   bench().status().say(text);
-  // After the position ("0,0" in five columns and two blanks) and before "  ?=帮助" (eight), the
-  // message has width - 15 columns: whole "撤销abc" (7 columns) and then as much as fits, never
-  // half a glyph; the counts give way to it.
+  // After the position ("0,0" in five columns and two blanks) and what is under the cursor
+  // ("空地" and two blanks), and before "  ?=帮助" (eight), the message has width - 21 columns:
+  // whole "撤销abc" (7 columns) and then as much as fits, never half a glyph; the counts give
+  // way to it.
   const struct {
     int width;
     int units;
     const char* rest;
-  } cases[] = {{kStatusWidth, 21, "撤"}, {120, 15, ""}, {80, 9, "撤"}, {79, 9, ""}};
+  } cases[] = {{kStatusWidth, 20, "撤"}, {120, 14, ""}, {80, 8, "撤"}, {79, 8, "撤"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
     const std::string line = bench().status().text(c.width);
     EXPECT_EQ(con::text_width(line), c.width);
     EXPECT_TRUE(line.ends_with("  ?=帮助"));
     const std::string cut = text.substr(0, static_cast<std::size_t>(c.units) * 9) + c.rest;
-    EXPECT_TRUE(line.starts_with("0,0    " + cut)) << line;
+    EXPECT_TRUE(line.starts_with("0,0    空地  " + cut)) << line;
     EXPECT_EQ(con::text_width(cut), 7 * c.units + (*c.rest != 0 ? 2 : 0)) << line;
   }
 }
@@ -325,7 +327,7 @@ TEST(StatusLineRun, ShowsTheCursorThePlacedUnitsAndWhyAKeyDidNothing) {
     return s.find(part) != std::string::npos;
   };
   EXPECT_EQ(status_before_turn(0),
-            "0,0  " + std::string(122, ' ') + "-- --  敌 0/10  基地 -- -- --  ?=帮助");
+            "0,0    空地" + std::string(116, ' ') + "-- --  敌 0/10  基地 -- -- --  ?=帮助");
   EXPECT_TRUE(status_before_turn(1).starts_with("0,1  "));
   EXPECT_TRUE(status_before_turn(2).starts_with("1,1  "));
   // The enemy module, two rows down, placed: one enemy.
@@ -370,7 +372,7 @@ TEST(StatusLineRun, TheHelpShowsOverTheFieldUntilTheNextKeyWhichDoesNothingElse)
   }
   EXPECT_LE(21 + con::text_width(text[0]), 151);  // inside the field's right border
   for (const char* key : {"w a s d", "右/左方向键", "j ", "k ", "p ", "u ", "Ctrl-R", "o ", "b ", "v ",
-                          "v 或 Esc", "f ", "? "}) {
+                          "v 或 Esc", "f ", "? ", "m ", "0-9 ", "Home/End "}) {
     bool found = false;
     for (int i = 0; i < lines; ++i) found = found || text[i].find(std::string("| ") + key) == 0;
     EXPECT_TRUE(found) << key;

@@ -506,6 +506,21 @@ TEST(WinConsole, HeldKeysComeAsKeyEventsOnlyWhileAskedFor) {
   EXPECT_EQ(f.console.read_key(), 'w');
 }
 
+// Home, End and the page keys, from the grey keys and the keypad's, are dropped keys that say
+// which they were; with Ctrl, and Delete or a function key, they are dropped keys of no name.
+TEST(WinConsole, HomeEndAndThePageKeysAreToldApart) {
+  using con::NamedKey;
+  Fixture f({120, 9001}, {0, 0, 119, 29});
+  f.fake.input = {key(win::vk::home, 0, true, kEnhanced), key(win::vk::end, 0), key(win::vk::prior, 0, true, kEnhanced),
+                  key(win::vk::next, 0),  key(win::vk::home, 0, true, kCtrl), key(win::vk::del, 0, true, kEnhanced),
+                  key(win::vk::f1, 0)};
+  std::vector<NamedKey> got;
+  for (NamedKey k; f.console.take_dropped(k);) got.push_back(k);
+  EXPECT_EQ(got, (std::vector<NamedKey>{NamedKey::home, NamedKey::end, NamedKey::page_up, NamedKey::page_down,
+                                        NamedKey::none, NamedKey::none, NamedKey::none}));
+  EXPECT_FALSE(f.console.key_waiting()) << "they give no key bytes";
+}
+
 // Every way out of the program gives the console back as it was: the input mode, the cursor and
 // the user's buffer shown.
 TEST(WinConsole, TheConsoleIsGivenBackOnEveryWayOut) {

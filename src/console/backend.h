@@ -75,6 +75,12 @@ class Backend {
   }
   // True once for each key without a character that was dropped (it gives no key bytes).
   virtual bool take_dropped_key() { return false; }
+  // The same, with which key it was where a back end tells Home, End and the page keys apart
+  // (`which` none for the others, and on a back end that does not).
+  virtual bool take_dropped(NamedKey& which) {
+    which = NamedKey::none;
+    return take_dropped_key();
+  }
 
   // True once after the window's size changed.
   virtual bool take_resize() { return false; }

@@ -160,9 +160,10 @@ bool input_now(Input& in) {
     in.kind = Input::key_event;
     in.stroke = k;
     in.code = k.code;
-  } else if (backend().take_dropped_key()) {
+  } else if (NamedKey named; backend().take_dropped(named)) {
     in = Input{};
     in.kind = Input::dropped;
+    in.named = named;
   } else if (m.wake >= 0 && backend().clock_ms() >= m.wake) {
     in = Input{};
     in.kind = Input::tick;

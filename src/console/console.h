@@ -89,6 +89,10 @@ struct KeyEvent {
 void set_key_events(bool on);
 
 
+// The keys without a character that a dropped input may name, for the additions to give a
+// meaning; none for every other (Delete, Insert, a function key). They never give key bytes.
+enum class NamedKey : unsigned char { none, home, end, page_up, page_down };
+
 // One whole input, as the editor run reads it: a key byte, an arrow key (its prefix byte and
 // its code byte as one), a mouse event, a change of the window's size, or the time asked for
 // with wake_at (tick).
@@ -103,6 +107,7 @@ struct Input {
   int code = 0;
   MouseEvent event;  // mouse: the event
   KeyEvent stroke;   // key_event: the event; code is its code too
+  NamedKey named = NamedKey::none;  // dropped: which key, where it is one of those named
 };
 
 // Looks at the next whole input without taking it: false when none waits. Keys come before a

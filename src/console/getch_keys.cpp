@@ -19,17 +19,29 @@ int getch_arrow(int prefix, int code) {
   }
 }
 
+NamedKey getch_named(int prefix, int code) {
+  if (prefix != 0x00 && prefix != kArrowPrefix) return NamedKey::none;
+  switch (code) {
+    case 0x47: return NamedKey::home;
+    case 0x4F: return NamedKey::end;
+    case 0x49: return NamedKey::page_up;
+    case 0x51: return NamedKey::page_down;
+    default: return NamedKey::none;
+  }
+}
+
 void GetchKeys::feed(int byte) {
   byte &= 0xFF;
   at_ = count_ = 0;  // nothing waits: the program has read all of the last key
   if (prefix_ >= 0) {
     const int arrow = getch_arrow(prefix_, byte);
+    const NamedKey named = getch_named(prefix_, byte);
     prefix_ = -1;
     if (arrow != 0) {
       bytes_[count_++] = static_cast<unsigned char>(kArrowPrefix);
       bytes_[count_++] = static_cast<unsigned char>(arrow);
     } else {
-      ++dropped_;
+      dropped_.push_back(named);
     }
     return;
   }

@@ -4,11 +4,19 @@
 // terminal back end drops its escape sequences. Pure, so the rule is tested on every build.
 #pragma once
 
+#include <vector>
+
+#include "console/console.h"
+
 namespace con {
 
 // The code byte of the arrow that a prefix and code byte stand for ('H', 'P', 'K', 'M'), or 0
 // when they stand for any other key.
 int getch_arrow(int prefix, int code);
+
+// Home, End, Page Up or Page Down, where a prefix and code byte stand for one of them as it is
+// pressed alone (with Ctrl or Alt they have codes of their own); none for every other key.
+NamedKey getch_named(int prefix, int code);
 
 class GetchKeys {
  public:
@@ -23,16 +31,21 @@ class GetchKeys {
   int next() { return bytes_[at_++]; }
   // How many keys without a character other than the arrows were dropped since the last call.
   int take_dropped() {
-    const int n = dropped_;
-    dropped_ = 0;
+    const int n = static_cast<int>(dropped_.size());
+    dropped_.clear();
     return n;
+  }
+  // The same keys, each as which it was, appended to `out`, oldest first.
+  void take_dropped(std::vector<NamedKey>& out) {
+    out.insert(out.end(), dropped_.begin(), dropped_.end());
+    dropped_.clear();
   }
 
  private:
   int prefix_ = -1;
   unsigned char bytes_[2] = {};
   int count_ = 0, at_ = 0;
-  int dropped_ = 0;
+  std::vector<NamedKey> dropped_;
 };
 
 }  // namespace con

@@ -73,7 +73,7 @@ bool KeyDecoder::finish_key_event(unsigned char final_byte) {
   if (code >= 57344 && code <= 63743) return true;  // Shift alone, a media key: no key byte
   if (code >= 128 || code == 0 || (mods & 2)) {
     // A character beyond ASCII or Alt and a key: nothing the play reads, as without reports.
-    if (e.action == KeyEvent::press) ++dropped_keys_;
+    if (e.action == KeyEvent::press) dropped_.push_back(NamedKey::none);
     return true;
   }
   if ((mods & 4) && code >= 0x40 && code < 0x80) {
@@ -154,8 +154,27 @@ void KeyDecoder::finish_csi(unsigned char final_byte, std::string& keys) {
     mouse_left_ = 3;
     return;
   }
-  if (code == 0 || !params_plain_) ++dropped_keys_;
+  if (code == 0 || !params_plain_) dropped_.push_back(params_plain_ ? named_key(final_byte) : NamedKey::none);
   state_ = State::ground;
+}
+
+// Home, End and the page keys in the forms terminals send them: "ESC [ H" and "ESC [ F",
+// "ESC O H" and "ESC O F", "ESC [ 1 ~" (7 on rxvt) and "ESC [ 4 ~" (8), "ESC [ 5 ~" and
+// "ESC [ 6 ~", each with or without modifiers ("ESC [ 1 ; 5 H"); none for every other sequence.
+NamedKey KeyDecoder::named_key(unsigned char final_byte) const {
+  const int first = numbers_[0];
+  if (final_byte == 'H' || final_byte == 'F') {
+    if (first > 1) return NamedKey::none;  // a position, which no key sends
+    return final_byte == 'H' ? NamedKey::home : NamedKey::end;
+  }
+  if (final_byte != '~' || state_ != State::csi) return NamedKey::none;
+  switch (first) {
+    case 1: case 7: return NamedKey::home;
+    case 4: case 8: return NamedKey::end;
+    case 5: return NamedKey::page_up;
+    case 6: return NamedKey::page_down;
+    default: return NamedKey::none;
+  }
 }
 
 void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
@@ -241,7 +260,7 @@ void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
 
     case State::linux_fkey:
       state_ = State::ground;
-      ++dropped_keys_;
+      dropped_.push_back(NamedKey::none);
       return;
 
     case State::mouse:

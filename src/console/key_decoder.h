@@ -54,9 +54,15 @@ class KeyDecoder {
   // How many keys without a character (Home, Delete, a function key) were
   // dropped since the last call; they give no key bytes, but the program may tell the user.
   int take_dropped_keys() {
-    const int n = dropped_keys_;
-    dropped_keys_ = 0;
+    const int n = static_cast<int>(dropped_.size());
+    dropped_.clear();
     return n;
+  }
+  // The same keys, each as which it was (Home, End, Page Up, Page Down; none for the others),
+  // appended to `out`, oldest first.
+  void take_dropped_keys(std::vector<NamedKey>& out) {
+    out.insert(out.end(), dropped_.begin(), dropped_.end());
+    dropped_.clear();
   }
 
   // True once after the terminal said which key reports it makes ("ESC [ ?" flags "u"), and
@@ -71,9 +77,10 @@ class KeyDecoder {
   void finish_csi(unsigned char final_byte, std::string& keys);
   void report_mouse(int code, int col, int row, bool released);
   bool finish_key_event(unsigned char final_byte);
+  NamedKey named_key(unsigned char final_byte) const;
 
   State state_ = State::ground;
-  int dropped_keys_ = 0;
+  std::vector<NamedKey> dropped_;  // keys without a character, not taken yet
   // What the parameter and intermediate bytes of the sequence being read were, kept as two
   // facts rather than the bytes, so an endless run of them costs no memory.
   bool params_empty_ = true;

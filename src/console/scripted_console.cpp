@@ -55,7 +55,7 @@ int ScriptedConsole::read_key() {
 }
 
 void ScriptedConsole::wait_idle() {
-  if (key_waiting() || event_waiting() || resized_ || !mouse_.empty() || dropped_ > 0) return;
+  if (key_waiting() || event_waiting() || resized_ || !mouse_.empty() || !dropped_.empty()) return;
   // The next key typed later comes after as long as it takes.
   if (!keys_.empty()) return advance_to(keys_.front().at);
   // Idle with no key left: a real user would type now, a script has nothing more to say.
@@ -63,7 +63,7 @@ void ScriptedConsole::wait_idle() {
 }
 
 void ScriptedConsole::wait_idle_for(int ms) {
-  if (key_waiting() || event_waiting() || resized_ || !mouse_.empty() || dropped_ > 0) return;
+  if (key_waiting() || event_waiting() || resized_ || !mouse_.empty() || !dropped_.empty()) return;
   std::int64_t until = now_ms_ + ms;
   if (!keys_.empty() && keys_.front().at < until) until = keys_.front().at;
   advance_to(until);

@@ -31,11 +31,17 @@ class ScriptedConsole : public Backend {
   void type_at(std::int64_t at_ms, std::string_view bytes);
   // A wait that would take the virtual clock past this fails the test instead of running on.
   std::int64_t clock_limit_ms = 24 * 3600 * 1000;
-  // A key without a character (Home, Delete): reported once no typed key waits.
-  void press_dropped_key() { ++dropped_; }
+  // A key without a character (Home, Delete): reported once no typed key waits, named as
+  // `which` (Home, End, the page keys) or not.
+  void press_dropped_key(NamedKey which = NamedKey::none) { dropped_.push_back(which); }
   bool take_dropped_key() override {
-    if (dropped_ == 0 || key_waiting()) return false;
-    --dropped_;
+    NamedKey which;
+    return take_dropped(which);
+  }
+  bool take_dropped(NamedKey& which) override {
+    if (dropped_.empty() || key_waiting()) return false;
+    which = dropped_.front();
+    dropped_.pop_front();
     return true;
   }
   // A mouse event: reported once no typed key waits.
@@ -146,7 +152,7 @@ class ScriptedConsole : public Backend {
   bool resized_ = false;
   std::string preset_;
   std::deque<MouseEvent> mouse_;
-  int dropped_ = 0;
+  std::deque<NamedKey> dropped_;
   int resumes_ = 0;
   int min_cols_ = kFullCols, min_rows_ = kFullRows;
 };

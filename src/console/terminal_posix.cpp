@@ -258,9 +258,14 @@ class PosixTerminal : public Backend {
   void set_min_size(int cols, int rows) override { presenter_.set_min_size(cols, rows); }
 
   bool take_dropped_key() override {
+    NamedKey which;
+    return take_dropped(which);
+  }
+  bool take_dropped(NamedKey& which) override {
     if (keys_.empty() && mouse_.empty() && events_.empty()) decode_keys();
-    if (dropped_keys_ == 0 || !keys_.empty()) return false;
-    --dropped_keys_;
+    if (dropped_keys_.empty() || !keys_.empty()) return false;
+    which = dropped_keys_.front();
+    dropped_keys_.pop_front();
     return true;
   }
 
@@ -446,7 +451,9 @@ class PosixTerminal : public Backend {
     input_.erase(0, used);
     if (keys.empty() && decoder_.pending() && Clock::now() >= sequence_deadline()) decoder_.timeout(keys);
     keys_.insert(keys_.end(), keys.begin(), keys.end());
-    dropped_keys_ += decoder_.take_dropped_keys();
+    decoder_.take_dropped_keys(dropped_names_);
+    dropped_keys_.insert(dropped_keys_.end(), dropped_names_.begin(), dropped_names_.end());
+    dropped_names_.clear();
     for (MouseEvent& e : mouse) {
       e.row += presenter_.top();
       // Reports while the mouse is off (sent before it was turned off) are dropped.
@@ -596,7 +603,8 @@ class PosixTerminal : public Backend {
   Clock::time_point sequence_at_{};  // when the last bytes of an unfinished sequence came
   const Screen* model_ = nullptr;  // the console's screen, as last presented
   bool resized_ = false;           // the window's size changed and the program has not heard
-  int dropped_keys_ = 0;           // keys without a character decoded and not told of yet
+  std::deque<NamedKey> dropped_keys_;  // keys without a character decoded and not told of yet
+  std::vector<NamedKey> dropped_names_;  // the decoder's, on their way there
   int resumes_ = 0;                // times the program came back from a stop
   std::string preset_;             // the next line's text, typed in advance
   // The width question: asked at start, done once answered, given up or too late.

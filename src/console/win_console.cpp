@@ -160,7 +160,9 @@ void RecordReader::read_key(const KeyRecord& key, Out& out) {
       while (getch_.ready()) out.keys += static_cast<char>(getch_.next());
     }
   }
-  out.dropped += getch_.take_dropped();
+  const std::size_t before = out.named.size();
+  getch_.take_dropped(out.named);
+  out.dropped += static_cast<int>(out.named.size() - before);
 }
 
 // A key's press, repeat or release: a character below 128 by its byte (Ctrl and a letter by its
@@ -184,7 +186,10 @@ void RecordReader::read_key_event(const KeyRecord& key, Out& out) {
   } else if (key.ch != 0 && key.ch < 0x80 && !(alt_held(key.state) && !ctrl_held(key.state))) {
     e.code = key.ch;
   } else {
-    if (!again && (key.ch != 0 || !is_modifier(key.vk))) ++out.dropped;
+    if (!again && (key.ch != 0 || !is_modifier(key.vk))) {
+      ++out.dropped;
+      out.named.push_back(NamedKey::none);  // the play, which reads events, has no use for them
+    }
     return;
   }
   held_[key.vk] = e;
@@ -475,7 +480,7 @@ void WinConsole::pump() {
       RecordReader::Out out;
       reader_.read(records[used++], out);
       keys_.insert(keys_.end(), out.keys.begin(), out.keys.end());
-      dropped_ += out.dropped;
+      dropped_.insert(dropped_.end(), out.named.begin(), out.named.end());
       for (MouseEvent e : out.mouse) {
         // Buffer cells to the picture's cells; a drag outside the window still ends in it.
         e.col = std::clamp(e.col - origin_.x, 0, win_cols_ - 1);
@@ -519,9 +524,15 @@ bool WinConsole::take_key_event(KeyEvent& event) {
 }
 
 bool WinConsole::take_dropped_key() {
+  NamedKey which;
+  return take_dropped(which);
+}
+
+bool WinConsole::take_dropped(NamedKey& which) {
   if (nothing_waits()) pump();
-  if (dropped_ == 0 || !keys_.empty()) return false;
-  --dropped_;
+  if (dropped_.empty() || !keys_.empty()) return false;
+  which = dropped_.front();
+  dropped_.pop_front();
   return true;
 }
 

@@ -173,6 +173,7 @@ class RecordReader {
   struct Out {
     std::string keys;                 // key bytes
     int dropped = 0;                  // keys without a character that give nothing
+    std::vector<NamedKey> named;      // each of them as which it was (Home, End, the page keys)
     std::vector<MouseEvent> mouse;    // in buffer cells, not yet placed on the picture
     std::vector<KeyEvent> events;
     bool size_hint = false;
@@ -240,6 +241,7 @@ class WinConsole : public Backend {
   bool take_key_event(KeyEvent& event) override;
   void window_size(int& cols, int& rows) const override;
   bool take_dropped_key() override;
+  bool take_dropped(NamedKey& which) override;
   bool take_resize() override;
   void set_min_size(int cols, int rows) override;
   bool has_colours() const override { return true; }
@@ -293,7 +295,7 @@ class WinConsole : public Backend {
   std::deque<unsigned char> keys_;
   std::deque<MouseEvent> mouse_;
   std::deque<KeyEvent> events_;
-  int dropped_ = 0;  // keys without a character read and not told of yet
+  std::deque<NamedKey> dropped_;  // keys without a character read and not told of yet
 };
 
 // Runs `program` on the console and gives the console back on every way out: its status, 1

@@ -87,6 +87,7 @@ constexpr const char* kUsage =
     "编辑:  w/a/s/d 移动光标，左/右 方向键 切换模块，j 放置，k 删除，p 完成；\n"
     "       u 撤销，Ctrl-R 重做，o 打开关卡，? 显示全部按键\n"
     "       v 标记矩形后 y 复制、x 剪切，g 粘贴（再按 g 放下，Esc 取消）\n"
+    "       m 对称放置，0-9 选模块，Home/End PgUp/PgDn 上/下 方向键 快速移动\n"
     "文件:  title.txt  启动画面（当前目录，缺失时使用内置画面）\n"
     "       map.txt    保存的关卡，追加写入（当前目录）\n"
     "       恢复文件   编辑中的关卡，每次修改后保存：$XDG_STATE_HOME/quarvelo/ 或\n"

@@ -11,9 +11,12 @@
 #include "console/console.h"
 #include "editor/editor.h"
 #include "editor/level.h"
+#include "editor/kinds.h"
 #include "editor/rules.h"
+#include "storage/level_data.h"
 #include "workbench/reasons.h"
 #include "workbench/status.h"
+#include "workbench/symmetry.h"
 #include "workbench/tool_state.h"
 
 namespace {
@@ -195,7 +198,8 @@ class PastePreview : public Mode {
   Clipboard& clipboard_;
 };
 
-Clipboard::Clipboard(ToolState& state, StatusLine& status) : state_(state), status_(status) {}
+Clipboard::Clipboard(ToolState& state, StatusLine& status, Symmetry& symmetry)
+    : state_(state), status_(status), symmetry_(symmetry) {}
 
 void Clipboard::say(const std::string& text) { status_.say(text); }
 
@@ -208,7 +212,15 @@ void Clipboard::end_preview() {
 
 void Clipboard::take(bool cut) {
   copy_ = clipboard_take(state_.mark_row, state_.mark_col, gb_x, gb_y);
-  if (cut) clipboard_erase(state_.mark_row, state_.mark_col, gb_x, gb_y);
+  if (cut) {
+    clipboard_erase(state_.mark_row, state_.mark_col, gb_x, gb_y);
+    // The erasing at the images of the rectangle's cells, as k erases each.
+    if (symmetry_.on()) {
+      const Rect r = ordered(state_.mark_row, state_.mark_col, gb_x, gb_y);
+      for (int row = r.r0; row <= r.r1; ++row)
+        for (int col = r.c0; col <= r.c1; ++col) symmetry_.mirror(row, col, CellEdit{CellEdit::erase});
+    }
+  }
   std::string text = std::string(cut ? "已剪切 " : "已复制 ") + size_text(copy_->rows, copy_->cols);
   if (const int units = units_of(*copy_); units > 0) text += "，单位 " + std::to_string(units) + " 个";
   text += "：g 粘贴";
@@ -239,8 +251,42 @@ bool Clipboard::take_key(int key, std::unique_ptr<Mode>& preview) {
   return true;
 }
 
+// What the paste put, made at the images too: the terrain of the cells it took, then the tanks
+// it placed, then (with the tanks in the unit layer, which the bases' rules look at) the bases.
+void Clipboard::mirror_put(const bool (&terrain)[kRows][kCols], const LevelData& before) {
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      if (!terrain[r][c]) continue;
+      for (int m = 0; m < kTerrainModules; ++m)
+        if (module_terrain(m) == map_down[r][c]) symmetry_.mirror(r, c, CellEdit{CellEdit::place, m});
+    }
+  auto placed = [](const tank& was, const tank& now) { return was.live != 1 && now.live == 1; };
+  if (placed(before.play1, play1)) symmetry_.mirror(play1.x, play1.y, CellEdit{CellEdit::place, 5});
+  if (placed(before.play2, play2)) symmetry_.mirror(play2.x, play2.y, CellEdit{CellEdit::place, 6});
+  for (int i = 0; i < kEnemies; ++i)
+    if (placed(before.enemy[i], enemy[i]))
+      symmetry_.mirror(enemy[i].x, enemy[i].y, CellEdit{CellEdit::place, 7, enemy[i].dir});
+  gengxin_bianji();
+  for (int i = 0; i < kBases; ++i)
+    if (before.jidi[i].live != 1 && jidi[i].live == 1) symmetry_.mirror(jidi[i].x, jidi[i].y, CellEdit{CellEdit::place, 8 + i});
+  gengxin_bianji();
+}
+
 void Clipboard::put() {
+  // The cells whose terrain the paste takes (no unit stands there), and the records before it,
+  // for the images.
+  static bool terrain[kRows][kCols];
+  static LevelData before;
+  const bool mirrored = symmetry_.on();
+  if (mirrored) {
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c)
+        terrain[r][c] = r >= gb_x && r < gb_x + copy_->rows && c >= gb_y && c < gb_y + copy_->cols &&
+                        map_mid[r][c] == kNoUnit;
+    level_capture(before);
+  }
   const PasteReport report = clipboard_put(*copy_, gb_x, gb_y);
+  if (mirrored) mirror_put(terrain, before);
   std::string text = "已粘贴 " + size_text(copy_->rows, copy_->cols);
   if (report.units > 0) text += "，单位 " + std::to_string(report.units) + " 个";
   if (report.clipped) text += "，场地外的部分已截去";

@@ -14,6 +14,8 @@
 #include "workbench/mode.h"
 
 class StatusLine;
+class Symmetry;
+struct LevelData;
 struct ToolState;
 
 inline constexpr int kCopyKey = 'y';
@@ -42,8 +44,9 @@ PasteReport clipboard_put(const LevelCopy& copy, int row, int col);
 
 class Clipboard {
  public:
-  // The preview's size goes to `state`, for the status line; messages go to `status`.
-  Clipboard(ToolState& state, StatusLine& status);
+  // The preview's size goes to `state`, for the status line; messages go to `status`; a paste
+  // and a cut's erasing are made at the mirror images of `symmetry` too.
+  Clipboard(ToolState& state, StatusLine& status, Symmetry& symmetry);
 
   // A new editor run: no preview.
   void start();
@@ -63,8 +66,11 @@ class Clipboard {
   void draw(const Canvas& canvas) const;
   void say(const std::string& text);
 
+  void mirror_put(const bool (&terrain)[kRows][kCols], const LevelData& before);
+
   ToolState& state_;
   StatusLine& status_;
+  Symmetry& symmetry_;
   // This run's copy, once it has one (copied, or read from the state folder); it stands before
   // whatever the folder holds later.
   std::optional<LevelCopy> copy_;

@@ -9,6 +9,7 @@
 #include "workbench/history.h"
 #include "workbench/mode.h"
 #include "workbench/status.h"
+#include "workbench/symmetry.h"
 
 namespace {
 
@@ -47,10 +48,10 @@ bool Mouse::take(const con::MouseEvent& e, const Canvas& canvas) {
         dragging_ = true;
         history_.stroke(true);
         status_.explain('j', false);
-        fangzhi();
+        symmetry_.place_at_cursor();
       } else if (e.button == 2) {
         status_.explain('k', false);
-        qingchu();
+        symmetry_.erase_at_cursor();
       }
       break;
     case con::MouseEvent::drag:
@@ -60,7 +61,7 @@ bool Mouse::take(const con::MouseEvent& e, const Canvas& canvas) {
       gb_y = y;
       if (mod < kTerrainModules) {
         status_.explain('j', false);
-        fangzhi();
+        symmetry_.place_at_cursor();
       }
       break;
   }

@@ -10,13 +10,15 @@ struct MouseEvent;
 struct Canvas;
 class History;
 class StatusLine;
+class Symmetry;
 
 class Mouse {
  public:
   // `enabled` false: the mouse is never asked for (the --no-mouse switch). A click's placing
-  // and erasing are explained on `status`, a drag is one stroke of `history`.
-  Mouse(bool enabled, StatusLine& status, History& history)
-      : enabled_(enabled), status_(status), history_(history) {}
+  // and erasing are explained on `status`, a drag is one stroke of `history`, and both are
+  // made at the mirror images of `symmetry` too.
+  Mouse(bool enabled, StatusLine& status, History& history, Symmetry& symmetry)
+      : enabled_(enabled), status_(status), history_(history), symmetry_(symmetry) {}
 
   // A run starts and ends: the terminal's mouse reports on, and off again.
   void run_start();
@@ -29,5 +31,6 @@ class Mouse {
   bool enabled_;
   StatusLine& status_;
   History& history_;
+  Symmetry& symmetry_;
   bool dragging_ = false;  // the left button went down on the field and is still held
 };

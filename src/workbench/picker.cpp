@@ -7,6 +7,8 @@
 #include "workbench/picker.h"
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <map>
 #include <optional>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "editor/level.h"
 #include "workbench/playable.h"
 #include "workbench/safekeeping.h"
+#include "workbench/small_view.h"
 #include "storage/level_checks.h"
 #include "storage/level_list.h"
 #include "storage/level_name.h"
@@ -86,6 +89,7 @@ class ListMode : public Mode {
   ListMode(const std::string& path, Safekeeping& keeping, ListChanges& changes)
       : path_(path), keeping_(keeping), changes_(changes.done) {
     gather();
+    apply_filter();
   }
 
   bool key(ModeHost& host, const con::Input& in) override {
@@ -106,10 +110,16 @@ class ListMode : public Mode {
       move(-1);
     } else if (arrow ? k == 'P' : k == 's' || k == 'S') {
       move(1);
+    } else if (!arrow && k == kEscape && !filter_.empty()) {
+      // Esc takes the filter off first; a second one closes the list.
+      set_filter("");
+      say("已清除筛选");
     } else if (!arrow && (k == 'q' || k == 'Q' || k == kEscape)) {
       close_me();
-    } else if (!arrow && (k == 'j' || k == con::kEnter) && !entries_.empty()) {
-      if (open(host, entries_[static_cast<std::size_t>(selected_)])) close_me();
+    } else if (!arrow && k == '/') {
+      ask_filter();
+    } else if (!arrow && (k == 'j' || k == con::kEnter) && !view_.empty()) {
+      if (open(host, at(selected_))) close_me();
     } else if (!arrow && k == 'd') {
       if (const Entry* e = selected_record()) {
         asking_ = true;
@@ -133,9 +143,10 @@ class ListMode : public Mode {
     if (e.kind == con::MouseEvent::wheel_down) move(1);
     if (e.kind == con::MouseEvent::press && e.button == 0) {
       const int i = top_ + e.row - first_entry_line_;
-      if (e.row >= first_entry_line_ && e.row < first_entry_line_ + shown_ && i < static_cast<int>(entries_.size())) {
+      if (e.row >= first_entry_line_ && e.row < first_entry_line_ + shown_ && i < static_cast<int>(view_.size()) &&
+          e.col < preview_left_) {
         if (i == selected_) {
-          if (open(host, entries_[static_cast<std::size_t>(i)])) close_me();
+          if (open(host, at(i))) close_me();
         } else {
           selected_ = i;
         }
@@ -147,20 +158,147 @@ class ListMode : public Mode {
   void draw(ModeHost&, const Canvas& c) override {
     // Over the field between its borders on the editor screen, whose rules above and below it
     // close the box; the whole window in the small picture, in a box of its own, its last
-    // column left alone.
-    if (!c.small) return draw_list(c.top, c.left - 1, c.width, c.height);
-    const int width = c.cols - 3;
+    // column left alone. Where the room has space for both, the marked level's small picture
+    // stands at the right: on the editor screen one column a field cell, its rows on the field's
+    // rows; in the small picture with the small picture's own border.
+    preview_left_ = std::numeric_limits<int>::max();
+    if (!c.small) {
+      int width = c.width;
+      if (c.width - kCols - 1 >= needed_width()) {
+        width = c.width - kCols - 1;
+        preview_left_ = c.left + width + 1;
+        draw_preview(c.top, preview_left_, std::min(c.height, kRows), false);
+      }
+      return draw_list(c.top, c.left - 1, width, c.height, c.width);
+    }
+    int block = c.cols - 1;  // the list's box, rules included
+    if (block - (kCols + 2) - 2 >= needed_width()) {
+      block -= kCols + 2;
+      preview_left_ = block;
+      draw_preview(0, block, c.rows, true);
+    }
+    const int width = block - 2;
     const std::string rule = "+" + std::string(static_cast<std::size_t>(std::max(0, width)), '-') + "+";
     con::move_to(0, 0);
     con::print(rule);
     con::move_to(0, c.rows - 1);
     con::print(rule);
-    draw_list(1, 0, width, c.rows - 2);
+    draw_list(1, 0, width, c.rows - 2, c.cols - 3);
   }
 
  private:
+  // The columns the rows shown take with every name and mark whole (names beyond the widest
+  // name column cut as ever): the picture stands beside the list only where it leaves them.
+  int needed_width() const {
+    int name = 8, mark = 0;
+    for (std::size_t i = 0; i < view_.size(); ++i) {
+      const Entry& e = at(static_cast<int>(i));
+      name = std::max(name, std::min(kMaxNameWidth, con::text_width(e.name)));
+      std::string m = superseded_text(e.superseded_by);
+      if (!e.play_mark.empty()) m += (m.empty() ? "" : " ") + e.play_mark;
+      if (!m.empty()) mark = std::max(mark, 2 + con::text_width(m));
+    }
+    return 2 + 6 + 2 + name + kCountsWidth + mark;
+  }
+
+  // The marked level's glyphs, read once for each level marked: from memory, or the record
+  // fetched from the file. Null for no entry.
+  struct Preview {
+    std::int64_t record = 0;
+    const LevelData* held = nullptr;
+    bool read = false;  // the record could be read
+    char glyphs[kRows][kCols];
+  };
+  const Preview* marked_preview() {
+    if (view_.empty()) return nullptr;
+    const Entry& e = at(selected_);
+    if (preview_ && preview_->record == e.record && preview_->held == e.held) return preview_.get();
+    auto p = std::make_unique<Preview>();
+    p->record = e.record;
+    p->held = e.held;
+    if (e.held != nullptr) {
+      small_glyphs_of(*e.held, p->glyphs);
+      p->read = true;
+    } else {
+      std::FILE* in = open_read(path_);
+      ReadLevel r;
+      p->read = in != nullptr && fetch_level(file_source(in), e.record, r);
+      if (in != nullptr) std::fclose(in);
+      if (p->read) small_glyphs_of(r.level, p->glyphs);
+    }
+    preview_ = std::move(p);
+    return preview_.get();
+  }
+
+  // The marked level's picture from (left, top) in `rows` screen rows: the field rows alone
+  // (framed), or with the small picture's border.
+  void draw_preview(int top, int left, int rows, bool framed) {
+    const Preview* p = marked_preview();
+    const std::string unread = fit(p == nullptr ? "" : "  （无法读取这个关卡）", kCols);
+    auto glyph = [p](int x, int y) { return p != nullptr && p->read ? p->glyphs[x][y] : ' '; };
+    std::vector<std::string> lines;
+    if (framed) {
+      lines = small_field_lines(0, std::clamp(rows - 2, 1, kRows), glyph);
+    } else {
+      for (int x = 0; x < rows; ++x) {
+        std::string line;
+        for (int y = 0; y < kCols; ++y) line += glyph(x, y);
+        lines.push_back(std::move(line));
+      }
+    }
+    if (p != nullptr && !p->read && lines.size() > 2) lines[lines.size() / 2].replace(framed ? 1 : 0, kCols, unread);
+    const std::string blank(static_cast<std::size_t>(framed ? kCols + 2 : kCols), ' ');
+    for (int r = 0; r < rows; ++r) {
+      con::move_to(left, top + r);
+      con::print(r < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(r)] : blank);
+    }
+  }
+
+  const Entry& at(int i) const { return entries_[static_cast<std::size_t>(view_[static_cast<std::size_t>(i)])]; }
+
+  // The entries whose name holds the filter (ASCII letters in either case), in file order.
+  void apply_filter() {
+    view_.clear();
+    auto lower = [](std::string t) {
+      for (char& ch : t)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+      return t;
+    };
+    const std::string part = lower(filter_);
+    for (int i = 0; i < static_cast<int>(entries_.size()); ++i)
+      if (part.empty() || lower(entries_[static_cast<std::size_t>(i)].name).find(part) != std::string::npos)
+        view_.push_back(i);
+  }
+
+  // A new filter; the mark stays on its entry where that is still shown, else goes to the first.
+  void set_filter(const std::string& text) {
+    const int marked = view_.empty() ? -1 : view_[static_cast<std::size_t>(selected_)];
+    filter_ = text;
+    apply_filter();
+    selected_ = 0;
+    top_ = 0;
+    for (int i = 0; i < static_cast<int>(view_.size()); ++i)
+      if (view_[static_cast<std::size_t>(i)] == marked) selected_ = i;
+  }
+
+  // The filter is typed at the foot of the list, as a new name is, starting with the filter
+  // in use; an empty line takes it off.
+  void ask_filter() {
+    const std::string prompt = " 筛选（名字中的一段，回车确定，空行清除）：";
+    con::move_to(foot_left_ + 1, foot_row_);
+    con::print(fit(prompt, foot_width_));
+    con::move_to(foot_left_ + 1 + con::text_width(prompt), foot_row_);
+    con::preset_line(filter_);
+    std::string line;
+    const bool got = con::read_line(line);
+    con::preset_line("");
+    if (!got) return;
+    set_filter(line);
+    if (filter_.empty()) say("已清除筛选");
+  }
+
   void move(int by) {
-    const int count = static_cast<int>(entries_.size());
+    const int count = static_cast<int>(view_.size());
     selected_ = std::clamp(selected_ + by, 0, std::max(0, count - 1));
   }
 
@@ -174,8 +312,8 @@ class ListMode : public Mode {
 
   // The record under the arrow, or null (with the reason said) for a level held in memory.
   const Entry* selected_record() {
-    if (entries_.empty()) return nullptr;
-    const Entry& e = entries_[static_cast<std::size_t>(selected_)];
+    if (view_.empty()) return nullptr;
+    const Entry& e = at(selected_);
     if (e.record == 0) {
       say("这一项不是文件中的关卡");
       return nullptr;
@@ -188,9 +326,11 @@ class ListMode : public Mode {
     const int was = selected_;
     entries_.clear();
     gather();
-    selected_ = std::clamp(was, 0, std::max(0, static_cast<int>(entries_.size()) - 1));
-    for (int i = 0; i < static_cast<int>(entries_.size()); ++i)
-      if (record != 0 && entries_[static_cast<std::size_t>(i)].record == record) selected_ = i;
+    apply_filter();
+    preview_.reset();
+    selected_ = std::clamp(was, 0, std::max(0, static_cast<int>(view_.size()) - 1));
+    for (int i = 0; i < static_cast<int>(view_.size()); ++i)
+      if (record != 0 && at(i).record == record) selected_ = i;
   }
 
   // The level being edited, when it came from a record of this file.
@@ -389,8 +529,9 @@ class ListMode : public Mode {
   }
 
   // The list in `rows` screen rows from (left, top), `width` columns between its two borders:
-  // the title, the heads, as many entries as fit, the foot.
-  void draw_list(int top, int left, int width, int rows) {
+  // the title, the heads, as many entries as fit, the foot. A foot longer than the list takes
+  // up to `foot_room` columns, over the picture beside the list.
+  void draw_list(int top, int left, int width, int rows, int foot_room) {
     const int name_width = std::clamp(width - 2 - 6 - 2 - kCountsWidth, 8, kMaxNameWidth);
     shown_ = std::max(1, rows - 3);
     first_entry_line_ = top + 2;
@@ -399,28 +540,33 @@ class ListMode : public Mode {
     for (int r = 0; r < rows; ++r) {
       std::string row;
       if (r == 0) {
-        row = " 打开关卡：w/s 选择 j 打开 d 删除 r 改名 J/K 下移/上移 u 撤销 q 关闭";
+        row = " 打开关卡：w/s 选择 j 打开 / 筛选 d 删除 r 改名 J/K 下移/上移 u 撤销 q 关闭";
+        if (con::text_width(row) > width) row = " 打开关卡：w/s 选择 j 打开 / 筛选 d 删除 r 改名 J/K 移动 u 撤销 q 关闭";
       } else if (r == 1) {
         row = "    编号  " + fit("名称", name_width) + "  玩家  敌人  基地    钢    砖    河    林";
       } else if (r == rows - 1) {
-        const int count = static_cast<int>(entries_.size());
+        const int count = static_cast<int>(view_.size());
         row = " " + (said_.empty() ? foot_ : said_);
+        if (said_.empty() && !filter_.empty())
+          row += "  筛选「" + filter_ + "」：" + std::to_string(count) + " 个（Esc 清除）";
         foot_row_ = top + r;
         foot_left_ = left;
-        foot_width_ = width;
         if (count > shown_ && said_.empty())
           row += "  （" + std::to_string(selected_ + 1) + "/" + std::to_string(count) + "）";
       } else {
         const int i = top_ + r - 2;
-        if (i < static_cast<int>(entries_.size())) {
-          row = entry_row(entries_[static_cast<std::size_t>(i)], i == selected_, name_width, width);
-        } else if (entries_.empty() && r == 2) {
-          row = "  （没有可以打开的关卡）";
+        if (i < static_cast<int>(view_.size())) {
+          row = entry_row(at(i), i == selected_, name_width, width);
+        } else if (view_.empty() && r == 2) {
+          row = filter_.empty() || entries_.empty() ? "  （没有可以打开的关卡）"
+                                                    : "  （没有名字含「" + filter_ + "」的关卡）";
         }
       }
+      const int room = r == rows - 1 && con::text_width(row) > width ? std::max(width, foot_room) : width;
+      if (r == rows - 1) foot_width_ = std::max(width, foot_room);  // a prompt's room there
       con::move_to(left, top + r);
       con::print("|");
-      con::print(fit(row, width));
+      con::print(fit(row, room));
       con::print("|");
     }
   }
@@ -428,6 +574,10 @@ class ListMode : public Mode {
   std::string path_;
   Safekeeping& keeping_;  // the levels held in memory, and what opening a recovered one does
   std::vector<Entry> entries_;
+  std::vector<int> view_;  // the entries shown, as indices into entries_: those the filter keeps
+  std::string filter_;     // UTF-8; "" for none
+  std::unique_ptr<Preview> preview_;
+  int preview_left_ = std::numeric_limits<int>::max();  // the screen column the picture starts at
   std::string foot_;
   std::string said_;  // what the last action did, shown in the foot instead of the count
   bool asking_ = false;  // d asked whether to remove

@@ -3,6 +3,7 @@
 #include "workbench/reasons.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "editor/kinds.h"
@@ -23,9 +24,15 @@ const char* terrain_name(std::int32_t code) {
   return "";
 }
 
-std::string terrain_refusal() {
-  const std::int32_t unit = map_mid[gb_x][gb_y];
+// The rule's answer for terrain at (row, col): refused where a unit stands.
+std::string terrain_rule(int row, int col) {
+  const std::int32_t unit = map_mid[row][col];
   if (unit != kNoUnit) return is_tank_code(unit) ? "这里有坦克，不能放地形" : "这里有基地，不能放地形";
+  return {};
+}
+
+std::string terrain_refusal() {
+  if (std::string rule = terrain_rule(gb_x, gb_y); !rule.empty()) return rule;
   if (map_down[gb_x][gb_y] == module_terrain(mod))
     return std::string("这里已经是") + kTerrainNames[mod];
   return {};
@@ -79,6 +86,11 @@ std::string unit_refusal(int module, std::int64_t row, std::int64_t col) {
   }
 }
 
+std::string placing_rule_refusal(int row, int col, int module) {
+  if (module >= 0 && module < kTerrainModules) return terrain_rule(row, col);
+  return unit_refusal(module, row, col);
+}
+
 std::string erase_summary() {
   std::string what;
   auto add = [&what](std::string_view name) {
@@ -99,6 +111,24 @@ std::string erase_summary() {
   return what;
 }
 
+std::string cell_name(int row, int col) {
+  const std::int32_t unit = map_mid[row][col];
+  if (const int b = rules::base_of_marker(unit); b >= 0) return modzi[8 + b];
+  if (!is_tank_code(unit)) return unit == kNoUnit ? terrain_name(map_down[row][col]) : "";
+  // The rebuild's order: the one drawn last over the cell is the one seen there.
+  std::string name;
+  auto look = [&](const tank& t, bool player, const std::string& who) {
+    rules::for_each_tank_cell(t, player, [&](int r, int c, bool barrel) {
+      if (r != row || c != col) return;
+      name = who + " 的" + (barrel ? "炮管" : r == t.x && c == t.y ? "中心" : "车身");
+    });
+  };
+  look(play1, true, "1p");
+  look(play2, true, "2p");
+  for (int i = 0; i < kEnemies; ++i) look(enemy[i], false, "敌 " + std::to_string(i + 1));
+  return name;
+}
+
 std::string erasing_refusal() {
   if (centred_here(play1) || centred_here(play2)) return {};
   for (const tank& e : enemy)
@@ -114,7 +144,7 @@ namespace {
 
 }  // namespace
 
-std::string status_refusal(int key, bool arrow) {
+std::string status_refusal(int key, bool) {
   switch (key) {
     case 'p': case 'K': case 'M': case kPrefixE0: return {};
     case 'w': case 'W': return gb_x > 0 ? std::string() : "光标已在最上一行";
@@ -125,7 +155,6 @@ std::string status_refusal(int key, bool arrow) {
     case 'k': return erasing_refusal();
     default: break;
   }
-  if (arrow && (key == 'H' || key == 'P')) return "上下方向键不移动光标，请用 w 和 s";
   if (key == 'P') return "完成请按小写 p";
   if (key > 0x20 && key < 0x7F) return std::string("按键 ") + static_cast<char>(key) + " 没有作用";
   return "此键没有作用";

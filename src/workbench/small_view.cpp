@@ -15,9 +15,13 @@
 #include "editor/kinds.h"
 #include "editor/layout.h"
 #include "editor/level.h"
+#include "editor/rules.h"
+#include "storage/level_data.h"
 #include "workbench/colours.h"
 #include "workbench/mode.h"
 #include "workbench/status.h"
+#include "workbench/symmetry.h"
+#include "workbench/tool_state.h"
 #include "workbench/text_line.h"
 
 namespace {
@@ -46,7 +50,8 @@ const std::string kLegend[] = {
     legend_line(CellKind::base1, CellKind::base3, 2),
     std::string(1, kCursorSmall) + " " + std::string(kCursorName),
 };
-const char* const kKeys[] = {"wasd 光标  j 放置  k 删除", "←/→ 模块  p 完成  ? 帮助", "t 试玩"};
+const char* const kKeys[] = {"wasd 光标  j 放置  k 删除", "←/→ 模块  p 完成  ? 帮助", "t 试玩  m 对称",
+                             "0-9 模块  Home/End PgUp/PgDn"};
 // The clipboard's keys: the whole line beside the field, the paste key alone in the header.
 const char* const kCopyKeys = "v 选框 y 复制 x 剪切 g 粘贴";
 const char* const kPasteKeyHint = "g 粘贴";
@@ -57,6 +62,39 @@ std::string module_line() {
 }
 
 }  // namespace
+
+std::vector<std::string> small_field_lines(int top, int shown, const std::function<char(int, int)>& glyph) {
+  std::vector<std::string> lines;
+  const std::string more_above = top > 0 ? "^" : "-";
+  const std::string more_below = top + shown < kRows ? "v" : "-";
+  lines.push_back("+" + more_above + std::string(kCols - 1, '-') + "+");
+  for (int x = top; x < top + shown; ++x) {
+    std::string row = "|";
+    for (int y = 0; y < kCols; ++y) row += glyph(x, y);
+    lines.push_back(row + "|");
+  }
+  lines.push_back("+" + more_below + std::string(kCols - 1, '-') + "+");
+  return lines;
+}
+
+void small_glyphs_of(const LevelData& level, char (&glyphs)[kRows][kCols]) {
+  for (int x = 0; x < kRows; ++x)
+    for (int y = 0; y < kCols; ++y) {
+      CellKind kind;
+      glyphs[x][y] = terrain_kind(level.map_down[x][y], kind) ? kind_look(kind).small : kEmptySmall;
+    }
+  // In the rebuild's order: the bases, then the tanks over them, each over the ones before.
+  for (int i = 0; i < kBases; ++i) {
+    const base& b = level.jidi[i];
+    if (b.live == 1 && rules::in_grid(b.x, b.y)) glyphs[b.x][b.y] = kind_look(base_kind(i)).small;
+  }
+  auto tank_cells = [&glyphs](const tank& t, bool player, CellKind kind) {
+    rules::for_each_tank_cell(t, player, [&](int row, int col, bool) { glyphs[row][col] = kind_look(kind).small; });
+  };
+  tank_cells(level.play1, true, CellKind::player1);
+  tank_cells(level.play2, true, CellKind::player2);
+  for (const tank& e : level.enemy) tank_cells(e, false, CellKind::enemy);
+}
 
 char SmallView::glyph(int x, int y) {
   if (x == gb_x && y == gb_y) return kCursorSmall;
@@ -70,14 +108,19 @@ void SmallView::draw(Canvas& canvas, int reserve_below) {
   const int width = std::max(1, cols - 1);  // the last column is left alone, as a terminal may wrap there
   std::vector<std::string> lines;
   const bool beside = cols >= kFieldWidth + 2 + kPanelWidth;
-  std::vector<std::string> panel = {"--制图工具--", module_line()};
+  const std::string module = module_line();
+  // The symmetry while one is on: after the keys beside the field, after the legend above it.
+  const SymmetryKind symmetry = status_.tools().symmetry;
+  const std::string symmetry_text = symmetry == SymmetryKind::off ? "" : std::string("  ") + symmetry_name(symmetry);
+  std::vector<std::string> panel = {"--制图工具--", module};
   panel.insert(panel.end(), std::begin(kLegend), std::end(kLegend));
   panel.insert(panel.end(), std::begin(kKeys), std::end(kKeys));
   panel.push_back(kCopyKeys);
+  if (symmetry != SymmetryKind::off) panel.push_back(symmetry_name(symmetry));
   if (!beside) {
     // Three lines of at most 79 columns, so the field keeps as many rows as it can.
-    lines.push_back("--制图工具--  " + module_line() + "  " + kKeys[1]);
-    lines.push_back(kLegend[0] + "  " + kLegend[1] + "  " + kLegend[3]);
+    lines.push_back("--制图工具--  " + module + "  " + kKeys[1]);
+    lines.push_back(kLegend[0] + "  " + kLegend[1] + "  " + kLegend[3] + symmetry_text);
     lines.push_back(kLegend[2] + "  " + kKeys[0] + "  " + kKeys[2]);
     lines.back() += std::string("  ") + kPasteKeyHint;
   }
@@ -91,15 +134,8 @@ void SmallView::draw(Canvas& canvas, int reserve_below) {
   top = std::clamp(top, 0, kRows - shown);
   last_top_ = top;
 
-  const std::string more_above = top > 0 ? "^" : "-";
-  const std::string more_below = top + shown < kRows ? "v" : "-";
-  lines.push_back("+" + more_above + std::string(kCols - 1, '-') + "+");
-  for (int x = top; x < top + shown; ++x) {
-    std::string row = "|";
-    for (int y = 0; y < kCols; ++y) row += glyph(x, y);
-    lines.push_back(row + "|");
-  }
-  lines.push_back("+" + more_below + std::string(kCols - 1, '-') + "+");
+  for (std::string& line : small_field_lines(top, shown, [this](int x, int y) { return glyph(x, y); }))
+    lines.push_back(std::move(line));
   if (beside) {
     for (std::size_t i = 0; i < panel.size() && i + 1 < lines.size(); ++i)
       lines[i + 1] = fit_columns(lines[i + 1], kFieldWidth + 2) + panel[i];

@@ -4,7 +4,14 @@
 // the level state over the console's screen, in place of the editor screen the frame drew there.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/level.h"
+
 struct Canvas;
+struct LevelData;
 class Colours;
 class StatusLine;
 
@@ -26,3 +33,12 @@ class SmallView {
   Colours& colours_;
   int last_top_ = 0;  // the first field row the last picture showed
 };
+
+// The small picture's field with its border: `shown` field rows from row `top`, each cell the
+// one-column glyph that glyph(row, col) gives; the top and bottom borders say with ^ and v
+// that rows lie beyond. kCols + 2 columns each.
+std::vector<std::string> small_field_lines(int top, int shown, const std::function<char(int, int)>& glyph);
+
+// The one-column glyphs of a level held as a value (a record, not the level being edited), as
+// the small picture shows a level: the units as the rebuild would lay them over the terrain.
+void small_glyphs_of(const LevelData& level, char (&glyphs)[kRows][kCols]);

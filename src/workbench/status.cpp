@@ -14,6 +14,7 @@
 #include "editor/kinds.h"
 #include "editor/level.h"
 #include "workbench/reasons.h"
+#include "workbench/symmetry.h"
 #include "workbench/text_line.h"
 #include "workbench/tool_state.h"
 
@@ -68,6 +69,13 @@ void StatusLine::build_line(Text& t, int width) const {
   const int msg_width = con::text_width(msg);
   t.add(pos.view());
   t.add("  ");
+  // What the cursor mark hides, and the symmetry while one is on: both always in view.
+  t.add(cell_name(gb_x, gb_y));
+  t.add("  ");
+  if (tools_.symmetry != SymmetryKind::off) {
+    t.add(symmetry_name(tools_.symmetry));
+    t.add("  ");
+  }
   if (label_len_ > 0) {
     // The label yields to the message where both do not fit: it never pushes "?=帮助" out.
     const std::string_view lab(label_, label_len_);

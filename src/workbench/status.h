@@ -53,6 +53,9 @@ class StatusLine {
   // the save dialog starts on a blank line.
   void blank();
 
+  // The tools' state the line shows.
+  const ToolState& tools() const { return tools_; }
+
   // The status line as it would be drawn now: exactly `width` columns.
   std::string text(int width = kStatusWidth) const;
 

@@ -4,6 +4,7 @@
 #include "workbench/tools.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "console/console.h"
@@ -14,6 +15,7 @@
 #include "workbench/history.h"
 #include "workbench/mode.h"
 #include "workbench/status.h"
+#include "workbench/symmetry.h"
 
 namespace {
 
@@ -35,8 +37,16 @@ bool is_move(int key) {
 
 }  // namespace
 
-Tools::Tools(ToolState& state, History& history, StatusLine& status)
-    : state_(state), history_(history), status_(status) {}
+Tools::Tools(ToolState& state, History& history, StatusLine& status, Symmetry& symmetry)
+    : state_(state), history_(history), status_(status), symmetry_(symmetry) {}
+
+// The brush's terrain on one cell and its images, unless a unit stands on it: false then.
+bool Tools::paint(int row, int col, std::int32_t code) {
+  if (map_mid[row][col] != kNoUnit) return false;
+  map_down[row][col] = code;
+  symmetry_.mirror(row, col, CellEdit{CellEdit::place, mod});
+  return true;
+}
 
 void Tools::say(std::string_view text) { status_.say(text); }
 
@@ -55,11 +65,21 @@ void Tools::brush_move(int key, std::int32_t code) {
   key_bianji();
   if (gb_x == row && gb_y == col) return;
   const std::int32_t unit = map_mid[gb_x][gb_y];
-  if (unit != kNoUnit) {
-    say(unit_refusal(unit, "放地形"));
-    return;
+  if (!paint(gb_x, gb_y, code)) say(unit_refusal(unit, "放地形"));
+}
+
+void Tools::moved_from(int row, int col) {
+  const std::int32_t code = module_terrain(mod);
+  if (!state_.brush || code < 0 || (row == gb_x && col == gb_y)) return;
+  const int drow = gb_x > row ? 1 : gb_x < row ? -1 : 0;
+  const int dcol = gb_y > col ? 1 : gb_y < col ? -1 : 0;
+  while (row != gb_x || col != gb_y) {
+    row += drow;
+    col += dcol;
+    paint(row, col, code);
   }
-  map_down[gb_x][gb_y] = code;
+  const std::int32_t unit = map_mid[gb_x][gb_y];
+  if (unit != kNoUnit) say(unit_refusal(unit, "放地形"));
 }
 
 void Tools::fill_marked(std::int32_t code) {
@@ -70,6 +90,11 @@ void Tools::fill_marked(std::int32_t code) {
     for (int c = c0; c <= c1; ++c) free_cells += map_mid[r][c] == kNoUnit;
   const int changed = tools_fill_rect(r0, c0, r1, c1, code);
   state_.marked = false;
+  // Every cell the rectangle took, whether its terrain changed or not, at its images too.
+  if (symmetry_.on())
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c)
+        if (map_mid[r][c] == kNoUnit) symmetry_.mirror(r, c, CellEdit{CellEdit::place, mod});
   if (free_cells == 0)
     say("矩形内都是坦克或基地，不能放地形");
   else if (changed == 0)
@@ -88,7 +113,20 @@ void Tools::fill_here(std::int32_t code) {
     say(std::string("这里已经是") + kTerrainNames[mod]);
     return;
   }
-  say(filled(tools_fill_area(gb_x, gb_y, code)));
+  // The cells the fill changes are those whose terrain differs afterwards; their images take
+  // the terrain too, once all of them are known.
+  static std::int32_t before[kRows][kCols];
+  static int cells[kRows * kCols];
+  if (symmetry_.on()) std::memcpy(before, map_down, sizeof before);
+  const int changed = tools_fill_area(gb_x, gb_y, code);
+  if (symmetry_.on()) {
+    int n = 0;
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c)
+        if (map_down[r][c] != before[r][c]) cells[n++] = r * kCols + c;
+    for (int i = 0; i < n; ++i) symmetry_.mirror(cells[i] / kCols, cells[i] % kCols, CellEdit{CellEdit::place, mod});
+  }
+  say(filled(changed));
 }
 
 bool Tools::take_key(int key) {
@@ -107,7 +145,7 @@ bool Tools::take_key(int key) {
         say("画笔已开：光标移到哪格，就铺上当前地形");
         // The stroke starts where the cursor is: that cell takes the terrain too, unless a unit
         // stands on it, as on every cell the cursor reaches.
-        if (map_mid[gb_x][gb_y] == kNoUnit) map_down[gb_x][gb_y] = code;
+        paint(gb_x, gb_y, code);
       }
       return true;
     case 'v': case 'V':

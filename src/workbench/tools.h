@@ -11,13 +11,14 @@
 
 class History;
 class StatusLine;
+class Symmetry;
 struct Canvas;
 
 class Tools {
  public:
-  // The tools change `state`, record their strokes in `history` and say what they did on
-  // `status`.
-  Tools(ToolState& state, History& history, StatusLine& status);
+  // The tools change `state`, record their strokes in `history`, say what they did on `status`
+  // and make every cell they paint at its mirror images through `symmetry`.
+  Tools(ToolState& state, History& history, StatusLine& status, Symmetry& symmetry);
 
   // A new editor run: the brush off, no corner marked.
   void start();
@@ -27,6 +28,11 @@ class Tools {
   // terrain, which it hands to the editor commands itself (their bytes still wait) before it
   // paints. Returns true when it took the key.
   bool take_key(int key);
+
+  // The cursor was moved from (row, col) in a straight line by something other than the editor
+  // commands (a jump): with the brush on and a terrain module, the cells passed over and the
+  // cell reached take the terrain.
+  void moved_from(int row, int col);
 
   // Over the frame just drawn: the marked corner and the rectangle's outline while marked,
   // drawn only where the picture shows the field. The next frame draws the field over them.
@@ -43,10 +49,12 @@ class Tools {
   void fill_marked(std::int32_t code);
   void fill_here(std::int32_t code);
   void say(std::string_view text);
+  bool paint(int row, int col, std::int32_t code);
 
   ToolState& state_;
   History& history_;
   StatusLine& status_;
+  Symmetry& symmetry_;
 };
 
 // Puts the terrain `code` on every cell of the rectangle between the two corners (in either

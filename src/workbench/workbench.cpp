@@ -15,6 +15,7 @@
 #include "storage/level_list.h"
 #include "workbench/help.h"
 #include "workbench/history.h"
+#include "workbench/jumps.h"
 #include "workbench/mark.h"
 #include "workbench/mouse.h"
 #include "workbench/picker.h"
@@ -26,7 +27,7 @@
 #include "workbench/tools.h"
 
 Workbench::Workbench(WorkbenchOptions options)
-    : options_(std::move(options)), mouse_(options_.mouse, status_, history_) {}
+    : options_(std::move(options)), mouse_(options_.mouse, status_, history_, symmetry_) {}
 
 Workbench::~Workbench() {
   if (editor_hooks.bench == this) editor_hooks = EditorHooks{};
@@ -93,6 +94,7 @@ void Workbench::run_start() {
   first_run_ = false;
   tools_.start();
   clipboard_.start();
+  symmetry_.start();
   mouse_.run_start();
   colours_.run_start();
   choose_canvas();
@@ -178,7 +180,13 @@ bool Workbench::take_input() {
     con::take_input();
     return true;
   }
+  symmetry_.begin();
   const bool taken = dispatch(in);
+  // What the mirror images left out or erased follows the input's own message.
+  if (const std::string note = symmetry_.note(); !note.empty()) {
+    const std::string said(status_.message());
+    status_.say(said.empty() ? note : said + "；" + note);
+  }
   if (taken) {
     con::take_input();  // nothing, when the bytes were read on the way (a brush stroke)
   } else if (in.kind == con::Input::arrow || (in.kind == con::Input::key && in.code == con::kArrowPrefix)) {
@@ -212,8 +220,10 @@ bool Workbench::editing_key(const con::Input& in) {
   // A key event only ever belongs to the play that asked for them.
   if (in.kind == con::Input::key_event) return true;
   if (in.kind == con::Input::dropped) {
-    // Home, Delete, a function key: the editor commands never see it; the user hears why.
+    // Delete, a function key: the editor commands never see it; the user hears why. Home, End
+    // and the page keys move the cursor.
     status_.begin_key();
+    if (jumps_take(in, tools_, status_)) return true;
     say("此键没有作用");
     return true;
   }
@@ -221,8 +231,13 @@ bool Workbench::editing_key(const con::Input& in) {
   // Every input that reaches the editing mode starts with an empty message, which whoever
   // takes it fills with what it did, or why it did nothing.
   status_.begin_key();
+  if (jumps_take(in, tools_, status_)) return true;
   if (!arrow) {
     const int key = in.code;
+    if (symmetry_.take_key(key)) {
+      say(symmetry_.on() ? std::string(symmetry_name(symmetry_.kind())) + "：放置和删除也在对称处" : "对称已关");
+      return true;
+    }
     if (key == '?') {
       open(help_mode());
       return true;
@@ -252,6 +267,8 @@ bool Workbench::editing_key(const con::Input& in) {
   // The key goes to the editor commands: why it will do nothing, if it will, is worked out
   // now, before they change anything.
   status_.explain(in.code, arrow);
+  // With a symmetry on, j and k (and K's erasing) act at the mirror images too.
+  if (symmetry_.take_command(in.code, arrow)) return true;
   return false;
 }
 
@@ -270,6 +287,7 @@ void Workbench::frame_end() {
     small_view_.draw(canvas_, 0);
   } else {
     status_.draw(layout::kStatusLine, kStatusWidth);
+    symmetry_.draw_panel(!(top() != nullptr && top()->owns_frames()));
   }
   for (auto& m : modes_) m->draw(*this, canvas_);
   // The colours last: they go by what the frame finally shows.

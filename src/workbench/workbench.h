@@ -28,6 +28,7 @@
 #include "workbench/save_choices.h"
 #include "workbench/small_view.h"
 #include "workbench/status.h"
+#include "workbench/symmetry.h"
 #include "workbench/tool_state.h"
 #include "workbench/tools.h"
 
@@ -72,6 +73,8 @@ class Workbench final : public ModeHost {
   History& history() { return history_; }
   StatusLine& status() { return status_; }
   Tools& tools() { return tools_; }
+  // The symmetry: its mirror() makes an edit at the mirror images of a cell.
+  Symmetry& symmetry() { return symmetry_; }
   Clipboard& clipboard() { return clipboard_; }
   Colours& colours() { return colours_; }
   SmallView& small_view() { return small_view_; }
@@ -108,8 +111,9 @@ class Workbench final : public ModeHost {
   ToolState tool_state_;
   History history_;
   StatusLine status_{tool_state_};
-  Tools tools_{tool_state_, history_, status_};
-  Clipboard clipboard_{tool_state_, status_};
+  Symmetry symmetry_{tool_state_};
+  Tools tools_{tool_state_, history_, status_, symmetry_};
+  Clipboard clipboard_{tool_state_, status_, symmetry_};
   Mouse mouse_;
   Colours colours_{options_.colours};
   SmallView small_view_{status_, colours_};

@@ -42,7 +42,7 @@ for size in "80 24" "120 40"; do
 
   # A message read whole.
   e2e_keys w
-  wait_status "0,0    光标已在最上一行"
+  wait_status "0,0    空地  光标已在最上一行"
 
   # The help; an arrow closes it and the key after it acts.
   e2e_keys '?'

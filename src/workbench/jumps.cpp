@@ -1,0 +1,44 @@
+// The fast moves: the cursor set directly, within the grid, as the editor commands keep it.
+#include "workbench/jumps.h"
+
+#include <algorithm>
+
+#include "console/console.h"
+#include "editor/level.h"
+#include "workbench/reasons.h"
+#include "workbench/status.h"
+#include "workbench/tools.h"
+
+bool jumps_take(const con::Input& in, Tools& tools, StatusLine& status) {
+  if (in.kind == con::Input::key && in.code >= '0' && in.code <= '9') {
+    mod = in.code - '0';
+    return true;
+  }
+  int row = gb_x, col = gb_y;
+  // The key whose refusal a move against the edge shares: the same words as w, s, a and d.
+  int like = 0;
+  if (in.kind == con::Input::arrow && (in.code == 'H' || in.code == 'P')) {
+    row += in.code == 'H' ? -1 : 1;
+    like = in.code == 'H' ? 'w' : 's';
+  } else if (in.kind == con::Input::dropped) {
+    switch (in.named) {
+      case con::NamedKey::home: col = 0; like = 'a'; break;
+      case con::NamedKey::end: col = kCols - 1; like = 'd'; break;
+      case con::NamedKey::page_up: row -= kPageRows; like = 'w'; break;
+      case con::NamedKey::page_down: row += kPageRows; like = 's'; break;
+      case con::NamedKey::none: return false;
+    }
+  } else {
+    return false;
+  }
+  row = std::clamp(row, 0, kRows - 1);
+  if (row == gb_x && col == gb_y) {
+    status.say(status_refusal(like, false));
+    return true;
+  }
+  const int from_row = gb_x, from_col = gb_y;
+  gb_x = row;
+  gb_y = col;
+  tools.moved_from(from_row, from_col);
+  return true;
+}
