@@ -10,7 +10,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 # The level file is made with level_records.py, beside this script.
 PYTHONPATH="$(cd "$(dirname "$0")" && pwd)${PYTHONPATH:+:$PYTHONPATH}" python3 - "$bin" "$dir" <<'PY'
-import os, pty, select, signal, sys, time
+import os, pty, re, select, signal, sys, time
 bin, work = sys.argv[1], sys.argv[2]
 from level_records import rec
 none = "0 0 0 0 0 0 0 0"
@@ -40,6 +40,21 @@ class Run:
             if r:
                 try: self.out += os.read(self.fd, 65536)
                 except OSError: fail("the program ended before %r" % want, self.out)
+    def shown_time(self):
+        """The play's time in the last frame read (each frame writes its whole status line)."""
+        found = re.findall(rb"\xe6\x97\xb6\xe9\x97\xb4 ([0-9]+\.[0-9]) ", self.out)
+        return float(found[-1]) if found else 0.0
+    def read_until_time(self, seconds, limit=20):
+        """Reads frames until the play's own clock shows `seconds`: steps of the play, however
+        fast the machine runs it."""
+        end = time.time() + limit
+        while self.shown_time() < seconds - 1e-9:
+            left = end - time.time()
+            if left <= 0: fail("the play's time did not reach %.1f s" % seconds, self.out)
+            r, _, _ = select.select([self.fd], [], [], left)
+            if r:
+                try: self.out += os.read(self.fd, 65536)
+                except OSError: fail("the program ended before %.1f s" % seconds, self.out)
     def read_rest(self, limit=10):
         end = time.time() + limit
         while True:
@@ -57,7 +72,9 @@ class Run:
         return status
 
 # A terminal that makes key events: pushed after the answer, w held moves in every step until
-# its release (the record says so), popped at Esc.
+# its release and in none after it (the record says so), popped at Esc. How long w is held, and
+# how long the play runs after the release, is counted on the play's own clock (the time it
+# shows), so that a slow machine gives the same steps.
 run = Run(("play", "--record", "rec.txt", "map.txt", "1"))
 run.read_until(ASK)
 if PUSH in run.out: fail("pushed before the answer", run.out)
@@ -65,17 +82,21 @@ os.write(run.fd, b"\x1b[?0u\x1b[?62;22c")
 run.read_until(PUSH)
 run.read_until("2p 无".encode())
 os.write(run.fd, b"\x1b[119u")            # w pressed
-time.sleep(0.6)
+run.read_until_time(run.shown_time() + 0.6)
 os.write(run.fd, b"\x1b[119;1:3u")        # and released
-time.sleep(0.3)
+run.read_until_time(run.shown_time() + 0.3)
 os.write(run.fd, b"\x1b[27u")             # Esc
 status = run.read_rest()
 if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0: fail("status %d after Esc" % status, run.out)
 if run.out.rfind(POP) < run.out.rfind(PUSH): fail("not popped after the play", run.out)
 if run.out.count(POP) != 1: fail("popped %d times" % run.out.count(POP), run.out)
-ups = [int(l.split()[0]) for l in open(os.path.join(work, "rec.txt")) if l.split()[1:] == ["1p-up"]]
+lines = [l.split() for l in open(os.path.join(work, "rec.txt"))]
+ups = [int(l[0]) for l in lines if l[1:] == ["1p-up"]]
+ends = [int(l[0]) for l in lines if l[1:] == ["end"]]
 if len(ups) < 6 or ups != list(range(ups[0], ups[0] + len(ups))):
     fail("w held gave the steps %r" % ups, run.out)
+if len(ends) != 1 or ends[0] < ups[-1] + 4:
+    fail("w moved on after its release: steps %r, the play ended at %r" % (ups, ends), run.out)
 
 # Ended by a signal while pushed: popped all the same.
 run = Run()
@@ -100,12 +121,12 @@ if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 128 + signal.SIGINT:
 if run.out.rfind(POP) < run.out.rfind(PUSH): fail("not popped on Ctrl-C", run.out)
 
 # A terminal that answers only the device attributes: nothing pushed, nothing popped, and its
-# answer types nothing into the play (Esc still ends it at once).
+# answer types nothing into the play (Esc still ends it at once). The Escape may come in one
+# read with the answer or in a read of its own: either way it is the Escape key.
 run = Run()
 run.read_until(ASK)
 os.write(run.fd, b"\x1b[?62;22c")
 run.read_until("2p 无".encode())
-time.sleep(0.2)
 os.write(run.fd, b"\x1b")
 status = run.read_rest()
 if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0: fail("status %d after Esc" % status, run.out)
