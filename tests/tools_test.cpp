@@ -302,4 +302,16 @@ TEST(ToolKeys, AStrokeIsOneUndoStep) {
   EXPECT_EQ(map_down[20][21 + 0], kEmpty);
   press(console, "db");
   EXPECT_EQ(bench().history().undo_count(), 1u);
+  // A redo while the brush is on keeps the stroke so far as the newest change, so there is
+  // nothing to redo: the change undone before the stroke stays undone.
+  at(30, 30, 1);
+  press(console, "ju");
+  EXPECT_EQ(map_down[30][30], kEmpty);
+  at(32, 30, 1);
+  press(console, "bd\x12");
+  EXPECT_EQ(map_down[30][30], kEmpty) << "redone under the stroke";
+  EXPECT_EQ(map_down[32][30], kSteel);
+  EXPECT_EQ(map_down[32][31], kSteel);
+  EXPECT_EQ(bench().history().last_event(), HistoryEvent::nothing_to_redo);
+  press(console, "b");
 }
