@@ -85,6 +85,16 @@ TEST(Tools, AFillStopsAtOtherTerrain) {
   EXPECT_EQ(map_down[7][7], kForest);
 }
 
+// A fill from a cell just outside the field, at each of its four edges, changes nothing.
+TEST(Tools, AFillFromOutsideTheFieldChangesNothing) {
+  level_reset_for_test();
+  Grid before;
+  std::memcpy(before, map_down, sizeof before);
+  for (const auto& [row, col] : {std::pair{-1, 0}, {kRows, 0}, {0, -1}, {0, kCols}, {kRows - 1, kCols}})
+    EXPECT_EQ(tools_fill_area(row, col, kSteel), 0) << row << "," << col;
+  EXPECT_TRUE(same_grid(map_down, before));
+}
+
 TEST(Tools, AFillIsFourWayAndStopsAtUnits) {
   level_reset_for_test();
   // Diagonal neighbours are not joined.
