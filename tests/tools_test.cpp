@@ -129,7 +129,7 @@ TEST(Tools, AFillIsFourWayAndStopsAtUnits) {
 
 TEST(ToolKeys, TheRectangleKeysFromEitherCorner) {
   Grid results[2];
-  const char* keys[2] = {"vsssssdddddddj", "vwwwwwaaaaaaaj"};
+  const char* keys[2] = {"vsssssdddddddj", "vwwwwwaaaaaaaJ"};  // j and J alike
   const int starts[2][2] = {{8, 8}, {13, 15}};
   for (int i = 0; i < 2; ++i) {
     AdditionsInstalled additions;
@@ -161,6 +161,25 @@ TEST(ToolKeys, EscOrVAgainDropsTheMarkAndJPlacesAsAlways) {
     EXPECT_EQ(map_down[5][6], kEmpty);
     EXPECT_EQ(map_down[5][5], kEmpty);
   }
+}
+
+// The other way out of the mark: the run ends with it open. The next run starts without it.
+TEST(ToolKeys, AMarkLeftOpenEndsWithItsRun) {
+  AdditionsInstalled additions;
+  con::ScriptedConsole console;
+  editor_hooks.run_start(*editor_hooks.bench);
+  at(5, 5, 1);
+  press(console, "vdd");
+  ASSERT_TRUE(bench().tools().marked());
+  editor_hooks.run_end(bench());
+  EXPECT_FALSE(bench().tools().marked());
+  editor_hooks.run_start(*editor_hooks.bench);
+  at(5, 9, 1);
+  press(console, "j");  // one cell, not a rectangle from the old corner
+  EXPECT_EQ(map_down[5][9], kSteel);
+  EXPECT_EQ(map_down[5][8], kEmpty);
+  EXPECT_EQ(map_down[5][5], kEmpty);
+  editor_hooks.run_end(bench());
 }
 
 TEST(ToolKeys, TheBrushPaintsTheCellsTheCursorReaches) {
