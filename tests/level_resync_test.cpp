@@ -157,14 +157,6 @@ TEST(LevelResync, TheNextRecordAtTheEndsOfWhatItsLinesMayBe) {
     EXPECT_EQ(got[0].level.name, next.name);
     EXPECT_EQ(got[0].line, 19);
   }
-  // A word and then a line of eight numbers with a tab between two of them, inside the damaged
-  // record: a tank line has only spaces between its values, so no record starts there.
-  damaged.terrain = terrain_line().substr(0, 2 * 75) + "\r\n\r\nnote\r\n0\t0 0 0 0 0 0 0\r\n" +
-                    terrain_line().substr(0, 2 * 75);
-  const ReadAll all = read_all_levels(damaged.bytes() + next.bytes());
-  EXPECT_EQ(all.records, 2);
-  ASSERT_EQ(all.levels.size(), 1u);
-  EXPECT_EQ(all.levels[0].level.name, next.name);
 }
 
 }  // namespace

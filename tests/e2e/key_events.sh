@@ -10,7 +10,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 # The level file is made with level_records.py, beside this script.
 PYTHONPATH="$(cd "$(dirname "$0")" && pwd)${PYTHONPATH:+:$PYTHONPATH}" python3 - "$bin" "$dir" <<'PY'
-import os, pty, re, select, signal, sys, time
+import os, pty, re, select, signal, sys, time, unicodedata
 bin, work = sys.argv[1], sys.argv[2]
 from level_records import rec
 none = "0 0 0 0 0 0 0 0"
@@ -20,6 +20,59 @@ ASK, PUSH, POP = b"\x1b[?u\x1b[c", b"\x1b[>10u", b"\x1b[<u"
 
 def fail(what, out):
     sys.exit("key_events: %s; the program wrote %r" % (what, out[-400:]))
+
+class Term:
+    """Just enough of a terminal to read what it shows: the cursor moves, line ends, backspaces
+    and erasing the program uses, and glyphs two columns wide where every terminal draws them so."""
+    def __init__(self, cols=300, rows=100):
+        self.cols, self.rows, self.r, self.c, self.rest = cols, rows, 0, 0, b""
+        self.grid = [[" "] * cols for _ in range(rows)]
+    def lines(self):
+        return ["".join(row) for row in self.grid]
+    def csi(self, params, final):
+        if params[:1] in ("?", ">", "<", "="): return
+        nums = [int(x) if x.isdigit() else 0 for x in params.split(";")] if params else []
+        arg = lambda k: nums[k] if len(nums) > k and nums[k] > 0 else 1
+        if final in "Hf": self.r, self.c = min(self.rows, arg(0)) - 1, min(self.cols, arg(1)) - 1
+        elif final == "G": self.c = min(self.cols, arg(0)) - 1
+        elif final == "d": self.r = min(self.rows, arg(0)) - 1
+        elif final == "A": self.r = max(0, self.r - arg(0))
+        elif final == "B": self.r = min(self.rows - 1, self.r + arg(0))
+        elif final == "C": self.c = min(self.cols - 1, self.c + arg(0))
+        elif final == "D": self.c = max(0, self.c - arg(0))
+        elif final == "J" and nums[:1] == [2]: self.grid = [[" "] * self.cols for _ in range(self.rows)]
+        elif final == "K" and nums[:1] in ([], [0]): self.grid[self.r][self.c:] = [" "] * (self.cols - self.c)
+    def feed(self, data):
+        data, i = self.rest + data, 0
+        while i < len(data):
+            b = data[i]
+            if b == 0x1b:
+                if i + 1 >= len(data): break
+                if data[i + 1] != ord("["):
+                    if data[i + 1] == ord("M"): self.r = max(0, self.r - 1)
+                    i += 2
+                    continue
+                j = i + 2
+                while j < len(data) and not 0x40 <= data[j] <= 0x7e: j += 1
+                if j >= len(data): break
+                self.csi(data[i + 2:j].decode("latin-1"), chr(data[j]))
+                i = j + 1
+            elif b in (0x0d, 0x0a, 0x08) or b < 0x20 or b == 0x7f:
+                if b == 0x0d: self.c = 0
+                if b == 0x0a: self.r = min(self.rows - 1, self.r + 1)
+                if b == 0x08: self.c = max(0, self.c - 1)
+                i += 1
+            else:
+                n = 1 if b < 0xc0 else 2 if b < 0xe0 else 3 if b < 0xf0 else 4
+                if i + n > len(data): break
+                ch = data[i:i + n].decode("utf-8", "replace")
+                i += n
+                w = 2 if unicodedata.east_asian_width(ch) in "WF" else 1
+                if self.c + w <= self.cols:
+                    self.grid[self.r][self.c] = ch
+                    if w == 2: self.grid[self.r][self.c + 1] = ""
+                self.c = min(self.cols - 1, self.c + w)
+        self.rest = data[i:]
 
 class Run:
     def __init__(self, args=("play", "map.txt", "1")):
@@ -31,6 +84,7 @@ class Run:
             os.execve(bin, [bin, *args], env)
         os.write(self.fd, b"")
         self.out = b""
+        self.term, self.fed = Term(), 0
     def read_until(self, want, limit=10):
         end = time.time() + limit
         while want not in self.out:
@@ -41,8 +95,10 @@ class Run:
                 try: self.out += os.read(self.fd, 65536)
                 except OSError: fail("the program ended before %r" % want, self.out)
     def shown_time(self):
-        """The play's time in the last frame read (each frame writes its whole status line)."""
-        found = re.findall(rb"\xe6\x97\xb6\xe9\x97\xb4 ([0-9]+\.[0-9]) ", self.out)
+        """The play's time as the terminal shows it now (the play writes only what changed)."""
+        self.term.feed(self.out[self.fed:])
+        self.fed = len(self.out)
+        found = re.findall(r"时间 ([0-9]+\.[0-9]) 秒", "\n".join(self.term.lines()))
         return float(found[-1]) if found else 0.0
     def read_until_time(self, seconds, limit=20):
         """Reads frames until the play's own clock shows `seconds`: steps of the play, however
