@@ -86,6 +86,7 @@ const Case kCases[] = {
      "\xf5\x80\x80\x80", "????\r\n", ""},
     {"control bytes type nothing", false, "a\x01\x1f\x1c\r", R::line, "a", "a\r\n", ""},
     {"C1 controls type nothing either", false, "a\xc2\x80\xc2\x9b\r", R::line, "a", "a\r\n", ""},
+    {"a tab is kept and echoed as one blank", false, "a\tb\r", R::line, "a\tb", "a b\r\n", ""},
     {"after a wide character is erased the columns still count", false, "关\x7f■\r", R::line, "■",
      "关\b\b  \b\b  \b\b■\x1b[10G\r\n", ""},
     {"not all typed yet", false, "ab", R::more, "ab", "ab", ""},
