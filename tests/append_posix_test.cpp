@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "append_fixture.h"
 #include "child_run.h"
 #include "console/encoding.h"
+#include "process_watch.h"
 
 namespace {
 
@@ -268,19 +270,6 @@ TEST_F(Append, ALinkIsFollowedOnlyToAFileThatExists) {
   EXPECT_TRUE(std::filesystem::is_symlink("map.txt"));
 }
 
-// A save that fails on the file it created takes the file away again; another saver that
-// opened that file meanwhile and waits for the lock must then not write into a file that has
-// no name any more, but save into map.txt as it is now.
-// How many descriptors of this process have the file open.
-int opened_here(const std::filesystem::path& file) {
-  const std::filesystem::path target = std::filesystem::canonical(file);
-  int count = 0;
-  std::error_code e;
-  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", e))
-    if (std::filesystem::read_symlink(fd.path(), e) == target) ++count;
-  return count;
-}
-
 // Another saver holds the lock and adds to the file while this one waits for it: the old
 // length is the one after its bytes. This record lands after them, and a failure takes back
 // this record only, not the other saver's bytes with it.
@@ -293,10 +282,18 @@ TEST_F(Append, TheOldLengthIsTakenOnceTheLockIsHeld) {
     if (fails) append_set_seam(AppendSeam{.fail_error = ENOSPC, .fail_after = 3});
     std::string reason;
     bool saved = false;
-    std::thread saver([&] { saved = append_record("map.txt", "\r\nmine", reason); });
-    for (int i = 0; i < 5000 && opened_here("map.txt") < 2; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // opened: waits for the lock
+    std::atomic<pid_t> saver_thread{0};
+    std::atomic<bool> done{false};
+    std::thread saver([&] {
+      saver_thread = gettid();
+      saved = append_record("map.txt", "\r\nmine", reason);
+      done = true;
+    });
+    // The other descriptor here is `other`'s.
+    watch::wait_until([&] {
+      return done || (saver_thread != 0 && watch::waits_for_lock(getpid(), saver_thread, "map.txt", 1));
+    });
+    EXPECT_FALSE(done) << "the saver did not wait for the lock";
     EXPECT_EQ(write(other, "+theirs", 7), 7);
     close(other);  // lets the lock go
     saver.join();
@@ -306,8 +303,12 @@ TEST_F(Append, TheOldLengthIsTakenOnceTheLockIsHeld) {
   }
 }
 
+// A save that fails on the file it created takes the file away again; another saver that
+// opened that file meanwhile and waits for the lock must then not write into a file that has
+// no name any more, but save into map.txt as it is now.
 // Starts a save in a child process that creates map.txt, writes its record in slow pieces and
-// then fails for a full disk; returns once the file is there.
+// then fails for a full disk; returns once the child holds the file's lock, stopped there (it
+// goes on at SIGCONT).
 pid_t start_failing_first_save() {
   const pid_t child = fork();
   if (child == 0) {
@@ -316,8 +317,19 @@ pid_t start_failing_first_save() {
     std::string reason;
     _exit(append_record("map.txt", record_named("lost"), reason) ? 1 : 0);
   }
-  while (child > 0 && !std::filesystem::exists("map.txt"))
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (child < 0) return child;
+  const auto ended = [child] {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == child;
+  };
+  watch::wait_until([&] { return ended() || watch::holds_lock(child, "map.txt"); });
+  if (!watch::holds_lock(child, "map.txt")) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return -1;
+  }
+  kill(child, SIGSTOP);
   return child;
 }
 
@@ -328,9 +340,19 @@ bool failed(pid_t child) {
 
 TEST_F(Append, ASaverWaitingOnAFileThatIsTakenAwayStillSaves) {
   const pid_t first = start_failing_first_save();
-  ASSERT_GT(first, 0);
+  ASSERT_GT(first, 0) << "the first save was never seen holding the lock";
   std::string reason;
-  const bool saved = append_record("map.txt", record_named("second"), reason);
+  bool saved = false;
+  std::atomic<pid_t> second_thread{0};
+  std::thread second([&] {
+    second_thread = gettid();
+    saved = append_record("map.txt", record_named("second"), reason);
+  });
+  EXPECT_TRUE(watch::wait_until([&] {
+    return second_thread != 0 && watch::waits_for_lock(getpid(), second_thread, "map.txt");
+  })) << "the second save never waited for the lock";
+  kill(first, SIGCONT);
+  second.join();
   EXPECT_TRUE(failed(first)) << "the first save must fail";
   EXPECT_TRUE(saved) << reason;
   EXPECT_TRUE(file_bytes("map.txt") == record_named("second"));
@@ -343,6 +365,7 @@ TEST_F(Append, AFailedSaveLeavesAFilePutInPlaceOfTheOneItCreated) {
   ASSERT_GT(first, 0);
   write_file("other.txt", "");
   std::filesystem::rename("other.txt", "map.txt");
+  kill(first, SIGCONT);
   EXPECT_TRUE(failed(first)) << "the first save must fail";
   EXPECT_EQ(file_bytes("map.txt"), "");
 }
@@ -451,23 +474,29 @@ TEST_P(AppendWaitSignals, EndTheWaitForTheLock) {
   }
   char byte;
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the child waits for the lock
-  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_TRUE(watch::wait_until([&] { return watch::waits_for_lock(child, child, "map.txt"); }))
+      << "the child never waited for the lock";
   kill(child, sig);
+  // Ended, or seen to go on waiting after it has looked at the signal: it is held while the
+  // save waits, so it shows as pending, and the wait sleeps between its looks at the lock (two
+  // sleeps more from here is one whole turn after the signal came).
   int status = 0;
   pid_t ended = 0;
-  for (int i = 0; i < 300 && ended == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  unsigned long long sleeps = 0;
+  bool seen_pending = false;
+  watch::wait_until([&] {
     ended = waitpid(child, &status, WNOHANG);
-  }
-  const auto waited = std::chrono::steady_clock::now() - sent;
+    if (ended != 0) return true;
+    if (!seen_pending && (seen_pending = watch::signal_pending(child, sig)))
+      sleeps = watch::sleeps_so_far(child);
+    return seen_pending && watch::sleeps_so_far(child) >= sleeps + 2 &&
+           watch::waits_for_lock(child, child, "map.txt");
+  });
   close(holder);  // a child still waiting goes on now, and ends
   if (ended == 0) waitpid(child, &status, 0);
   close(ready[0]);
   close(ready[1]);
-  EXPECT_NE(ended, 0) << "still waiting for the lock "
-                      << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()
-                      << " ms after the signal";
+  EXPECT_NE(ended, 0) << "still waiting for the lock after the signal";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 100 + sig);
   EXPECT_TRUE(file_bytes("map.txt") == "\r\nkept") << "nothing may be written";
@@ -492,10 +521,25 @@ TEST_F(Append, AnIgnoredSignalDoesNotEndTheWaitForTheLock) {
     std::string reason;
     _exit(append_record("map.txt", "\r\nlate", reason) ? 0 : 1);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the child waits for the lock
+  ASSERT_TRUE(watch::wait_until([&] { return watch::waits_for_lock(child, child, "map.txt"); }))
+      << "the child never waited for the lock";
   kill(child, SIGHUP);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(waitpid(child, nullptr, WNOHANG), 0) << "the wait ended";
+  // Held while the save waits, the signal shows as pending; two sleeps more from there is one
+  // whole turn of the wait after it came, with a look at the signals in it.
+  unsigned long long sleeps = 0;
+  bool seen_pending = false;
+  bool ended = false;
+  watch::wait_until([&] {
+    siginfo_t info{};
+    ended = waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == child;
+    if (ended) return true;
+    if (!seen_pending && (seen_pending = watch::signal_pending(child, SIGHUP)))
+      sleeps = watch::sleeps_so_far(child);
+    return seen_pending && watch::sleeps_so_far(child) >= sleeps + 2 &&
+           watch::waits_for_lock(child, child, "map.txt");
+  });
+  EXPECT_FALSE(ended) << "the wait ended";
   close(holder);
   int status = 0;
   waitpid(child, &status, 0);

@@ -79,6 +79,27 @@ TEST(Colours, EachKindOfCellInItsColour) {
   }
 }
 
+// The legend beside the field, each item in its kind's colour on both of its columns, and the
+// columns on either side of the legend in the normal colour.
+TEST(Colours, EachLegendItemInItsColourOnBothColumns) {
+  level_reset_for_test();
+  con::ScriptedConsole console;
+  Workbench coloured(WorkbenchOptions{"map.txt", true, ColourMode::always, {}});
+  Colours& colours = coloured.colours();
+  colours.run_start();
+  gengxin_bianji();
+  show_bianji();
+  colours.frame_end();
+  const con::Screen& screen = con::screen();
+  const int row = layout::kFieldTop + layout::kLegendFieldRow;
+  const int first = layout::kLegendLeft + 2;
+  for (int k = 0; k < kCellKinds; ++k)
+    for (int c = first + 2 * k; c < first + 2 * k + 2; ++c)
+      EXPECT_EQ(screen.at(row, c).colour, colour_of(static_cast<CellKind>(k))) << "kind " << k << ", column " << c;
+  EXPECT_EQ(screen.at(row, first - 1).colour, Colour::normal);
+  EXPECT_EQ(screen.at(row, first + 2 * kCellKinds).colour, Colour::normal);
+}
+
 TEST(Colours, PlayersEnemiesAndBasesAreTold) {
   const Colour p1 = colour_of(CellKind::player1), p2 = colour_of(CellKind::player2);
   const Colour foe = colour_of(CellKind::enemy);

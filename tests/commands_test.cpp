@@ -361,6 +361,14 @@ const CommandCase kEnemies10[] = {
        at(30, 30, 7);
      },
      "j", [](Level& l) { l.en[3] = live_enemy(30, 30, 2); }, {2}, 1},
+    // Only a live flag of 0 is a free slot: a record read with another value keeps its slot.
+    {"a slot whose live flag is neither 0 nor 1 is not free",
+     [] {
+       enemy[0] = live_enemy(5, 5, 0);
+       enemy[0].live = 2;
+       at(30, 30, 7);
+     },
+     "j", [](Level& l) { l.en[1] = live_enemy(30, 30, 2); }, {2}, 1},
 };
 
 TEST_F(Commands, EnemiesFillTheLowestFreeSlot) {

@@ -182,6 +182,11 @@ const MouseCase kMouse[] = {
      {{M::press, 0, 10, 0}, {M::release, 0, 10, 0}}},
     {"keys around a report keep their order", "a\x1b[<0;3;4Mb", "ab", {{M::press, 0, 2, 3}}},
     {"four numbers are no report", "\x1b[<0;1;2;3M", "", {}},
+    {"wheel left and right give nothing", "\x1b[<66;5;5M\x1b[<67;5;5M", "", {}},
+    {"a column or a row of 0 is no place", "\x1b[<0;0;5M\x1b[<0;5;0M", "", {}},
+    // A number too long for any screen stays one past every screen, and never wraps round
+    // to a small one.
+    {"an overlong number", "\x1b[<0;4294967297;5M", "", {{M::press, 0, 99999, 4}}},
     {"a report with no numbers is dropped", "\x1b[<M", "", {}},
     {"an unfinished report takes no key after it", "\x1b[<0;1w", "", {}},
 };
@@ -356,6 +361,9 @@ const EventCase kEventCases[] = {
     {"ctrl and c is its control byte", "\x1b[99;5u", "", std::string("p\x03")},
     {"enter escape space", "\x1b[13u\x1b[27;1:3u\x1b[32u", "", "p\rx\x1bp "},
     {"keypad 0 and enter", "\x1b[57399u\x1b[57414;1:3u", "", "p0x\r"},
+    {"keypad 9", "\x1b[57408u", "", "p9"},
+    {"ctrl and @ is NUL", "\x1b[64;5u", "", std::string("p\0", 2)},
+    {"an overlong code is no key", "\x1b[4294967415u", "", ""},
     {"keypad up", "\x1b[57419;1:2u", "", "r>H"},
     {"shift alone gives nothing", "\x1b[57441;2u\x1b[57441;1:3u", "", ""},
     {"alt and letter gives nothing", "\x1b[119;3u", "", ""},
@@ -369,6 +377,7 @@ const EventCase kEventCases[] = {
     {"both answers", "\x1b[?15u\x1b[?1;2c", "", "", true, true},
     {"release of delete is dropped", "\x1b[3;1:3~", "", ""},
     {"an unknown event type is dropped", "\x1b[119;1:4u", "", ""},
+    {"three fields are dropped", "\x1b[119;1;2u", "", ""},
     {"four fields are dropped", "\x1b[119;1;119;1u", "", ""},
 };
 
@@ -402,6 +411,23 @@ TEST(KeyDecoder, KeyEventsWhole) {
 
 TEST(KeyDecoder, KeyEventsByteByByte) {
   for (const EventCase& c : kEventCases) check_events(c, true);
+}
+
+// Keys without a character (the private use area, U+E000 to U+F8FF, from its first code to its
+// last) are no key typed in vain; a character beyond ASCII is, even right after that area.
+TEST(KeyDecoder, KeyEventsWithoutACharacterAreNotCountedAsDropped) {
+  const struct {
+    const char* bytes;
+    int dropped;
+  } cases[] = {{"\x1b[57344u", 0}, {"\x1b[63743u", 0}, {"\x1b[63744u", 1}, {"\x1b[20013u", 1}};
+  for (const auto& c : cases) {
+    con::KeyDecoder decoder;
+    std::string keys;
+    std::vector<con::KeyEvent> events;
+    decoder.feed(c.bytes, keys, nullptr, nullptr, &events);
+    EXPECT_EQ(decoder.take_dropped_keys(), c.dropped) << c.bytes + 2;
+    EXPECT_TRUE(events.empty() && keys.empty()) << c.bytes + 2;
+  }
 }
 
 // Without a place for key events they are dropped as any other sequence, as they always were.

@@ -147,6 +147,8 @@ TEST(LevelReader, EachFaultAtItsLineAndColumn) {
   base_live.bases[1] = "7 9 3\r\n";
   Record spaced_name;
   spaced_name.name = "a b";
+  Record blanks_name;
+  blanks_name.name = "a b\tc";  // the first blank is the one shown
   Record no_blank;
   no_blank.terrain = terrain_line().substr(1);
   Record trailing_blank;
@@ -168,6 +170,8 @@ TEST(LevelReader, EachFaultAtItsLineAndColumn) {
       {"a sign alone", with_tank(0, "- 0 0 0 0 0 0 0"), true, 3, 1, "十进制整数", 0},
       {"past 32 bits", with_tank(0, "0 2147483648 0 0 0 0 0 0"), true, 3, 3, "32 位", 0},
       {"below 32 bits", with_tank(0, "0 -2147483649 0 0 0 0 0 0"), true, 3, 3, "32 位", 0},
+      // Twenty digits, past what even a 64-bit number holds: still out of range, never wrapped.
+      {"a number far too long", with_tank(0, "0 18446744073709551621 0 0 0 0 0 0"), true, 3, 3, "32 位", 0},
       {"two blanks", with_tank(0, "0  0 0 0 0 0 0 0"), true, 3, 3, "只能有一个空格", 0},
       {"a tab", with_tank(0, "0\t0 0 0 0 0 0 0"), true, 3, 2, "\\x09", 0},
       {"a CR inside a line", with_tank(0, "0\r0 0 0 0 0 0 0"), true, 3, 2, "\\x0D", 0},
@@ -183,6 +187,7 @@ TEST(LevelReader, EachFaultAtItsLineAndColumn) {
       {"players four cells apart", close.bytes(), false, 4, 11, "距离的平方为 16", 1},
       {"a base live of 3", base_live.bytes(), false, 16, 5, "live 为 3", 1},
       {"blanks in the name", spaced_name.bytes(), false, 2, 2, "空白", 1},
+      {"two blanks in the name", blanks_name.bytes(), false, 2, 2, "空白", 1},
       {"an empty line between records", good + "\r\n" + good, false, 19, 1, "多余的空行", 2},
       {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + good, false, 1, 1, "字节顺序标记", 1},
       {"half a byte-order mark", "\xEF\xBB" + good, true, 1, 1, "空行开始", 0},

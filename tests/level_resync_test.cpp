@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,35 @@ TEST(LevelResync, EachDamageCostsItsOwnRecordAndTheOthersKeepTheirNumbers) {
       }
       EXPECT_EQ(all.levels.size(), got.size()) << d.what;
     }
+  }
+}
+
+// The ends of what the search for the next record takes after a damaged one: a terrain line
+// cut down to one field row of values still ends the damaged record, and a name of the longest
+// length read, with a tank line of the longest length, still starts the next one, its name
+// kept whole.
+TEST(LevelResync, TheNextRecordAtTheEndsOfWhatItsLinesMayBe) {
+  Record damaged;
+  damaged.name = "bad";
+  damaged.tanks[0] = "0 x 0 0 0 0 0 0\r\n";
+  damaged.terrain = terrain_line().substr(0, 2 * 75);  // 75 values
+  Record next;
+  next.name = std::string(LevelReader::kNameMax, 'n');
+  std::string longest;  // eight values of eleven bytes: the longest a tank line may be
+  for (int i = 0; i < 8; ++i) longest += (i > 0 ? " " : "") + std::to_string(INT32_MIN);
+  ASSERT_EQ(longest.size(), 8u * 11 + 7);
+  next.tanks[0] = longest + "\r\n";
+  const std::string bytes = damaged.bytes() + next.bytes();
+  for (std::size_t piece : {std::size_t{1} << 16, std::size_t{7}}) {
+    LevelReader reader(bytes_source(bytes, piece), nullptr);
+    std::vector<ReadLevel> got;
+    ReadLevel r;
+    while (reader.next(r)) got.push_back(r);
+    EXPECT_EQ(reader.records(), 2) << piece;
+    ASSERT_EQ(got.size(), 1u) << piece;
+    EXPECT_EQ(got[0].number, 2);
+    EXPECT_EQ(got[0].level.name, next.name);
+    EXPECT_EQ(got[0].line, 19);
   }
 }
 

@@ -78,6 +78,17 @@ const Case kCases[] = {
      "a?\r\n", ""},
     {"a cut UTF-8 character is invalid and the next byte counts", false, "\xe5\x85" "1\r", R::line,
      "\xe5\x85" "1", "?1\r\n", ""},
+    // Every kind of invalid UTF-8: an overlong form's lead byte and a lead byte past U+10FFFF
+    // start no character, so each byte of them is one invalid character.
+    {"an overlong form is two invalid bytes", false, "\xc0\xaf\r", R::line, "\xc0\xaf", "??\r\n",
+     ""},
+    {"a lead byte past U+10FFFF starts nothing", false, "\xf5\x80\x80\x80\r", R::line,
+     "\xf5\x80\x80\x80", "????\r\n", ""},
+    {"control bytes type nothing", false, "a\x01\x1f\x1c\r", R::line, "a", "a\r\n", ""},
+    {"C1 controls type nothing either", false, "a\xc2\x80\xc2\x9b\r", R::line, "a", "a\r\n", ""},
+    {"a tab is kept and echoed as one blank", false, "a\tb\r", R::line, "a\tb", "a b\r\n", ""},
+    {"after a wide character is erased the columns still count", false, "关\x7f■\r", R::line, "■",
+     "关\b\b  \b\b  \b\b■\x1b[10G\r\n", ""},
     {"not all typed yet", false, "ab", R::more, "ab", "ab", ""},
     {"GBK: two-byte characters", true, "\xb9\xd8\xbf\xa8\r", R::line, "关卡", "\xb9\xd8\xbf\xa8\r\n",
      ""},
@@ -87,6 +98,11 @@ const Case kCases[] = {
      R::line, "a\x81", "a?\r\n", ""},
     {"GBK: a lead byte then a digit that starts no four-byte form", true, "\x81" "1x\r", R::line,
      "\x81" "1x", "?1x\r\n", ""},
+    // The ends of the ranges: DEL is no second byte (it erases the lone lead byte), and a
+    // four-byte form may end in 9.
+    {"GBK: DEL after a lead byte erases it", true, "a\x81\x7f\r", R::line, "a", "a?\b \b\r\n", ""},
+    {"GB18030: a four-byte form ending in 9 is one character", true, "\x81\x30\x81\x39\r", R::line,
+     "\x81\x30\x81\x39", "?\r\n", ""},
 };
 
 TEST(LineEditor, ReadsEchoesAndLeavesTheRestAlikeInAnyPieces) {

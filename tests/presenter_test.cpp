@@ -515,6 +515,21 @@ TEST_P(PresenterOn, EchoedLinesAreRepaintedFromTheScreen) {
   }
 }
 
+// Of the moves that get the cursor there, the shortest is written: from column 14 to column 9
+// "ESC [ 5 D" (four bytes) rather than "ESC [ 10 G" (five), whose count has two digits.
+TEST_P(PresenterOn, TheCursorTakesTheShortestMove) {
+  screen->move(0, 3);
+  screen->write("abcdefghijklmn");
+  frame();
+  screen->move(9, 3);
+  EXPECT_EQ(presenter.place_cursor(*screen), "\x1b[5D");
+  screen->move(0, 3);
+  screen->write(std::string(110, 'x'));
+  frame();
+  screen->move(100, 3);  // ten to the left: "ESC [ 10 D" (six bytes), not "ESC [ 101 G"
+  EXPECT_EQ(presenter.place_cursor(*screen), "\x1b[10D");
+}
+
 TEST_P(PresenterOn, ForgetRepaintsEverything) {
   draw_menu(2);
   frame();

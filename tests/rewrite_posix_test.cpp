@@ -246,8 +246,10 @@ TEST_F(Rewrite, NotAFileIsRefused) {
   EXPECT_EQ(r.reason, "map.txt 不是普通文件");
 }
 
-// Another process appends 50 records while this one rewrites the file again and again: every
-// append waits for the rewrite that holds the lock and lands in the file that follows it. Each
+// Another process appends records while this one rewrites the file again and again: every
+// append waits for the rewrite that holds the lock and lands in the file that follows it. The
+// appends go on until there have been 50 of them and the appender has seen the file put in
+// place anew at least 6 times, so that they race rewrites however fast either side runs. Each
 // side pauses between its turns, as a program does between two saves: a rewrite taken again the
 // instant the last one ends would leave a waiting save (polling the lock every 10 ms) no turn,
 // and a save gives up after 30 s of lost races, with a reason.
@@ -256,30 +258,37 @@ TEST_F(Rewrite, LosesNoAppendThatRacesIt) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    int failures = 0;
-    for (int i = 0; i < 50; ++i) {
+    int failures = 0, replaced = 0;
+    ino_t last = 0;
+    for (int i = 0; i < 50 || replaced < 6; ++i) {
+      if (i == 5000) _exit(100);  // the rewrites never came
       std::string reason;
       if (!append_record("map.txt", named("n" + std::to_string(i)).bytes(), reason)) ++failures;
+      struct stat st {};
+      if (stat("map.txt", &st) == 0 && st.st_ino != last) {
+        replaced += last != 0;
+        last = st.st_ino;
+      }
       usleep(2000);
     }
     _exit(failures);
   }
-  int status = 0, rewrites = 0;
+  int status = 0;
   for (;;) {
     const RewriteResult r = rewrite_move("map.txt", 1, 2);
     EXPECT_TRUE(r.ok) << r.reason;
-    ++rewrites;
     if (waitpid(child, &status, WNOHANG) == child) break;
     usleep(10000);
   }
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_GT(rewrites, 5);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "failed appends (100: the file was never rewritten)";
   const ReadAll all = read_all_levels(file_bytes("map.txt"));
-  EXPECT_EQ(all.records, 52);
   std::set<std::string> names;
   for (const ReadLevel& level : all.levels) names.insert(level.level.name);
-  for (int i = 0; i < 50; ++i) EXPECT_EQ(names.count("n" + std::to_string(i)), 1u) << i;
+  int appended = 0;
+  while (names.count("n" + std::to_string(appended)) == 1) ++appended;
+  EXPECT_GE(appended, 50);
+  EXPECT_EQ(all.records, appended + 2) << "an append was lost, or landed twice";
   EXPECT_EQ(folder_names(), (std::set<std::string>{"map.txt", "map.txt~"}));
 }
 

@@ -17,8 +17,48 @@ TEST(TextWidth, AsciiOneEveryOtherGlyphTwo) {
     int width;
   } cases[] = {{"", 0},          {"abc", 3},        {"测试", 4},      {"■□※◎↑→", 12},
                {"＋", 2},        {"1p基地", 6},     {"空    ", 6},    {"当前模块：", 10},
-               {"a\nb", 2},      {"\xff", 2}};
+               {"a\nb", 2},      {"\xff", 2},
+               // Control characters of every range take no column: C0, DEL and C1.
+               {"\x01\x1f\x1b", 0}, {"a\x7f", 1},    {"\xc2\x80\xc2\x85\xc2\x9f", 0},
+               {"\xc2\xa0", 2},  // no-break space, the first after C1
+               // Characters beyond the basic plane are one glyph each.
+               {"\U00020000", 2}, {"\U0010FFFF", 2}};
   for (const Case& c : cases) EXPECT_EQ(con::text_width(c.text), c.width) << c.text;
+}
+
+// Every kind of invalid UTF-8 is U+FFFD for one byte, and the bytes after it are read again;
+// the first and last code points of each length, around the surrogates and at U+10FFFF decode
+// whole.
+TEST(DecodeUtf8, EveryInvalidFormIsOneByteAndEveryValidOneWhole) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::u32string decoded;
+  } cases[] = {
+      {"U+0080", "\xc2\x80", U"\u0080"},
+      {"U+07FF", "\xdf\xbf", U"\u07ff"},
+      {"U+0800", "\xe0\xa0\x80", U"\u0800"},
+      {"U+D7FF", "\xed\x9f\xbf", U"\ud7ff"},
+      {"U+E000", "\xee\x80\x80", U"\ue000"},
+      {"U+FFFF", "\xef\xbf\xbf", U"\uffff"},
+      {"U+10000", "\xf0\x90\x80\x80", U"\U00010000"},
+      {"U+10FFFF", "\xf4\x8f\xbf\xbf", U"\U0010ffff"},
+      {"overlong two bytes", "\xc1\xbf", U"\ufffd\ufffd"},
+      {"overlong three bytes", "\xe0\x9f\xbf", U"\ufffd\ufffd\ufffd"},
+      {"overlong four bytes", "\xf0\x8f\xbf\xbf", U"\ufffd\ufffd\ufffd\ufffd"},
+      {"first surrogate", "\xed\xa0\x80", U"\ufffd\ufffd\ufffd"},
+      {"last surrogate", "\xed\xbf\xbf", U"\ufffd\ufffd\ufffd"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", U"\ufffd\ufffd\ufffd\ufffd"},
+      {"a lead byte past F4", "\xf5\x80", U"\ufffd\ufffd"},
+      {"a lone continuation byte", "\x80" "a", U"\ufffda"},
+      {"cut short by a plain byte", "\xe5\x85" "a", U"\ufffd\ufffda"},
+      {"cut short by the end", "\xf0\x90\x80", U"\ufffd\ufffd\ufffd"},
+  };
+  for (const auto& c : cases) {
+    std::u32string decoded;
+    for (std::string_view rest = c.bytes; !rest.empty();) decoded += con::decode_utf8(rest);
+    EXPECT_EQ(decoded, c.decoded) << c.what;
+  }
 }
 
 TEST(Screen, WritesAdvanceByTheWidthRule) {

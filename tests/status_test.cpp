@@ -176,6 +176,13 @@ TEST(StatusLine, KeysThatActSayNothingOrWhatElseHappened) {
       {"a move", [] { at(5, 5, 0); }, "s", ""},
       {"a base placed over a lower base", [] { base_at(0, 5, 5); at(5, 5, 9); }, "j", "1p基地 被覆盖，已移除"},
       {"a tank placed over a base", [] { base_at(2, 11, 10); at(10, 10, 5); }, "j", "敌基地 被覆盖，已移除"},
+      {"a tank placed over two bases names the first",
+       [] {
+         base_at(1, 11, 11);
+         base_at(0, 9, 9);
+         at(10, 10, 5);
+       },
+       "j", "1p基地 被覆盖，已移除"},
       {"a fill", [] { at(3, 3, 1); }, "f", "已填充 3000 格"},
   };
   for (const Case& c : cases) {
@@ -218,6 +225,31 @@ TEST(StatusLine, ALongMessageIsCutAndTheLineKeepsItsWidth) {
     EXPECT_TRUE(line.starts_with("0,0    空地  " + cut)) << line;
     EXPECT_EQ(con::text_width(cut), 7 * c.units + (*c.rest != 0 ? 2 : 0)) << line;
   }
+}
+
+// At the ends of what fits at 80 columns: the label stays while the line with it fits exactly,
+// and so do the counts after the message. The position takes 7 columns, "  ?=帮助" 8, the
+// label and its two blanks 11 and the counts and theirs 31. An enemy whose live flag is
+// neither 0 nor 1 is not counted.
+TEST(StatusLine, TheLabelAndTheCountsStayWhileTheyFitExactly) {
+  AdditionsInstalled additions;
+  con::ScriptedConsole console;
+  editor_hooks.run_start(*editor_hooks.bench);
+  enemy_at(0, 10, 10, 0);
+  enemy_at(1, 20, 20, 0);
+  enemy[1].live = 2;
+  StatusLine& status = bench().status();
+  status.set_label("关卡一 #2");
+  status.say(std::string(54, 'x'));
+  EXPECT_TRUE(status.text(80).starts_with("0,0    关卡一 #2  " + std::string(54, 'x'))) << status.text(80);
+  status.say(std::string(55, 'x'));
+  EXPECT_TRUE(status.text(80).starts_with("0,0    " + std::string(55, 'x') + " ")) << status.text(80);
+  status.set_label("");
+  status.say(std::string(34, 'x'));
+  EXPECT_EQ(status.text(80), "0,0    " + std::string(34, 'x') + "  -- --  敌 1/10  基地 -- -- --  ?=帮助");
+  status.say(std::string(35, 'x'));
+  EXPECT_EQ(status.text(80), "0,0    " + std::string(35, 'x') + std::string(30, ' ') + "  ?=帮助");
+  for (const std::string& line : {status.text(80)}) EXPECT_EQ(con::text_width(line), 80);
 }
 
 // The reasons come from the same rules as the editor commands: over a long walk of keys through

@@ -85,6 +85,16 @@ TEST(Tools, AFillStopsAtOtherTerrain) {
   EXPECT_EQ(map_down[7][7], kForest);
 }
 
+// A fill from a cell just outside the field, at each of its four edges, changes nothing.
+TEST(Tools, AFillFromOutsideTheFieldChangesNothing) {
+  level_reset_for_test();
+  Grid before;
+  std::memcpy(before, map_down, sizeof before);
+  for (const auto& [row, col] : {std::pair{-1, 0}, {kRows, 0}, {0, -1}, {0, kCols}, {kRows - 1, kCols}})
+    EXPECT_EQ(tools_fill_area(row, col, kSteel), 0) << row << "," << col;
+  EXPECT_TRUE(same_grid(map_down, before));
+}
+
 TEST(Tools, AFillIsFourWayAndStopsAtUnits) {
   level_reset_for_test();
   // Diagonal neighbours are not joined.
@@ -119,7 +129,7 @@ TEST(Tools, AFillIsFourWayAndStopsAtUnits) {
 
 TEST(ToolKeys, TheRectangleKeysFromEitherCorner) {
   Grid results[2];
-  const char* keys[2] = {"vsssssdddddddj", "vwwwwwaaaaaaaj"};
+  const char* keys[2] = {"vsssssdddddddj", "vwwwwwaaaaaaaJ"};  // j and J alike
   const int starts[2][2] = {{8, 8}, {13, 15}};
   for (int i = 0; i < 2; ++i) {
     AdditionsInstalled additions;
@@ -151,6 +161,25 @@ TEST(ToolKeys, EscOrVAgainDropsTheMarkAndJPlacesAsAlways) {
     EXPECT_EQ(map_down[5][6], kEmpty);
     EXPECT_EQ(map_down[5][5], kEmpty);
   }
+}
+
+// The other way out of the mark: the run ends with it open. The next run starts without it.
+TEST(ToolKeys, AMarkLeftOpenEndsWithItsRun) {
+  AdditionsInstalled additions;
+  con::ScriptedConsole console;
+  editor_hooks.run_start(*editor_hooks.bench);
+  at(5, 5, 1);
+  press(console, "vdd");
+  ASSERT_TRUE(bench().tools().marked());
+  editor_hooks.run_end(bench());
+  EXPECT_FALSE(bench().tools().marked());
+  editor_hooks.run_start(*editor_hooks.bench);
+  at(5, 9, 1);
+  press(console, "j");  // one cell, not a rectangle from the old corner
+  EXPECT_EQ(map_down[5][9], kSteel);
+  EXPECT_EQ(map_down[5][8], kEmpty);
+  EXPECT_EQ(map_down[5][5], kEmpty);
+  editor_hooks.run_end(bench());
 }
 
 TEST(ToolKeys, TheBrushPaintsTheCellsTheCursorReaches) {
@@ -302,4 +331,16 @@ TEST(ToolKeys, AStrokeIsOneUndoStep) {
   EXPECT_EQ(map_down[20][21 + 0], kEmpty);
   press(console, "db");
   EXPECT_EQ(bench().history().undo_count(), 1u);
+  // A redo while the brush is on keeps the stroke so far as the newest change, so there is
+  // nothing to redo: the change undone before the stroke stays undone.
+  at(30, 30, 1);
+  press(console, "ju");
+  EXPECT_EQ(map_down[30][30], kEmpty);
+  at(32, 30, 1);
+  press(console, "bd\x12");
+  EXPECT_EQ(map_down[30][30], kEmpty) << "redone under the stroke";
+  EXPECT_EQ(map_down[32][30], kSteel);
+  EXPECT_EQ(map_down[32][31], kSteel);
+  EXPECT_EQ(bench().history().last_event(), HistoryEvent::nothing_to_redo);
+  press(console, "b");
 }

@@ -15,6 +15,7 @@
 #include "console/scripted_console.h"
 #include "editor/layout.h"
 #include "workbench/history.h"
+#include "workbench/reasons.h"
 #include "workbench/status.h"
 
 namespace {
@@ -274,6 +275,54 @@ TEST_F(Modes, EachWorkbenchStartsWithAdditionsOfItsOwn) {
   EXPECT_EQ(b.history().undo_count(), 0u);
   EXPECT_EQ(b.safekeeping().previous_run_level(), nullptr);
   editor_hooks.run_end(b);
+}
+
+// The mouse on the field, each operation tried more than once and at the ends of its range:
+// the wheel wraps round at both ends of the modules; the left button places and the right one
+// erases, the middle one does nothing; a drag paints terrain only, and only until the button
+// is let go; a drag leaves the message of its press in view.
+TEST(MouseOnTheField, EachButtonTheWheelAndADrag) {
+  AdditionsInstalled additions;
+  con::ScriptedConsole console;
+  editor_hooks.run_start(*editor_hooks.bench);
+  const auto send = [&](con::MouseEvent::Kind kind, int x, int y, int button = 0) {
+    console.click(mouse(kind, layout::kFieldLeft + layout::kCellWidth * y, layout::kFieldTop + x, button));
+    editor_frame();
+  };
+  using K = con::MouseEvent;
+  mod = 0;
+  send(K::wheel_up, 5, 5);
+  EXPECT_EQ(mod, kModules - 1);
+  send(K::wheel_down, 5, 5);
+  EXPECT_EQ(mod, 0);
+  send(K::wheel_down, 5, 5);
+  EXPECT_EQ(mod, 1);  // steel
+
+  send(K::press, 5, 5);
+  send(K::release, 5, 5);
+  EXPECT_EQ(map_down[5][5], kSteel);
+  send(K::drag, 5, 7);  // motion reported after the release: no painting
+  EXPECT_EQ(map_down[5][7], kEmpty);
+  send(K::press, 5, 5, 1);
+  EXPECT_EQ(map_down[5][5], kSteel) << "the middle button erased";
+  send(K::press, 5, 5, 2);
+  EXPECT_EQ(map_down[5][5], kEmpty);
+  send(K::press, 6, 5, 2);  // and again, on a cell with nothing to erase
+  EXPECT_EQ(map_down[6][5], kEmpty);
+
+  // Player 1's module: pressed where no tank can stand, then dragged to where one could.
+  mod = 5;
+  gb_x = 0;
+  gb_y = 0;
+  const std::string why = status_refusal('j', false);
+  ASSERT_FALSE(why.empty());
+  send(K::press, 0, 0);
+  EXPECT_NE(bench().status().text().find(why), std::string::npos);
+  send(K::drag, 10, 10);
+  EXPECT_EQ(play1.live, 0) << "a drag placed a tank";
+  EXPECT_NE(bench().status().text().find(why), std::string::npos) << "the drag took the message away";
+  send(K::release, 10, 10);
+  editor_hooks.run_end(bench());
 }
 
 }  // namespace

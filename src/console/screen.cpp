@@ -87,7 +87,8 @@ int text_width(std::string_view s) {
   int width = 0;
   while (!s.empty()) {
     const char32_t ch = decode_utf8(s);
-    if (ch >= 0x20 && ch != 0x7F) width += glyph_width(ch);
+    // C0, DEL and C1 are control characters: they take no column.
+    if (ch >= 0x20 && !(ch >= 0x7F && ch < 0xA0)) width += glyph_width(ch);
   }
   return width;
 }

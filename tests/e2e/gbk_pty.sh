@@ -57,7 +57,6 @@ def run(lang, keys_after_menu, menu_marker):
                 waiting_for = None
                 continue
             keys, waiting_for = steps.pop(0)
-            time.sleep(0.2)
             os.write(fd, keys)
     _, status = os.waitpid(pid, 0)
     os.close(fd)

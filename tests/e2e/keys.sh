@@ -17,12 +17,15 @@ expect_arrow() {
 e2e_start "$1" 200 60
 e2e_wait_for "退出游戏" 30
 expect_arrow 1
+# The time with nothing after these bytes is the input under test: the next key is sent once
+# the program has read them and its wait for the rest is over (it waits for input without a
+# time limit again), however long that takes here.
 e2e_keys -H 1b 5b  # ESC [ and then nothing
-sleep 1
+e2e_settled
 e2e_type s
 expect_arrow 2
 e2e_keys -H 1b     # a lone ESC: the Escape key, which the menu ignores
-sleep 0.3
+e2e_settled
 e2e_type s
 expect_arrow 3
 e2e_keys Up

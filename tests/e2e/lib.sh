@@ -16,6 +16,8 @@
 #                                       $E2E_TIMEOUT seconds (default 15) fail, naming WHAT
 #   e2e_idle                            wait until the program has read every key sent so far
 #                                       and waits for the next one (for keys that show nothing)
+#   e2e_settled                         e2e_idle, and the wait has no time limit: no escape
+#                                       sequence waits for its rest (the wait for it is over)
 #   e2e_expect_row N TEXT [WHAT]        fail unless line N is TEXT now
 #   e2e_save NAME                       at the choice prompt: answer 1, then NAME at the name prompt
 #   e2e_row N                           line N as tmux shows it, trailing blanks removed
@@ -190,10 +192,14 @@ e2e_expect_row() {
 
 # Idle: nothing typed is left unread on the program's terminal, and the program sleeps in its
 # wait for input (not in a pause, not writing), seen twice in a row. The round trip to tmux
-# first lets it write what send-keys gave it.
+# first lets it write what send-keys gave it. Settled ($1 = settled): idle, in a wait without a
+# time limit, as the system call it sleeps in shows (poll with -1, or ppoll without a time),
+# so that no escape sequence is left waiting for its rest. The unread count is taken first: a
+# key is unread until the program has woken from its wait and read it, so a wait seen after
+# that is a later one.
 _e2e_idle_now() {
-  python3 - "$(e2e_tty)" "$(e2e_pid)" <<'PY'
-import array, fcntl, os, sys, termios
+  python3 - "$(e2e_tty)" "$(e2e_pid)" "${1:-}" <<'PY'
+import array, fcntl, os, platform, sys, termios
 fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
 unread = array.array("i", [0])
 fcntl.ioctl(fd, termios.FIONREAD, unread)
@@ -201,13 +207,26 @@ with open(f"/proc/{sys.argv[2]}/stat") as f:
     state = f.read().rsplit(")", 1)[1].split()[0]
 with open(f"/proc/{sys.argv[2]}/wchan") as f:
     wchan = f.read()
-sys.exit(0 if unread[0] == 0 and state == "S" and ("poll" in wchan or "select" in wchan) else 1)
+idle = unread[0] == 0 and state == "S" and ("poll" in wchan or "select" in wchan)
+if idle and sys.argv[3] == "settled":
+    with open(f"/proc/{sys.argv[2]}/syscall") as f:
+        call = f.read().split()
+    # poll(fds, n, timeout) and ppoll(fds, n, timespec *, ...), by their numbers here
+    poll, ppoll = {"x86_64": (7, 271), "aarch64": (None, 73)}.get(platform.machine(), (None, None))
+    number = int(call[0]) if call and call[0].isdigit() else -1
+    idle = (number == poll and int(call[3], 16) & 0xFFFFFFFF == 0xFFFFFFFF) or \
+           (number == ppoll and int(call[3], 16) == 0)
+sys.exit(0 if idle else 1)
 PY
 }
-_e2e_idle_twice() { _e2e_idle_now && sleep 0.05 && _e2e_idle_now; }
+_e2e_idle_twice() { _e2e_idle_now "${1:-}" && sleep 0.05 && _e2e_idle_now "${1:-}"; }
 e2e_idle() {
   _e2e_tmux display-message -p -t e2e '' >/dev/null
   e2e_until "the program to take every key and wait" _e2e_idle_twice
+}
+e2e_settled() {
+  _e2e_tmux display-message -p -t e2e '' >/dev/null
+  e2e_until "the program to take every key and wait without a time limit" _e2e_idle_twice settled
 }
 
 e2e_save() {
