@@ -228,9 +228,9 @@ TEST(StatusLine, ALongMessageIsCutAndTheLineKeepsItsWidth) {
 }
 
 // At the ends of what fits at 80 columns: the label stays while the line with it fits exactly,
-// and so do the counts after the message. The position takes 7 columns, "  ?=帮助" 8, the
-// label and its two blanks 11 and the counts and theirs 31. An enemy whose live flag is
-// neither 0 nor 1 is not counted.
+// and so do the counts after the message. The position takes 7 columns, the name of what lies
+// under the cursor and its two blanks 6 ("空地"), "  ?=帮助" 8, the label and its two blanks 11
+// and the counts and theirs 31. An enemy whose live flag is neither 0 nor 1 is not counted.
 TEST(StatusLine, TheLabelAndTheCountsStayWhileTheyFitExactly) {
   AdditionsInstalled additions;
   con::ScriptedConsole console;
@@ -239,16 +239,17 @@ TEST(StatusLine, TheLabelAndTheCountsStayWhileTheyFitExactly) {
   enemy_at(1, 20, 20, 0);
   enemy[1].live = 2;
   StatusLine& status = bench().status();
+  const std::string head = "0,0    空地  ";
   status.set_label("关卡一 #2");
-  status.say(std::string(54, 'x'));
-  EXPECT_TRUE(status.text(80).starts_with("0,0    关卡一 #2  " + std::string(54, 'x'))) << status.text(80);
-  status.say(std::string(55, 'x'));
-  EXPECT_TRUE(status.text(80).starts_with("0,0    " + std::string(55, 'x') + " ")) << status.text(80);
+  status.say(std::string(48, 'x'));
+  EXPECT_TRUE(status.text(80).starts_with(head + "关卡一 #2  " + std::string(48, 'x'))) << status.text(80);
+  status.say(std::string(49, 'x'));
+  EXPECT_TRUE(status.text(80).starts_with(head + std::string(49, 'x') + " ")) << status.text(80);
   status.set_label("");
-  status.say(std::string(34, 'x'));
-  EXPECT_EQ(status.text(80), "0,0    " + std::string(34, 'x') + "  -- --  敌 1/10  基地 -- -- --  ?=帮助");
-  status.say(std::string(35, 'x'));
-  EXPECT_EQ(status.text(80), "0,0    " + std::string(35, 'x') + std::string(30, ' ') + "  ?=帮助");
+  status.say(std::string(28, 'x'));
+  EXPECT_EQ(status.text(80), head + std::string(28, 'x') + "  -- --  敌 1/10  基地 -- -- --  ?=帮助");
+  status.say(std::string(29, 'x'));
+  EXPECT_EQ(status.text(80), head + std::string(29, 'x') + std::string(30, ' ') + "  ?=帮助");
   for (const std::string& line : {status.text(80)}) EXPECT_EQ(con::text_width(line), 80);
 }
 
