@@ -190,7 +190,7 @@ void replace_everything(Run&, int i) {
   for (tank* t : {&play1, &play2}) *t = tank{v, v, 0, v, v, v, v, v};
   for (tank& e : enemy) e = tank{v, v, 0, v, v, v, v, v};
   for (base& b : jidi) b = base{v, v, 0};
-  editor_hooks.bench->history().frame_may_change();
+  editor_hooks.bench->history().input_read();
   gengxin_bianji();
   editor_hooks.bench->history().frame_end(FrameChange{true, true, ~std::uint64_t{0}});
 }
@@ -210,7 +210,7 @@ void BM_CompareAfterKey(benchmark::State& state) {
     for (int i = 0; i < kEnemies; ++i) enemy[i] = tank{20, 5 + 7 * i, 1, 3, i % 4, 0, 0, 0};
   });
   for (auto _ : state) {
-    editor_hooks.bench->history().frame_may_change();
+    editor_hooks.bench->history().input_read();
     editor_hooks.bench->history().frame_end(FrameChange{true, true, ~std::uint64_t{0}});
   }
   state.counters["changes"] = double(editor_hooks.bench->history().undo_count());

@@ -17,7 +17,7 @@
 #include "editor/editor_run.h"
 #include "editor/level.h"
 #include "workbench/frame_change.h"
-#include "workbench/safekeeping.h"
+#include "workbench/level_recovery.h"
 #include "storage/level_data.h"
 #include "storage/recovery.h"
 
@@ -78,12 +78,12 @@ void frame() { editor_frame(); }
 
 // The recovery file alone joined to the frames, as the additions join it.
 bool recovery_take_input(Workbench& bench) {
-  if (con::kbhit()) bench.safekeeping().frame_may_change();
+  if (con::kbhit()) bench.recovery().input_read();
   return false;
 }
 
 LevelWatch watch;
-void recovery_frame_end(Workbench& bench) { bench.safekeeping().frame_end(watch.take()); }
+void recovery_frame_end(Workbench& bench) { bench.recovery().frame_end(watch.take()); }
 
 enum class Joined { nothing, recovery, all_additions };
 
@@ -104,7 +104,7 @@ void run_frames(benchmark::State& state, Joined joined) {
     bench.install();
   }
   if (editor_hooks.run_start) editor_hooks.run_start(*editor_hooks.bench);
-  bench.safekeeping().run_start();
+  bench.recovery().run_start();
   for (int i = 0; i < 4; ++i) frame();
   const std::uint64_t written = recovery_writer().files_written();
   for (auto _ : state) frame();
@@ -130,12 +130,12 @@ BENCHMARK(BM_FramesAllAdditions)->UseRealTime();
 void BM_ChangeOnTheEditorThread(benchmark::State& state) {
   state_folder();
   busy_level();
-  Safekeeping keeping{"map.txt"};
-  keeping.run_start();
+  LevelRecovery recovery{"map.txt"};
+  recovery.run_start();
   for (auto _ : state) {
     map_down[39][74] ^= 1;
-    keeping.frame_may_change();
-    keeping.frame_end(watch.take());
+    recovery.input_read();
+    recovery.frame_end(watch.take());
   }
   recovery_writer().flush();
 }
@@ -145,11 +145,11 @@ BENCHMARK(BM_ChangeOnTheEditorThread);
 void BM_UnchangedKeyOnTheEditorThread(benchmark::State& state) {
   state_folder();
   busy_level();
-  Safekeeping keeping{"map.txt"};
-  keeping.run_start();
+  LevelRecovery recovery{"map.txt"};
+  recovery.run_start();
   for (auto _ : state) {
-    keeping.frame_may_change();
-    keeping.frame_end(watch.take());
+    recovery.input_read();
+    recovery.frame_end(watch.take());
   }
 }
 BENCHMARK(BM_UnchangedKeyOnTheEditorThread);

@@ -20,7 +20,7 @@
 #include "editor/editor.h"
 #include "editor/editor_run.h"
 #include "editor/level.h"
-#include "workbench/safekeeping.h"
+#include "workbench/level_recovery.h"
 #include "editor/save_dialog.h"
 #include "workbench/status.h"
 #include "level_record.h"
@@ -319,7 +319,7 @@ TEST_F(Additions, EveryChangeGoesToTheSessionsRecoveryFileUntilTheDialogEnds) {
   EXPECT_FALSE(std::filesystem::exists(recovery_path("map.txt")));
   EXPECT_TRUE(std::filesystem::is_empty(recovery_path("map.txt").parent_path()));
   run("p");
-  EXPECT_EQ(bench_->safekeeping().recovered_level(), nullptr);
+  EXPECT_EQ(bench_->recovery().recovered_level(), nullptr);
 }
 
 TEST_F(Additions, ChangesAreCountedNotKeys) {
@@ -333,10 +333,10 @@ TEST_F(Additions, ChangesAreCountedNotKeys) {
 }
 
 // A signal that ends the program writes the change no frame has handed over yet; once the
-// safekeeping is gone, an ending has nothing of it left to run.
-TEST_F(Additions, AnEndingKeepsTheLastChangeWhileTheSafekeepingLasts) {
-  Safekeeping keeping("map.txt");
-  keeping.run_start();
+// recovery is gone, an ending has nothing of it left to run.
+TEST_F(Additions, AnEndingKeepsTheLastChangeWhileTheRecoveryLasts) {
+  LevelRecovery recovery("map.txt");
+  recovery.run_start();
   map_down[2][2] = kSteel;
   con::run_ending_hook(true);
   const auto bytes = file_bytes(recovery_path("map.txt"));
@@ -344,10 +344,10 @@ TEST_F(Additions, AnEndingKeepsTheLastChangeWhileTheSafekeepingLasts) {
   ReadLevel r;
   ASSERT_TRUE(reader.next(r));
   EXPECT_EQ(r.level.map_down[2][2], kSteel);
-  keeping.dialog_end();
+  recovery.dialog_end();
 
   {
-    Safekeeping gone("map.txt");
+    LevelRecovery gone("map.txt");
     gone.run_start();
   }
   const std::uint64_t offered = recovery_writer().levels_offered();
@@ -416,7 +416,7 @@ TEST_F(Additions, ARecoveredLevelsFileStaysUntilItIsSavedOrThrownAway) {
     user.turns = {"p"};
     user.answer("2");
     bianji();
-    EXPECT_EQ(bench_->safekeeping().recovered_levels().size(), 1u) << c.how;
+    EXPECT_EQ(bench_->recovery().recovered_levels().size(), 1u) << c.how;
     const std::string& notice = user.seen.front()[kStatusLine];
     EXPECT_NE(notice.find("有保留的恢复关卡，最后修改于 "), std::string::npos) << c.how << ": " << notice;
   }
@@ -533,7 +533,7 @@ TEST_F(Additions, TheStatusLineSaysWhichRecoveredLevelWasOpened) {
   const RecoveryOpened which = recover_options("map.txt", *opened, options);
   bench_.reset();
   bench_.emplace(std::move(options));
-  bench_->safekeeping().opened_recovered(which);
+  bench_->recovery().opened_recovered(which);
   bench_->install();
   level_restore(opened->level.level);
   PacedUser user;

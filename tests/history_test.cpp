@@ -87,7 +87,7 @@ bool take_input_with_open(Workbench& bench) {
   if (con::peek_input(in) && in.kind == con::Input::key && in.code == 'o') {
     con::take_input();
     // As the dispatcher does for every input, before the list replaces the level.
-    bench.frame_may_change();
+    bench.input_read();
     level_restore(opened_level);
     return true;
   }

@@ -258,9 +258,9 @@ TEST_F(Modes, EachWorkbenchStartsWithAdditionsOfItsOwn) {
     ASSERT_TRUE(b.tools().marked());
     ASSERT_FALSE(b.status().message().empty());
     editor_hooks.run_end(b);
-    EXPECT_NE(b.safekeeping().previous_run_level(), nullptr);
+    EXPECT_NE(b.recovery().previous_run_level(), nullptr);
     editor_hooks.run_start(b);
-    EXPECT_NE(b.safekeeping().previous_run_level(), nullptr) << "a later run of one workbench";
+    EXPECT_NE(b.recovery().previous_run_level(), nullptr) << "a later run of one workbench";
     editor_hooks.run_end(b);
   }
   AdditionsInstalled second(WorkbenchOptions{file_, true, ColourMode::never, {}});
@@ -270,10 +270,10 @@ TEST_F(Modes, EachWorkbenchStartsWithAdditionsOfItsOwn) {
   EXPECT_FALSE(b.tools().brush_on());
   EXPECT_FALSE(b.tools().marked());
   EXPECT_TRUE(b.status().message().empty());
-  EXPECT_EQ(b.safekeeping().previous_run_level(), nullptr);
+  EXPECT_EQ(b.recovery().previous_run_level(), nullptr);
   editor_hooks.run_start(b);
   EXPECT_EQ(b.history().undo_count(), 0u);
-  EXPECT_EQ(b.safekeeping().previous_run_level(), nullptr);
+  EXPECT_EQ(b.recovery().previous_run_level(), nullptr);
   editor_hooks.run_end(b);
 }
 

@@ -147,7 +147,7 @@ int run_edit(std::vector<std::string> args, bool recover, const std::string& rec
   std::unique_ptr<Workbench> workbench;
   if (!classic) {
     workbench = std::make_unique<Workbench>(std::move(bench));
-    if (recovered) workbench->safekeeping().opened_recovered(*recovered);
+    if (recovered) workbench->recovery().opened_recovered(*recovered);
     workbench->install();
   }
   const int status = con::run_on_platform([&] { return edit_program(edit_level, path); });

@@ -23,5 +23,5 @@ int recover_command(const std::string& path, const std::string& choice, bool dis
 
 // What the editor run on the opened level starts with: the record it came from as its origin
 // (what the status line names and the dialog offers to replace); and, given back for the
-// workbench's safekeeping, which level its status line says was opened.
+// workbench's recovery, which level its status line says was opened.
 RecoveryOpened recover_options(const std::string& path, const RecoverChoice& opened, WorkbenchOptions& bench);

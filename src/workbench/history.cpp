@@ -211,7 +211,7 @@ void History::stroke(bool on) {
   s_->stroke = on;
 }
 
-void History::frame_may_change() {
+void History::input_read() {
   s_->watch = true;
   s_->event = HistoryEvent::none;
 }

@@ -4,7 +4,7 @@
 // and Ctrl-R make it again.
 //
 // How a run uses it (the workbench does this): run_start before the first frame;
-// frame_may_change for every input a frame reads, before any addition or the editor commands
+// input_read for every input a frame reads, before any addition or the editor commands
 // see it; take_key offers a key; frame_end after the frame's rebuild, with the frame's change,
 // records what differs from the state before the frame.
 #pragma once
@@ -46,7 +46,7 @@ class History {
   // that read a key (a level opened from a list while a key is handled) needs nothing more: the
   // comparison at the frame's end catches it as one change. Something that changes the level
   // state in a frame without a key calls this itself.
-  void frame_may_change();
+  void input_read();
 
   // A stroke begins (on) or ends: every change made meanwhile becomes one change (a brush from
   // on to off, one mouse drag).

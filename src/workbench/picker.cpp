@@ -20,7 +20,7 @@
 #include "console/screen.h"
 #include "editor/level.h"
 #include "workbench/playable.h"
-#include "workbench/safekeeping.h"
+#include "workbench/level_recovery.h"
 #include "workbench/small_view.h"
 #include "storage/level_checks.h"
 #include "storage/level_list.h"
@@ -86,8 +86,8 @@ std::string right(const std::string& text, int width) {
 
 class ListMode : public Mode {
  public:
-  ListMode(const std::string& path, Safekeeping& keeping, ListChanges& changes)
-      : path_(path), keeping_(keeping), changes_(changes.done) {
+  ListMode(const std::string& path, LevelRecovery& recovery, ListChanges& changes)
+      : path_(path), recovery_(recovery), changes_(changes.done) {
     gather();
     apply_filter();
   }
@@ -442,10 +442,10 @@ class ListMode : public Mode {
       r.level = *level;
       entries_.push_back({"-", label, summarize(r), 0, level, {}, 0, playable_mark(playable_report(*level))});
     };
-    held(keeping_.previous_run_level(), "（上次编辑的关卡）");
+    held(recovery_.previous_run_level(), "（上次编辑的关卡）");
     // The levels of sessions that did not end, each with the time of its last change when
     // there are several.
-    const std::vector<RecoveredLevel>& recovered = keeping_.recovered_levels();
+    const std::vector<RecoveredLevel>& recovered = recovery_.recovered_levels();
     for (const RecoveredLevel& r : recovered) {
       held(&r.level, recovered.size() == 1 ? std::string("（恢复的关卡）")
                                            : "（恢复的关卡 " + recovery_time_text(r.changed) + "）");
@@ -485,7 +485,7 @@ class ListMode : public Mode {
     if (e.held != nullptr) {
       if (refused(e, *e.held)) return false;
       level_restore(*e.held);
-      host.set_origin(keeping_.level_opened(e.held));
+      host.set_origin(recovery_.level_opened(e.held));
       return true;
     }
     std::FILE* in = open_read(path_);
@@ -572,7 +572,7 @@ class ListMode : public Mode {
   }
 
   std::string path_;
-  Safekeeping& keeping_;  // the levels held in memory, and what opening a recovered one does
+  LevelRecovery& recovery_;  // the levels held in memory, and what opening a recovered one does
   std::vector<Entry> entries_;
   std::vector<int> view_;  // the entries shown, as indices into entries_: those the filter keeps
   std::string filter_;     // UTF-8; "" for none
@@ -592,6 +592,6 @@ class ListMode : public Mode {
 
 }  // namespace
 
-std::unique_ptr<Mode> list_mode(const std::string& level_file, Safekeeping& keeping, ListChanges& changes) {
-  return std::make_unique<ListMode>(level_file, keeping, changes);
+std::unique_ptr<Mode> list_mode(const std::string& level_file, LevelRecovery& recovery, ListChanges& changes) {
+  return std::make_unique<ListMode>(level_file, recovery, changes);
 }

@@ -12,7 +12,7 @@
 
 #include "workbench/mode.h"
 
-class Safekeeping;
+class LevelRecovery;
 
 // A change the list made to the level file, and how to take it back.
 struct ListChange {
@@ -30,6 +30,6 @@ struct ListChanges {
   std::vector<ListChange> done;
 };
 
-// The list of the records of `level_file`, with the levels that `keeping` holds in memory first;
+// The list of the records of `level_file`, with the levels that `recovery` holds in memory first;
 // its changes to the file are kept in `changes`.
-std::unique_ptr<Mode> list_mode(const std::string& level_file, Safekeeping& keeping, ListChanges& changes);
+std::unique_ptr<Mode> list_mode(const std::string& level_file, LevelRecovery& recovery, ListChanges& changes);

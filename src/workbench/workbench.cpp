@@ -20,7 +20,7 @@
 #include "workbench/mouse.h"
 #include "workbench/picker.h"
 #include "workbench/play.h"
-#include "workbench/safekeeping.h"
+#include "workbench/level_recovery.h"
 #include "workbench/save_choices.h"
 #include "workbench/small_view.h"
 #include "workbench/status.h"
@@ -57,7 +57,7 @@ void Workbench::install() {
   };
   save_dialog_hooks.saved = [](Workbench& b, std::int32_t answer, std::int64_t record) {
     std::string note = b.save_choices().saved(b.level_origin(), answer, record);
-    b.safekeeping().let_go();
+    b.recovery().let_go();
     return note;
   };
   save_dialog_hooks.save_failed = [](Workbench& b) { b.save_choices().save_failed(); };
@@ -71,7 +71,7 @@ void Workbench::say(std::string_view text) { status_.say(text); }
 
 void Workbench::set_origin(std::optional<LevelOrigin> origin) {
   origin_ = std::move(origin);
-  safekeeping_.set_origin(origin_);
+  recovery_.set_origin(origin_);
   status_.set_label(origin_ ? name_text(origin_->name) + " #" + std::to_string(origin_->record) : std::string());
 }
 
@@ -85,11 +85,11 @@ void Workbench::run_start() {
   history_.run_start();
   list_changes_ = ListChanges{};
   play_notice_.reset();
-  safekeeping_.run_start();
+  recovery_.run_start();
   watch_.start();
   input_seen_ = false;
   status_.start();
-  if (const std::string notice = safekeeping_.notice(); !notice.empty()) status_.say(notice);
+  if (const std::string notice = recovery_.notice(); !notice.empty()) status_.say(notice);
   set_origin(first_run_ ? options_.origin : std::nullopt);
   first_run_ = false;
   tools_.start();
@@ -100,10 +100,10 @@ void Workbench::run_start() {
   choose_canvas();
 }
 
-void Workbench::frame_may_change() {
+void Workbench::input_read() {
   input_seen_ = true;
-  history_.frame_may_change();
-  safekeeping_.frame_may_change();
+  history_.input_read();
+  recovery_.input_read();
 }
 
 void Workbench::choose_canvas() {
@@ -144,7 +144,7 @@ bool Workbench::take_input() {
   if (arrow_code_follows_) {
     // The second frame of an arrow the editor commands read byte by byte.
     arrow_code_follows_ = false;
-    frame_may_change();
+    input_read();
     return false;
   }
   Mode* const owner = top() != nullptr && top()->owns_frames() ? top() : nullptr;
@@ -157,7 +157,7 @@ bool Workbench::take_input() {
     return true;
   }
   if (owner != nullptr) {
-    // The level is not touched: nothing for the history or the safekeeping to look at.
+    // The level is not touched: nothing for the history or the recovery to look at.
     con::take_input();
     if (in.kind == con::Input::mouse) {
       owner->mouse(*this, in.event);
@@ -173,7 +173,7 @@ bool Workbench::take_input() {
     return true;
   }
   // Whoever handles the input, the frame's end compares the level for everyone.
-  frame_may_change();
+  input_read();
   if (too_small_) {
     // The window shows only the notice: nothing may change unseen. Ctrl-C still ends the
     // program, as a signal.
@@ -247,7 +247,7 @@ bool Workbench::editing_key(const con::Input& in) {
       return true;
     }
     if (key == 'o') {
-      open(list_mode(options_.level_file, safekeeping_, list_changes_));
+      open(list_mode(options_.level_file, recovery_, list_changes_));
       return true;
     }
     if (key == 't' || key == 'T') {
@@ -276,7 +276,7 @@ void Workbench::frame_end() {
   const FrameChange change = input_seen_ ? watch_.take() : FrameChange{};
   input_seen_ = false;
   history_.frame_end(change);
-  safekeeping_.frame_end(change);
+  recovery_.frame_end(change);
   colours_.frame_change(change);
   choose_canvas();
   // The save dialog comes next and starts below the screen; nothing more is drawn.
@@ -308,7 +308,7 @@ void Workbench::frame_end() {
 void Workbench::run_end() {
   for (auto& m : modes_) m->close(*this);
   modes_.clear();
-  safekeeping_.run_end();
+  recovery_.run_end();
   mouse_.run_end();
   save_choices_.dialog_start();
   choose_canvas();
@@ -324,7 +324,7 @@ void Workbench::run_end() {
 void Workbench::dialog_end() {
   // The history lasted through the dialog, for a return to the editing.
   history_.run_end();
-  safekeeping_.dialog_end();
+  recovery_.dialog_end();
 }
 
 // Back to the editing after a failed save, on the level, the cursor, the module and the undo
@@ -350,7 +350,7 @@ bool Workbench::edit_again(std::int32_t answer) {
 // Leaving without saving a run that opened a recovered level: asked once more, one key, and
 // only `y` throws the level away; whatever else keeps its recovery file for a later run.
 void Workbench::leaving() {
-  if (!safekeeping_.holds_recovered()) return;
+  if (!recovery_.holds_recovered()) return;
   if (!con::line_reading().at_line_start) con::print("\n");
   con::print("不保存将丢弃恢复的关卡？按 y 丢弃，其他键保留");
   con::line_reading().at_line_start = false;
@@ -363,5 +363,5 @@ void Workbench::leaving() {
     con::take_input();
     if (in.kind == con::Input::key || in.kind == con::Input::arrow || in.kind == con::Input::dropped) break;
   }
-  if (in.kind == con::Input::key && in.code == 'y') safekeeping_.let_go();
+  if (in.kind == con::Input::key && in.code == 'y') recovery_.let_go();
 }

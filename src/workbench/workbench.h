@@ -24,7 +24,7 @@
 #include "workbench/mouse.h"
 #include "workbench/picker.h"
 #include "workbench/playable.h"
-#include "workbench/safekeeping.h"
+#include "workbench/level_recovery.h"
 #include "workbench/save_choices.h"
 #include "workbench/small_view.h"
 #include "workbench/status.h"
@@ -78,7 +78,7 @@ class Workbench final : public ModeHost {
   Clipboard& clipboard() { return clipboard_; }
   Colours& colours() { return colours_; }
   SmallView& small_view() { return small_view_; }
-  Safekeeping& safekeeping() { return safekeeping_; }
+  LevelRecovery& recovery() { return recovery_; }
   SaveChoices& save_choices() { return save_choices_; }
 
   // The picture the last frame showed: where the field was and the room over it.
@@ -86,7 +86,7 @@ class Workbench final : public ModeHost {
 
   // This frame may change the level (it read an input): its end compares the level for the
   // history, the recovery file and the colours.
-  void frame_may_change();
+  void input_read();
 
   // The steps of an editor run (editor_run.h).
   void run_start();
@@ -117,7 +117,7 @@ class Workbench final : public ModeHost {
   Mouse mouse_;
   Colours colours_{options_.colours};
   SmallView small_view_{status_, colours_};
-  Safekeeping safekeeping_{options_.level_file};
+  LevelRecovery recovery_{options_.level_file};
   SaveChoices save_choices_{options_.level_file};
   ListChanges list_changes_;  // what the level list changed in this run, for its u
   PlayNotice play_notice_;    // t's notice of a level with a playability warning

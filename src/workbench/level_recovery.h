@@ -23,17 +23,17 @@ struct RecoveryOpened {
   std::int64_t changed = 0;
 };
 
-class Safekeeping : private con::EndingHook {
+class LevelRecovery : private con::EndingHook {
  public:
   // Keeps the runs' work in the recovery files of `level_file`, the file that saves go to.
-  explicit Safekeeping(std::string level_file);
-  ~Safekeeping();
-  Safekeeping(const Safekeeping&) = delete;
-  Safekeeping& operator=(const Safekeeping&) = delete;
+  explicit LevelRecovery(std::string level_file);
+  ~LevelRecovery();
+  LevelRecovery(const LevelRecovery&) = delete;
+  LevelRecovery& operator=(const LevelRecovery&) = delete;
 
   // The editor run hooks (see editor_run.h), called by the workbench.
   void run_start();
-  void frame_may_change();  // the frame read a key or a mouse event
+  void input_read();  // the frame read a key or a mouse event
   void frame_end(const FrameChange& change);
   void run_end();
   // The save dialog has ended, whatever its answer: the session's recovery file is taken away,

@@ -1,8 +1,8 @@
-// The safekeeping of editor runs. A change is found by comparing the level state, after the
+// The recovery of editor runs. A change is found by comparing the level state, after the
 // frame's rebuild, with the copy last handed to the recovery writer: a compare of some 12 KB,
 // made only in frames that handled a key. Writing is the writer thread's; a failure to write is
 // remembered there and never shown on the editor's screen.
-#include "workbench/safekeeping.h"
+#include "workbench/level_recovery.h"
 
 #include "workbench/frame_change.h"
 
@@ -26,15 +26,15 @@ bool state_differs(const LevelData& kept) {
 
 }  // namespace
 
-Safekeeping::Safekeeping(std::string level_file) : level_file_(std::move(level_file)) {}
+LevelRecovery::LevelRecovery(std::string level_file) : level_file_(std::move(level_file)) {}
 
 // The hook must not outlive what it writes from.
-Safekeeping::~Safekeeping() { con::clear_ending_hook(this); }
+LevelRecovery::~LevelRecovery() { con::clear_ending_hook(this); }
 
 // The level as it stands goes to the recovery file before the program ends. On the program's
 // own thread the level state holds still between two steps; on another thread only what was
 // handed over already is waited for.
-void Safekeeping::on_ending(bool own_thread) {
+void LevelRecovery::on_ending(bool own_thread) {
   if (own_thread && in_run_ && state_differs(last_kept_)) {
     level_capture(last_kept_);
     recovery_writer().offer(level_file_, last_kept_, origin_);
@@ -42,7 +42,7 @@ void Safekeeping::on_ending(bool own_thread) {
   recovery_writer().flush();
 }
 
-void Safekeeping::run_start() {
+void LevelRecovery::run_start() {
   recovery_clean_temporaries();
   recovered_ = recovery_orphans(level_file_);
   last_kept_.name = kRecoveryName;
@@ -55,9 +55,9 @@ void Safekeeping::run_start() {
   con::set_ending_hook(this);
 }
 
-void Safekeeping::opened_recovered(const RecoveryOpened& opened) { opened_ = opened; }
+void LevelRecovery::opened_recovered(const RecoveryOpened& opened) { opened_ = opened; }
 
-void Safekeeping::set_origin(const std::optional<LevelOrigin>& origin) {
+void LevelRecovery::set_origin(const std::optional<LevelOrigin>& origin) {
   RecordOrigin o;
   if (origin && origin->file == level_file_) o = RecordOrigin{origin->record, origin->name};
   if (o == origin_) return;
@@ -66,9 +66,9 @@ void Safekeeping::set_origin(const std::optional<LevelOrigin>& origin) {
   if (in_run_ && has_file_ && !state_differs(last_kept_)) recovery_writer().offer(level_file_, last_kept_, origin_);
 }
 
-void Safekeeping::frame_may_change() { key_seen_ = true; }
+void LevelRecovery::input_read() { key_seen_ = true; }
 
-void Safekeeping::frame_end(const FrameChange& change) {
+void LevelRecovery::frame_end(const FrameChange& change) {
   if (!key_seen_) return;
   key_seen_ = false;
   if (!change.level) return;
@@ -77,14 +77,14 @@ void Safekeeping::frame_end(const FrameChange& change) {
   has_file_ = true;
 }
 
-void Safekeeping::run_end() {
+void LevelRecovery::run_end() {
   previous_ = LevelData{};
   level_capture(*previous_);
   // The last change is in the file before the dialog asks, so answering 2 loses nothing.
   recovery_writer().flush();
 }
 
-void Safekeeping::dialog_end() {
+void LevelRecovery::dialog_end() {
   in_run_ = false;
   opened_.reset();
   if (holds_recovered_ && !let_go_) {
@@ -95,7 +95,7 @@ void Safekeeping::dialog_end() {
   holds_recovered_ = let_go_ = false;
 }
 
-std::string Safekeeping::notice() const {
+std::string LevelRecovery::notice() const {
   const std::string how = "：o 或 quarvelo edit --recover";
   auto when = [](std::int64_t changed) { return recovery_time_text(changed).substr(5); };  // no year
   if (opened_) {
@@ -119,7 +119,7 @@ std::string Safekeeping::notice() const {
   return std::to_string(recovered_.size()) + " 次编辑未正常结束，最近修改于 " + last + how;
 }
 
-std::optional<LevelOrigin> Safekeeping::level_opened(const LevelData* level) {
+std::optional<LevelOrigin> LevelRecovery::level_opened(const LevelData* level) {
   for (auto it = recovered_.begin(); it != recovered_.end(); ++it) {
     if (&it->level != level) continue;
     // In this session's file first, so that at no moment is it in neither.
