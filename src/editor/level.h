@@ -1,6 +1,18 @@
 // The level state: one set of records, grids and editor variables for the whole process,
 // in static storage, zero at start. Every editor piece, the title banner and the level writer
 // reach it directly by these names; there is one editor and one level, so there is one state.
+//
+// The names are the editor's own, English and pinyin mixed; the pinyin ones say:
+//   play1, play2   the players' tanks        enemy       the ten enemy slots
+//   jidi           the bases (jīdì)          map_down    the terrain layer
+//   map_mid        the unit layer            gb_x, gb_y  the cursor's row and column (guāngbiāo)
+//   mod            the current module        modzi       the modules' names (mó zì)
+//   quit           the run's finish flag     origin      the level's reset (see below)
+//   bianji         editing (biānjí): key_bianji reads a key, show_bianji draws the screen,
+//                  gengxin_bianji rebuilds the unit layer (gēngxīn, update)
+//   fangzhi        place the module at the cursor (fàngzhì)
+//   qingchu        erase at the cursor (qīngchú)
+//   save_map       append the level's record to the level file
 #pragma once
 
 #include <cstdint>
