@@ -240,6 +240,66 @@ TEST(RewritePlan, KeepsTheFilesOwnLineEnds) {
   EXPECT_TRUE(same_bytes(rebuilt(file, plan), "\nz" + lf(A).substr(2) + lf(B) + "\r"));
 }
 
+// The plan reads only as far as an edit needs and holds the records away from it as runs:
+// over a longer file with damaged records here and there, every edit that may be made gives
+// the records' list with that edit made, whichever records it names.
+TEST(RewritePlan, AnyRecordOfALongerFile) {
+  std::vector<std::string> records;
+  for (int i = 1; i <= 14; ++i) {
+    Record r = named("r" + std::to_string(i));
+    if (i == 4 || i == 9) r.tanks[2] = "0 0 0\r\n";  // damaged, between readable ones
+    records.push_back(r.bytes());
+  }
+  const auto joined = [&](const std::vector<std::string>& list) {
+    std::string out;
+    for (const std::string& r : list) out += r;
+    return out + T;
+  };
+  const std::string file = joined(records);
+  const auto readable = [](std::int64_t k) { return k != 4 && k != 9; };
+  const auto planned = [&](const RewriteEdit& edit, const std::vector<std::string>& want) {
+    RewritePlan plan;
+    std::string reason;
+    ASSERT_TRUE(rewrite_plan(memory(file), length(file), edit, plan, reason))
+        << static_cast<int>(edit.kind) << " " << edit.record << " " << edit.position << ": " << reason;
+    const std::string made = plan.unchanged ? file : rebuilt(file, plan);
+    EXPECT_TRUE(same_bytes(made, joined(want)))
+        << static_cast<int>(edit.kind) << " " << edit.record << " " << edit.position;
+    if (!plan.unchanged) {
+      EXPECT_TRUE(rewrite_check(memory(made), length(made), memory(file), plan, reason)) << reason;
+    }
+  };
+  const std::int64_t n = static_cast<std::int64_t>(records.size());
+  for (std::int64_t k = 1; k <= n; ++k) {
+    const auto at = [&](std::int64_t i) { return static_cast<std::ptrdiff_t>(i - 1); };
+    if (readable(k)) {
+      std::vector<std::string> want = records;
+      want.erase(want.begin() + at(k));
+      planned({K::remove, k, 0, ""}, want);
+      want = records;
+      want[static_cast<std::size_t>(k - 1)] = "\r\nzz" + records[static_cast<std::size_t>(k - 1)].substr(2 + std::to_string(k).size() + 1);
+      planned({K::rename, k, 0, "zz"}, want);
+      for (std::int64_t p = 1; p <= n; ++p) {
+        want = records;
+        const std::string moving = want[static_cast<std::size_t>(k - 1)];
+        want.erase(want.begin() + at(k));
+        want.insert(want.begin() + at(p), moving);
+        planned({K::move, k, p, ""}, want);
+      }
+    } else {
+      RewritePlan plan;
+      std::string reason;
+      EXPECT_FALSE(rewrite_plan(memory(file), length(file), {K::remove, k, 0, ""}, plan, reason));
+      EXPECT_EQ(reason, "第 " + std::to_string(k) + " 个关卡无法读取，不能改动");
+    }
+  }
+  for (std::int64_t p = 1; p <= n + 1; ++p) {
+    std::vector<std::string> want = records;
+    want.insert(want.begin() + static_cast<std::ptrdiff_t>(p - 1), X);
+    planned({K::insert, 0, p, X}, want);
+  }
+}
+
 TEST(RewritePlan, RefusesBytesTheFileCannotHold) {
   std::string reason;
   for (const char* name : {"", "a b", "a\tb", "0123456789012345678901234567890"}) {

@@ -32,14 +32,18 @@ std::uint64_t hash_of(const std::string& bytes) {
   return h;
 }
 
-// A readable record: its number, where its bytes are, and a digest of its name.
+// A readable record (or a run of them kept whole): its number, where its bytes are, and a
+// digest of its name.
 struct Span {
+  std::int64_t first = 0;  // a run of records kept whole: the number of its first; else `number`
+  bool run = false;
   std::int64_t number = 0;
   std::uint64_t name_hash = 0;
   std::int64_t head = -1, name_begin = -1, name_end = -1, end = -1;
 };
 
-// A run of the old file: a readable record, or what lies between two of them.
+// A run of the old file: a readable record, a run of records kept whole, or what lies between
+// two of them.
 struct Item {
   std::int64_t from = 0, to = 0;
   std::int64_t records = 0;  // records the reader counted in it
@@ -53,8 +57,11 @@ std::string read_failure() { return "无法读取文件：" + con::system_reason
 // The readable records, where the reader places them, and the count of all, in one read.
 // Nothing past the first readable record after record `enough` changes what an edit of the
 // records up to `enough` does, so the read stops there (`whole` false); else it reads to the
-// end, and `size` is where the bytes ended.
-bool read_records(const RewriteReadAt& read_at, std::int64_t enough, std::vector<Span>& spans,
+// end, and `size` is where the bytes ended. Only the records for which `keep` is true are
+// looked at one by one: the others, from the head of the first readable one of a row to the end
+// of its last, are kept as one run, so that what the plan holds does not grow with the file.
+template <class Keep>
+bool read_records(const RewriteReadAt& read_at, const Keep& keep, std::int64_t enough, std::vector<Span>& spans,
                   std::int64_t& total, bool& whole, std::int64_t& size, std::string& reason) {
   std::int64_t offset = 0;
   LevelReader reader(
@@ -66,9 +73,10 @@ bool read_records(const RewriteReadAt& read_at, std::int64_t enough, std::vector
       nullptr);
   ReadLevel r;
   whole = true;
+  bool in_run = false;  // the last of `spans` is a run that may go on
   while (reader.next(r)) {
     Span s;
-    s.number = r.number;
+    s.first = s.number = r.number;
     s.name_hash = hash_of(r.level.name);
     s.head = r.head;
     s.name_begin = r.name_begin;
@@ -80,8 +88,21 @@ bool read_records(const RewriteReadAt& read_at, std::int64_t enough, std::vector
       reason = "文件中关卡的位置无法确定，没有改动";
       return false;
     }
+    const bool last = s.number > enough;
+    if (!last && !keep(s.number)) {
+      if (in_run) {
+        spans.back().number = s.number;
+        spans.back().end = s.end;
+      } else {
+        s.run = true;
+        spans.push_back(s);
+        in_run = true;
+      }
+      continue;
+    }
+    in_run = false;
     spans.push_back(s);
-    if (s.number > enough) {
+    if (last) {
       whole = false;
       break;
     }
@@ -131,13 +152,21 @@ bool rewrite_plan(const RewriteReadAt& read_at, std::int64_t size, const Rewrite
   if (size < 0 || edit.position < 0 || (edit.kind != Kind::insert && edit.record < 1) ||
       ((edit.kind == Kind::move || edit.kind == Kind::insert) && edit.position < 1))
     enough = INT64_MAX;
-  if (!read_records(read_at, enough, spans, total, whole, size, reason)) return false;
+  // Of the others, only the records beside the one changed and beside the position matter: what
+  // stands before and after them, and where the position falls.
+  const bool moved = edit.kind == Kind::move || edit.kind == Kind::insert;
+  const auto keep = [&](std::int64_t number) {
+    return (edit.kind != Kind::insert && number >= edit.record - 1 && number <= edit.record + 1) ||
+           (moved && number >= edit.position - 1 && number <= edit.position + 1);
+  };
+  if (!read_records(read_at, keep, enough, spans, total, whole, size, reason)) return false;
 
   std::vector<Item> items;
+  items.reserve(2 * spans.size() + 1);
   std::int64_t at = 0, counted = 0;
   for (const Span& s : spans) {
-    items.push_back({at, s.head, s.number - 1 - counted, nullptr});
-    items.push_back({s.head, s.end, 1, &s});
+    items.push_back({at, s.head, s.first - 1 - counted, nullptr});
+    items.push_back({s.head, s.end, s.number - s.first + 1, s.run ? nullptr : &s});
     at = s.end;
     counted = s.number;
   }
