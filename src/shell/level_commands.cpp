@@ -64,6 +64,37 @@ class FileRead {
   std::FILE* file_ = nullptr;
 };
 
+// The diagnostics of one read of a file on standard error, gathered into large writes: the
+// first kDiagnosticsShown of them, then only counted, as a compiler stops listing its errors,
+// unless all of them are asked for; finish() then says how many more there were.
+class DiagnosticsOut {
+ public:
+  static constexpr std::int64_t kDiagnosticsShown = 200;
+  DiagnosticsOut(const std::string& shown, bool all) : shown_(shown), all_(all) {}
+  void put(const Diagnostic& d) {
+    if (all_ || written_ < kDiagnosticsShown) {
+      ++written_;
+      text_out::put(Stream::err, diagnostic_text(shown_, d) + "\n");
+    } else {
+      ++(d.error ? more_errors_ : more_warnings_);
+    }
+  }
+  void finish() {
+    if (more_errors_ + more_warnings_ > 0) {
+      std::string more = more_errors_ > 0 ? std::to_string(more_errors_) + " 个错误" : "";
+      if (more_warnings_ > 0) more += (more.empty() ? "" : "和 ") + std::to_string(more_warnings_) + " 个警告";
+      text_out::put(Stream::err, shown_ + ": 还有 " + more + "未列出（check --all 列出全部）\n");
+    }
+    text_out::release(Stream::err);
+  }
+
+ private:
+  text_out::Held held_{Stream::err};
+  std::string shown_;
+  bool all_;
+  std::int64_t written_ = 0, more_errors_ = 0, more_warnings_ = 0;
+};
+
 std::string pad_left(const std::string& text, int width) {
   return std::string(static_cast<std::size_t>(std::max(0, width - con::text_width(text))), ' ') + text;
 }
@@ -192,14 +223,16 @@ std::uint64_t name_digest(std::string_view name) {
 int run_list(const std::string& path) {
   const std::vector<std::string> heads = {"编号", "名称", "玩家", "敌人", "基地", "钢", "砖", "河", "林"};
   // Calls `row` with the cells of each record, in the file's order; the last cell is the mark.
+  text_out::Held held_out(Stream::out);
   auto each_row = [&](bool report, std::int64_t& errors, auto&& row) {
     FileRead in(path);
     if (!in.open()) return false;
+    DiagnosticsOut diagnostics(in.shown(), false);
     LevelReader* active = nullptr;
     LevelReader reader(file_source(in.file()), [&](const Diagnostic& d) {
       if (!d.error) return;
       ++errors;
-      if (report) text_out::put(Stream::err, diagnostic_text(in.shown(), d) + "\n");
+      if (report) diagnostics.put(d);
       const std::string* name = active->record_name();
       std::vector<std::string> c(heads.size() + 1);
       c[0] = std::to_string(active->records());
@@ -215,6 +248,7 @@ int run_list(const std::string& path) {
       c.emplace_back();
       row(c, &r);
     }
+    diagnostics.finish();
     if (reader.read_failed()) return in.fail();
     return true;
   };
@@ -279,15 +313,15 @@ int run_list(const std::string& path) {
   return errors > 0 ? 1 : 0;
 }
 
-int run_check(const std::string& path) {
+int run_check(const std::string& path, bool all) {
   FileRead in(path);
   if (!in.open()) return 2;
-  LevelReader reader(file_source(in.file()), [&](const Diagnostic& d) {
-    text_out::put(Stream::err, diagnostic_text(in.shown(), d) + "\n");
-  });
+  DiagnosticsOut diagnostics(in.shown(), all);
+  LevelReader reader(file_source(in.file()), [&](const Diagnostic& d) { diagnostics.put(d); });
   ReadLevel r;
   int readable = 0;
   while (reader.next(r)) ++readable;
+  diagnostics.finish();
   if (reader.read_failed()) {
     in.fail();
     return 2;
