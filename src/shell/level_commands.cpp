@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -217,9 +218,9 @@ std::uint64_t name_digest(std::string_view name) {
 }
 
 // The table is written as the file is read. The first read finds the width of each column and
-// the newest record of each name, and keeps the rows while they are few; a file of more rows is
-// read a second time to write them. What stays in memory is one record, the rows of a small
-// file and 16 bytes for each readable record, whatever the file holds.
+// the newest record of each name, and keeps the rows, as text, while they take up to 8 MB (some
+// 10^5 rows); a file of more rows is read a second time to write them. What stays in memory is
+// one record, those rows and 16 bytes for each readable record, whatever the file holds.
 int run_list(const std::string& path) {
   const std::vector<std::string> heads = {"编号", "名称", "玩家", "敌人", "基地", "钢", "砖", "河", "林"};
   // Calls `row` with the cells of each record, in the file's order; the last cell is the mark.
@@ -256,24 +257,44 @@ int run_list(const std::string& path) {
   std::vector<int> widths;
   for (const std::string& h : heads) widths.push_back(con::text_width(h));
   std::vector<std::pair<std::uint64_t, std::int64_t>> newest;  // name digest, record number
+  // The rows of the table, kept while they take up to kHeldBytes: each row's cells one after
+  // the other, apart by a zero byte, in pieces of 1 MB that never move once made (so that
+  // keeping them never needs the room of two copies).
   struct HeldRow {
-    std::vector<std::string> cells;
+    std::uint32_t piece = 0, at = 0;  // its first cell: in which piece of `cells`, and where
     std::uint64_t digest = 0;
     std::int64_t number = 0;  // 0 for an unreadable record
   };
-  constexpr std::size_t kHeldRows = 16384;  // about 6 MB
-  std::vector<HeldRow> held;
+  constexpr std::size_t kHeldBytes = std::size_t{8} << 20, kPiece = std::size_t{1} << 20;
+  std::deque<HeldRow> held;
+  std::vector<std::string> cells;
+  std::size_t held_bytes = 0;
   bool all_held = true;
   std::int64_t errors = 0;
   const bool measured = each_row(true, errors, [&](std::vector<std::string>& c, const ReadLevel* r) {
     for (std::size_t i = 0; i < heads.size(); ++i) widths[i] = std::max(widths[i], con::text_width(c[i]));
     const std::uint64_t digest = r != nullptr ? name_digest(r->level.name) : 0;
     if (r != nullptr) newest.emplace_back(digest, r->number);
-    if (all_held && held.size() == kHeldRows) {
+    std::size_t size = 0;
+    for (const std::string& cell : c) size += cell.size() + 1;
+    if (all_held && held_bytes + size + sizeof(HeldRow) > kHeldBytes) {
       all_held = false;
-      std::vector<HeldRow>().swap(held);
+      std::deque<HeldRow>().swap(held);
+      std::vector<std::string>().swap(cells);
     }
-    if (all_held) held.push_back({std::move(c), digest, r != nullptr ? r->number : 0});
+    if (!all_held) return;
+    if (cells.empty() || cells.back().size() + size > kPiece) {
+      cells.emplace_back();
+      cells.back().reserve(std::max(kPiece, size));
+    }
+    std::string& piece = cells.back();
+    held.push_back({static_cast<std::uint32_t>(cells.size() - 1), static_cast<std::uint32_t>(piece.size()), digest,
+                    r != nullptr ? r->number : 0});
+    for (const std::string& cell : c) {
+      piece += cell;
+      piece += '\0';
+    }
+    held_bytes += size + sizeof(HeldRow);
   });
   if (!measured) return 2;
   // The newest record of each name supersedes the older ones: the last of each digest.
@@ -298,9 +319,17 @@ int run_list(const std::string& path) {
   text_out::put(Stream::out, line(heads));
   bool written = true;
   if (all_held) {
-    for (HeldRow& row : held) {
-      mark(row.cells, row.digest, row.number);
-      text_out::put(Stream::out, line(row.cells));
+    std::vector<std::string> c(heads.size() + 1);
+    for (const HeldRow& row : held) {
+      const std::string& piece = cells[row.piece];
+      std::size_t at = row.at;
+      for (std::string& cell : c) {
+        const std::size_t end = piece.find('\0', at);
+        cell.assign(piece, at, end - at);
+        at = end + 1;
+      }
+      mark(c, row.digest, row.number);
+      text_out::put(Stream::out, line(c));
     }
   } else {
     std::int64_t again = 0;  // the errors went to standard error in the first read
