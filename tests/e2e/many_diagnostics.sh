@@ -72,4 +72,19 @@ e2e_expect_status 1 "list errors.txt"
 [ "$(tail -n 1 both.txt)" = "$summary" ] || fail "check into one file ends with: $(tail -n 1 both.txt)"
 [ "$(sed -n 201p both.txt)" = "errors.txt: 还有 5 个错误和 1 个警告未列出（check --all 列出全部）" ] ||
   fail "check into one file, line 201: $(sed -n 201p both.txt)"
+# A table of more rows than list keeps (8 MB of them): the file is read a second time for them,
+# and the rows are the same, the superseded record marked.
+python3 - <<'PY'
+from level_records import rec
+# Short damaged records: a head, a tank line, then a line of 3 values where a tank line belongs.
+open("huge.txt", "wb").write(rec(b"same") + b"\r\nb\r\n0 0 0 0 0 0 0 0\r\n0 0 0\r\n" * 200000 + rec(b"same"))
+PY
+"$bin" list huge.txt >huge.out 2>huge.err && fail "list huge.txt: status 0" || true
+[ "$(wc -l <huge.out)" = 200003 ] || fail "list huge.txt: $(wc -l <huge.out) lines"
+[ "$(sed -n 2p huge.out | tr -s ' ')" = " 1 same 0 0 0 0 0 0 0 已被 200002 号取代" ] ||
+  fail "list huge.txt, the first row: $(sed -n 2p huge.out)"
+[ "$(sed -n 3p huge.out | tr -s ' ')" = " 2 b（无法读取）" ] || fail "list huge.txt, the second row: $(sed -n 3p huge.out)"
+[ "$(tail -n 1 huge.out | tr -s ' ')" = "200002 same 0 0 0 0 0 0 0" ] || fail "list huge.txt, the last row: $(tail -n 1 huge.out)"
+[ "$(tail -n 1 huge.err)" = "huge.txt: 还有 199800 个错误未列出（check --all 列出全部）" ] ||
+  fail "list huge.txt: $(tail -n 1 huge.err)"
 echo "ok: many_diagnostics"
