@@ -174,7 +174,9 @@ int copy_file(int from, const std::string& name, mode_t mode) {
   const int to = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777);
   if (to < 0) return errno;
   struct stat st {};
+  const RewriteCopied new_file = copied;  // what is counted is the new file's copies alone
   int error = fstat(from, &st) != 0 ? errno : copy_range(from, to, 0, st.st_size);
+  copied = new_file;
   if (error == 0 && fsync(to) != 0) error = errno;
   if (close(to) != 0 && error == 0) error = errno;
   if (error != 0) unlink(name.c_str());
