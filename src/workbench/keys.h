@@ -24,24 +24,24 @@ enum class KeyAction : unsigned char {
 };
 
 struct KeyRow {
-  KeyAction action;
+  KeyAction action = KeyAction::editor;
   // The keys: bytes (each character one key: letters, digits, Ctrl-R, Esc), arrows by their
   // code byte ('H' up, 'P' down, 'K' left, 'M' right), keys without a character by name.
-  std::string_view bytes;
-  std::string_view arrows;
-  con::NamedKey named[4];  // ended by NamedKey::none
-  // The key help's line: the keys' column and what they do; null where the keys are told in
+  std::string_view bytes = {};
+  std::string_view arrows = {};
+  con::NamedKey named[4] = {};  // ended by NamedKey::none
+  // The key help's line: the keys' column and what they do; none where the keys are told in
   // another row's line.
-  const char* help_keys;
-  const char* help;
+  const char* help_keys = nullptr;
+  const char* help = nullptr;
   // The small picture's panel: which of its key lines holds the hint (-1 for none), and the hint.
-  int panel_line;
-  const char* panel;
+  int panel_line = -1;
+  const char* panel = nullptr;
   // The --help text's key lines: which line holds this row's part (-1 for none), and the part.
-  int usage_line;
-  const char* usage;
+  int usage_line = -1;
+  const char* usage = nullptr;
   // The headings of the manual page's items that tell these keys, as the page shows them.
-  const char* manual[2];
+  const char* manual[2] = {};
 };
 
 // Every row, in the key help's order.
@@ -51,7 +51,7 @@ std::span<const KeyRow> key_table();
 // editor commands; a key without a character that none names does nothing).
 const KeyRow* key_row(const con::Input& in);
 
-// The panel's key line `line` (0 to kPanelKeyLines - 1): its rows' hints in order.
+// The panel's key line `line` (0 to kPanelKeyLines - 1, the last the clipboard's): its rows' hints in order.
 inline constexpr int kPanelKeyLines = 5;
 std::string key_panel_line(int line);
 // The panel hint of the key `byte` alone ("g 粘贴").
