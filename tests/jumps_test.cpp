@@ -79,6 +79,29 @@ TEST(Jumps, TheKeysMoveTheCursorAndStopAtTheEdges) {
   }
 }
 
+// A key without a character typed while a loop polls for key bytes alone (the menu) was that
+// loop's, which does nothing with it: it does not wait for the editor that starts next.
+TEST(Jumps, AKeyTypedInTheMenuDoesNotMoveTheEditorsCursor) {
+  for (const NamedKey named : {NamedKey::end, NamedKey::page_down}) {
+    AdditionsInstalled additions;
+    con::ScriptedConsole console;
+    console.press_dropped_key(named);
+    EXPECT_EQ(con::kbhit(), 0);  // the menu's poll: no key byte waits
+    console.type("d");
+    editor_hooks.run_start(*editor_hooks.bench);
+    // The editor's frames until it waits for a key the script does not have.
+    for (int frame = 0; frame < 4; ++frame) {
+      try {
+        editor_frame();
+      } catch (const con::ScriptDry&) {
+        break;
+      }
+    }
+    EXPECT_EQ(gb_x, 0);
+    EXPECT_EQ(gb_y, 1);
+  }
+}
+
 TEST(Jumps, TheNumberKeysChooseTheModule) {
   AdditionsInstalled additions;
   con::ScriptedConsole console;

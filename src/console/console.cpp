@@ -216,11 +216,26 @@ void wake_at(std::int64_t deadline_ms) {
 
 void wake_cancel() { wake_at(-1); }
 
+// A loop that polls for key bytes alone (the menu, the specified editor) has passed over every
+// key without a character that waits when no byte does: such a key was typed for that loop,
+// which it does nothing in, and is not left for whoever reads whole inputs next (the editor's
+// Home or End typed in the menu would move the cursor once the editor starts).
+namespace {
+void forget_dropped_keys() {
+  Model& m = model();
+  if (m.peeked && m.peeked_input.kind == Input::dropped) m.peeked = false;
+  NamedKey which;
+  while (backend().take_dropped(which)) {
+  }
+}
+}  // namespace
+
 int kbhit() {
   Model& m = model();
   if (m.ahead_count > 0) return 1;
   Backend& b = backend();
   if (b.key_waiting()) return 1;
+  forget_dropped_keys();
   wait_if_idle(false);
   return b.key_waiting() ? 1 : 0;
 }

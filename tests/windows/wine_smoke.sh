@@ -127,9 +127,14 @@ wait_loose() {
 }
 
 # Keys without a character that must do nothing: on Windows Delete comes as 0xE0 'S', F7 to
-# F10 as 0x00 'A' to 'D', the others with other code bytes.
+# F10 as 0x00 'A' to 'D', the others with other code bytes. In the editor Home, End and the page
+# keys move the cursor, so there only the others are typed.
+editor_inert_keys() {
+  e2e_keys DC IC F1 F7 F8 F9 F10 F12
+}
 inert_keys() {
-  e2e_keys DC IC PPage NPage Home End F1 F7 F8 F9 F10 F12
+  editor_inert_keys
+  e2e_keys PPage NPage Home End
   e2e_type $'\e[H\e[F'
 }
 
@@ -143,7 +148,7 @@ session() {
   wait_loose "→编辑关卡"
   e2e_keys j
   wait_loose "当前模块"
-  inert_keys  # Delete taken for S would move the cursor down, and every cell below with it
+  editor_inert_keys  # Delete taken for S would move the cursor down, and every cell below with it
   # Module by module with the right arrow: steel at 0,1; brick at 3,1; river at 3,3; forest at
   # 3,4; the river erased; player 1 at 6,3; player 2 at 6,9; enemies at 10,9 and 10,11; the
   # three bases at 14,9, 14,10 and 14,11.
