@@ -90,6 +90,44 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"Replace", RewriteStep::replace}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The runs the new file keeps are copied by the system within itself where it can, and through
+// buffers where it refuses (another file system, an older system): the same bytes either way.
+// A copy that fails half way leaves the file as it was, either way.
+TEST_F(Rewrite, CopiesTheKeptRunsEitherWay) {
+  std::string file, want;
+  for (int i = 1; i <= 60; ++i) {
+    const std::string r = named("r" + std::to_string(i)).bytes();
+    file += r;
+    if (i != 30) want += r;
+  }
+  const std::int64_t kept = static_cast<std::int64_t>(want.size());
+  for (int refusal : {0, EXDEV, ENOSYS, EINVAL, EOPNOTSUPP}) {
+    SCOPED_TRACE(refusal);
+    write_file("map.txt", file);
+    rewrite_set_seam({RewriteStep::none, EIO, refusal});
+    const RewriteResult r = rewrite_remove("map.txt", 30, "r30");
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_TRUE(same_bytes(file_bytes("map.txt"), want));
+    const RewriteCopied copied = rewrite_last_copied();
+    EXPECT_EQ(copied.by_system + copied.through_buffer, kept);
+    if (refusal != 0) {
+      EXPECT_EQ(copied.by_system, 0);
+    }
+
+    write_file("map.txt", file);
+    remove("map.txt~");
+    rewrite_set_seam({RewriteStep::write, ENOSPC, refusal});
+    const RewriteResult half = rewrite_remove("map.txt", 30, "r30");
+    EXPECT_FALSE(half.ok);
+    EXPECT_EQ(half.reason, con::system_reason(ENOSPC));
+    const RewriteCopied part = rewrite_last_copied();
+    EXPECT_GT(part.by_system + part.through_buffer, 0) << "the failure came before any copy";
+    EXPECT_LT(part.by_system + part.through_buffer, kept);
+    EXPECT_TRUE(same_bytes(file_bytes("map.txt"), file));
+    EXPECT_EQ(folder_names(), (std::set<std::string>{"map.txt"}));
+  }
+}
+
 // The same for real: in a folder where only a file's owner may replace it (the sticky bit),
 // a user rewriting another user's map.txt (which that user may read, not write) makes the new
 // file and the copy of the old one, but cannot rename over map.txt. The map.txt~ of that

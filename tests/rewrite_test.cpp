@@ -30,6 +30,8 @@ RewriteReadAt memory(const std::string& bytes) {
   };
 }
 
+std::int64_t length(const std::string& bytes) { return static_cast<std::int64_t>(bytes.size()); }
+
 Record named(const std::string& name) {
   Record r;
   r.name = name;
@@ -67,7 +69,7 @@ TEST_P(RewritePlanCases, KeepEveryByteButTheChange) {
   const Case& c = GetParam();
   RewritePlan plan;
   std::string reason;
-  const bool ok = rewrite_plan(memory(kFile), c.edit, plan, reason);
+  const bool ok = rewrite_plan(memory(kFile), length(kFile), c.edit, plan, reason);
   if (c.want.empty()) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(reason, c.reason);
@@ -110,7 +112,7 @@ TEST(RewritePlan, RemoveAndReplaceGiveBackTheOldRecord) {
   for (RewriteEdit edit : {RewriteEdit{K::remove, 2, 0, ""}, RewriteEdit{K::replace, 2, 0, X}}) {
     RewritePlan plan;
     std::string reason;
-    ASSERT_TRUE(rewrite_plan(memory(kFile), edit, plan, reason)) << reason;
+    ASSERT_TRUE(rewrite_plan(memory(kFile), length(kFile), edit, plan, reason)) << reason;
     EXPECT_TRUE(same_bytes(plan.record, B));
   }
 }
@@ -118,15 +120,15 @@ TEST(RewritePlan, RemoveAndReplaceGiveBackTheOldRecord) {
 TEST(RewritePlan, AnExpectedNameThatIsNoLongerThereChangesNothing) {
   RewritePlan plan;
   std::string reason;
-  EXPECT_FALSE(rewrite_plan(memory(kFile), {K::remove, 2, 0, "", "a"}, plan, reason));
+  EXPECT_FALSE(rewrite_plan(memory(kFile), length(kFile), {K::remove, 2, 0, "", "a"}, plan, reason));
   EXPECT_EQ(reason, "第 2 个关卡已不是原来的那个（文件刚被改动过），没有改动");
-  EXPECT_TRUE(rewrite_plan(memory(kFile), {K::remove, 2, 0, "", "b"}, plan, reason)) << reason;
+  EXPECT_TRUE(rewrite_plan(memory(kFile), length(kFile), {K::remove, 2, 0, "", "b"}, plan, reason)) << reason;
 }
 
 TEST(RewritePlan, MovingToItsOwnPlaceChangesNothing) {
   RewritePlan plan;
   std::string reason;
-  ASSERT_TRUE(rewrite_plan(memory(kFile), {K::move, 2, 2, ""}, plan, reason));
+  ASSERT_TRUE(rewrite_plan(memory(kFile), length(kFile), {K::move, 2, 2, ""}, plan, reason));
   EXPECT_TRUE(plan.unchanged);
 }
 
@@ -136,15 +138,15 @@ TEST(RewritePlan, RefusesPlacesThatCannotBeTold) {
   const std::string two = A + U + U + D;
   RewritePlan plan;
   std::string reason;
-  EXPECT_FALSE(rewrite_plan(memory(two), {K::move, 1, 2, ""}, plan, reason));
+  EXPECT_FALSE(rewrite_plan(memory(two), length(two), {K::move, 1, 2, ""}, plan, reason));
   EXPECT_EQ(reason, "第 2 个位置在无法读取的关卡之间，不能放在那里");
-  ASSERT_TRUE(rewrite_plan(memory(two), {K::move, 1, 3, ""}, plan, reason)) << reason;
+  ASSERT_TRUE(rewrite_plan(memory(two), length(two), {K::move, 1, 3, ""}, plan, reason)) << reason;
   EXPECT_TRUE(same_bytes(rebuilt(two, plan), U + U + A + D));
 
   const std::string cut = A + B + D.substr(0, 500);
-  EXPECT_FALSE(rewrite_plan(memory(cut), {K::move, 1, 3, ""}, plan, reason));
+  EXPECT_FALSE(rewrite_plan(memory(cut), length(cut), {K::move, 1, 3, ""}, plan, reason));
   EXPECT_EQ(reason, "文件的最后一个关卡无法读取，不能放在它之后");
-  ASSERT_TRUE(rewrite_plan(memory(cut), {K::move, 1, 2, ""}, plan, reason)) << reason;
+  ASSERT_TRUE(rewrite_plan(memory(cut), length(cut), {K::move, 1, 2, ""}, plan, reason)) << reason;
   EXPECT_TRUE(same_bytes(rebuilt(cut, plan), B + A + D.substr(0, 500)));
 }
 
@@ -156,15 +158,15 @@ TEST(RewritePlan, KeepsARecordThatCouldNotBePutBack) {
   std::string reason;
   for (const RewriteEdit& edit : {RewriteEdit{K::remove, 3, 0, ""}, RewriteEdit{K::move, 3, 1, ""},
                                   RewriteEdit{K::move, 3, 5, ""}}) {
-    EXPECT_FALSE(rewrite_plan(memory(between), edit, plan, reason));
+    EXPECT_FALSE(rewrite_plan(memory(between), length(between), edit, plan, reason));
     EXPECT_EQ(reason, "第 3 个关卡在两个无法读取的关卡之间，不能移走");
   }
   // What leaves it where it is may be done.
-  EXPECT_TRUE(rewrite_plan(memory(between), {K::rename, 3, 0, "z"}, plan, reason)) << reason;
-  EXPECT_TRUE(rewrite_plan(memory(between), {K::move, 3, 3, ""}, plan, reason)) << reason;
+  EXPECT_TRUE(rewrite_plan(memory(between), length(between), {K::rename, 3, 0, "z"}, plan, reason)) << reason;
+  EXPECT_TRUE(rewrite_plan(memory(between), length(between), {K::move, 3, 3, ""}, plan, reason)) << reason;
   EXPECT_TRUE(plan.unchanged);
   // A neighbour that is readable keeps the place apart.
-  ASSERT_TRUE(rewrite_plan(memory(between), {K::remove, 1, 0, ""}, plan, reason)) << reason;
+  ASSERT_TRUE(rewrite_plan(memory(between), length(between), {K::remove, 1, 0, ""}, plan, reason)) << reason;
   EXPECT_TRUE(same_bytes(rebuilt(between, plan), U + B + U + D));
 }
 
@@ -188,17 +190,17 @@ TEST(RewritePlan, PutsAFirstRecordAfterWhatStandsBeforeIt) {
   for (const Front& c : cases) {
     RewritePlan plan;
     std::string reason;
-    ASSERT_TRUE(rewrite_plan(memory(c.file), c.edit, plan, reason)) << reason;
+    ASSERT_TRUE(rewrite_plan(memory(c.file), length(c.file), c.edit, plan, reason)) << reason;
     const std::string made = rebuilt(c.file, plan);
     EXPECT_TRUE(same_bytes(made, c.want));
-    EXPECT_TRUE(rewrite_check(memory(made), plan, reason)) << reason;
+    EXPECT_TRUE(rewrite_check(memory(made), length(made), memory(c.file), plan, reason)) << reason;
   }
   // A damaged first record that does not start with its line end would run on from the new
   // record's terrain line.
   const std::string headless = bom + A.substr(2) + B;
   RewritePlan plan;
   std::string reason;
-  EXPECT_FALSE(rewrite_plan(memory(headless), {K::insert, 0, 1, X}, plan, reason));
+  EXPECT_FALSE(rewrite_plan(memory(headless), length(headless), {K::insert, 0, 1, X}, plan, reason));
   EXPECT_EQ(reason, "文件的第一个关卡无法读取，不能放在它之前");
 }
 
@@ -209,14 +211,15 @@ TEST(RewritePlan, TheCheckFindsANewFileThatDoesNotReadAsMeant) {
   const std::string file = bom + A + B + D;
   RewritePlan plan;
   std::string reason;
-  ASSERT_TRUE(rewrite_plan(memory(file), {K::move, 3, 1, ""}, plan, reason)) << reason;
+  ASSERT_TRUE(rewrite_plan(memory(file), length(file), {K::move, 3, 1, ""}, plan, reason)) << reason;
   const std::string glued = D + bom + A + B;  // the mark between D's terrain line and A
   const std::string renamed = bom + named("z").bytes() + A + B;
   for (const std::string& wrong : {glued, bom + D + A, bom + D + A + B + B, renamed, bom + A + D + B}) {
-    EXPECT_FALSE(rewrite_check(memory(wrong), plan, reason));
+    EXPECT_FALSE(rewrite_check(memory(wrong), length(wrong), memory(file), plan, reason));
     EXPECT_EQ(reason, "新文件读回时与预期的不同，没有改动");
   }
-  EXPECT_TRUE(rewrite_check(memory(bom + D + A + B), plan, reason)) << reason;
+  const std::string right = bom + D + A + B;
+  EXPECT_TRUE(rewrite_check(memory(right), length(right), memory(file), plan, reason)) << reason;
 }
 
 // Line ends of LF alone are read too; the records keep theirs, and a lone CR at the very end
@@ -231,10 +234,70 @@ TEST(RewritePlan, KeepsTheFilesOwnLineEnds) {
   const std::string file = lf(A) + lf(B) + "\r";
   RewritePlan plan;
   std::string reason;
-  ASSERT_TRUE(rewrite_plan(memory(file), {K::move, 2, 1, ""}, plan, reason)) << reason;
+  ASSERT_TRUE(rewrite_plan(memory(file), length(file), {K::move, 2, 1, ""}, plan, reason)) << reason;
   EXPECT_TRUE(same_bytes(rebuilt(file, plan), lf(B) + lf(A) + "\r"));
-  ASSERT_TRUE(rewrite_plan(memory(file), {K::rename, 1, 0, "z"}, plan, reason)) << reason;
+  ASSERT_TRUE(rewrite_plan(memory(file), length(file), {K::rename, 1, 0, "z"}, plan, reason)) << reason;
   EXPECT_TRUE(same_bytes(rebuilt(file, plan), "\nz" + lf(A).substr(2) + lf(B) + "\r"));
+}
+
+// The plan reads only as far as an edit needs and holds the records away from it as runs:
+// over a longer file with damaged records here and there, every edit that may be made gives
+// the records' list with that edit made, whichever records it names.
+TEST(RewritePlan, AnyRecordOfALongerFile) {
+  std::vector<std::string> records;
+  for (int i = 1; i <= 14; ++i) {
+    Record r = named("r" + std::to_string(i));
+    if (i == 4 || i == 9) r.tanks[2] = "0 0 0\r\n";  // damaged, between readable ones
+    records.push_back(r.bytes());
+  }
+  const auto joined = [&](const std::vector<std::string>& list) {
+    std::string out;
+    for (const std::string& r : list) out += r;
+    return out + T;
+  };
+  const std::string file = joined(records);
+  const auto readable = [](std::int64_t k) { return k != 4 && k != 9; };
+  const auto planned = [&](const RewriteEdit& edit, const std::vector<std::string>& want) {
+    RewritePlan plan;
+    std::string reason;
+    ASSERT_TRUE(rewrite_plan(memory(file), length(file), edit, plan, reason))
+        << static_cast<int>(edit.kind) << " " << edit.record << " " << edit.position << ": " << reason;
+    const std::string made = plan.unchanged ? file : rebuilt(file, plan);
+    EXPECT_TRUE(same_bytes(made, joined(want)))
+        << static_cast<int>(edit.kind) << " " << edit.record << " " << edit.position;
+    if (!plan.unchanged) {
+      EXPECT_TRUE(rewrite_check(memory(made), length(made), memory(file), plan, reason)) << reason;
+    }
+  };
+  const std::int64_t n = static_cast<std::int64_t>(records.size());
+  for (std::int64_t k = 1; k <= n; ++k) {
+    const auto at = [&](std::int64_t i) { return static_cast<std::ptrdiff_t>(i - 1); };
+    if (readable(k)) {
+      std::vector<std::string> want = records;
+      want.erase(want.begin() + at(k));
+      planned({K::remove, k, 0, ""}, want);
+      want = records;
+      want[static_cast<std::size_t>(k - 1)] = "\r\nzz" + records[static_cast<std::size_t>(k - 1)].substr(2 + std::to_string(k).size() + 1);
+      planned({K::rename, k, 0, "zz"}, want);
+      for (std::int64_t p = 1; p <= n; ++p) {
+        want = records;
+        const std::string moving = want[static_cast<std::size_t>(k - 1)];
+        want.erase(want.begin() + at(k));
+        want.insert(want.begin() + at(p), moving);
+        planned({K::move, k, p, ""}, want);
+      }
+    } else {
+      RewritePlan plan;
+      std::string reason;
+      EXPECT_FALSE(rewrite_plan(memory(file), length(file), {K::remove, k, 0, ""}, plan, reason));
+      EXPECT_EQ(reason, "第 " + std::to_string(k) + " 个关卡无法读取，不能改动");
+    }
+  }
+  for (std::int64_t p = 1; p <= n + 1; ++p) {
+    std::vector<std::string> want = records;
+    want.insert(want.begin() + static_cast<std::ptrdiff_t>(p - 1), X);
+    planned({K::insert, 0, p, X}, want);
+  }
 }
 
 TEST(RewritePlan, RefusesBytesTheFileCannotHold) {

@@ -40,7 +40,7 @@ using text_out::Stream;
 constexpr const char* kUsage =
     "用法: quarvelo [--classic] [--no-mouse] [--color=never|always|auto]\n"
     "      quarvelo list [FILE]\n"
-    "      quarvelo check [FILE]\n"
+    "      quarvelo check [--all] [FILE]\n"
     "      quarvelo show [--small] [--color=never|always|auto] [FILE] LEVEL\n"
     "      quarvelo edit [--recover[=N] [--discard]] [--classic] [--no-mouse] [--color=…] [FILE] [LEVEL]\n"
     "      quarvelo rm [FILE] LEVEL\n"
@@ -58,7 +58,8 @@ constexpr const char* kUsage =
     "命令:\n"
     "  （无）  启动画面、菜单和编辑器\n"
     "  list    列出关卡：编号、名称、玩家坦克、敌人、基地，钢、砖、河、林的格数\n"
-    "  check   检查关卡文件和关卡能否玩通：错误和警告写到标准错误；没有错误时退出状态为 0，有错误为 1\n"
+    "  check   检查关卡文件和关卡能否玩通：错误和警告写到标准错误（前 200 条，--all 时全部）；\n"
+    "          没有错误时退出状态为 0，有错误为 1\n"
     "  show    在标准输出上画出一个关卡的场地；终端不足 152 列或给了 --small 时画缩小的场地\n"
     "  edit    直接在编辑器中打开一个关卡（不给 LEVEL 时为空关卡）；--recover 打开恢复的关卡\n"
     "          （有几个时列出，--recover=N 打开第 N 个；--discard 丢弃）\n"
@@ -208,6 +209,8 @@ int cli_main(const std::vector<std::string>& args) {
   };
   CLI::App* list = command("list", list_args);
   CLI::App* check = command("check", check_args);
+  bool check_all = false;
+  check->add_flag("--all", check_all);
   CLI::App* show = command("show", show_args);
   show->add_option("--color", colour)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   bool small = false;
@@ -283,7 +286,7 @@ int cli_main(const std::vector<std::string>& args) {
   }
   if (check->parsed()) {
     if (check_args.size() > 1) return usage_error("check 只要一个 FILE");
-    return run_check(file_of(check_args));
+    return run_check(file_of(check_args), check_all);
   }
   if (show->parsed()) {
     if (show_args.empty()) return usage_error("show 需要 LEVEL（关卡编号或关卡名）");

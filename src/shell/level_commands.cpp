@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -63,6 +64,41 @@ class FileRead {
   std::string path_;
   std::string shown_;
   std::FILE* file_ = nullptr;
+};
+
+// The diagnostics of one read of a file on standard error, gathered into large writes: the
+// first kDiagnosticsShown of them, then only counted, as a compiler stops listing its errors,
+// unless all of them are asked for; finish() then says how many more there were.
+class DiagnosticsOut {
+ public:
+  static constexpr std::int64_t kDiagnosticsShown = 200;
+  DiagnosticsOut(const std::string& shown, bool all) : shown_(shown), all_(all) {}
+  void put(const Diagnostic& d) { put(diagnostic_text(shown_, d), d.error ? kind::error : kind::warning); }
+  // A line of the same form that the caller made (the playability findings).
+  enum class kind { error, warning, note };
+  void put(const std::string& line, kind k) {
+    if (all_ || written_ < kDiagnosticsShown) {
+      ++written_;
+      text_out::put(Stream::err, line + "\n");
+    } else {
+      ++(k == kind::error ? more_errors_ : k == kind::warning ? more_warnings_ : more_notes_);
+    }
+  }
+  void finish() {
+    if (more_errors_ + more_warnings_ + more_notes_ > 0) {
+      std::string more = more_errors_ > 0 ? std::to_string(more_errors_) + " 个错误" : "";
+      if (more_warnings_ > 0) more += (more.empty() ? "" : "和 ") + std::to_string(more_warnings_) + " 个警告";
+      if (more_notes_ > 0) more += (more.empty() ? "" : "和 ") + std::to_string(more_notes_) + " 条注意";
+      text_out::put(Stream::err, shown_ + ": 还有 " + more + "未列出（check --all 列出全部）\n");
+    }
+    text_out::release(Stream::err);
+  }
+
+ private:
+  text_out::Held held_{Stream::err};
+  std::string shown_;
+  bool all_;
+  std::int64_t written_ = 0, more_errors_ = 0, more_warnings_ = 0, more_notes_ = 0;
 };
 
 std::string pad_left(const std::string& text, int width) {
@@ -187,20 +223,22 @@ std::uint64_t name_digest(std::string_view name) {
 }
 
 // The table is written as the file is read. The first read finds the width of each column and
-// the newest record of each name, and keeps the rows while they are few; a file of more rows is
-// read a second time to write them. What stays in memory is one record, the rows of a small
-// file and 16 bytes for each readable record, whatever the file holds.
+// the newest record of each name, and keeps the rows, as text, while they take up to 8 MB (some
+// 10^5 rows); a file of more rows is read a second time to write them. What stays in memory is
+// one record, those rows and 16 bytes for each readable record, whatever the file holds.
 int run_list(const std::string& path) {
   const std::vector<std::string> heads = {"编号", "名称", "玩家", "敌人", "基地", "钢", "砖", "河", "林"};
   // Calls `row` with the cells of each record, in the file's order; the last cell is the mark.
+  text_out::Held held_out(Stream::out);
   auto each_row = [&](bool report, std::int64_t& errors, auto&& row) {
     FileRead in(path);
     if (!in.open()) return false;
+    DiagnosticsOut diagnostics(in.shown(), false);
     LevelReader* active = nullptr;
     LevelReader reader(file_source(in.file()), [&](const Diagnostic& d) {
       if (!d.error) return;
       ++errors;
-      if (report) text_out::put(Stream::err, diagnostic_text(in.shown(), d) + "\n");
+      if (report) diagnostics.put(d);
       const std::string* name = active->record_name();
       std::vector<std::string> c(heads.size() + 1);
       c[0] = std::to_string(active->records());
@@ -216,6 +254,7 @@ int run_list(const std::string& path) {
       c.emplace_back();
       row(c, &r);
     }
+    diagnostics.finish();
     if (reader.read_failed()) return in.fail();
     return true;
   };
@@ -223,24 +262,44 @@ int run_list(const std::string& path) {
   std::vector<int> widths;
   for (const std::string& h : heads) widths.push_back(con::text_width(h));
   std::vector<std::pair<std::uint64_t, std::int64_t>> newest;  // name digest, record number
+  // The rows of the table, kept while they take up to kHeldBytes: each row's cells one after
+  // the other, apart by a zero byte, in pieces of 1 MB that never move once made (so that
+  // keeping them never needs the room of two copies).
   struct HeldRow {
-    std::vector<std::string> cells;
+    std::uint32_t piece = 0, at = 0;  // its first cell: in which piece of `cells`, and where
     std::uint64_t digest = 0;
     std::int64_t number = 0;  // 0 for an unreadable record
   };
-  constexpr std::size_t kHeldRows = 16384;  // about 6 MB
-  std::vector<HeldRow> held;
+  constexpr std::size_t kHeldBytes = std::size_t{8} << 20, kPiece = std::size_t{1} << 20;
+  std::deque<HeldRow> held;
+  std::vector<std::string> cells;
+  std::size_t held_bytes = 0;
   bool all_held = true;
   std::int64_t errors = 0;
   const bool measured = each_row(true, errors, [&](std::vector<std::string>& c, const ReadLevel* r) {
     for (std::size_t i = 0; i < heads.size(); ++i) widths[i] = std::max(widths[i], con::text_width(c[i]));
     const std::uint64_t digest = r != nullptr ? name_digest(r->level.name) : 0;
     if (r != nullptr) newest.emplace_back(digest, r->number);
-    if (all_held && held.size() == kHeldRows) {
+    std::size_t size = 0;
+    for (const std::string& cell : c) size += cell.size() + 1;
+    if (all_held && held_bytes + size + sizeof(HeldRow) > kHeldBytes) {
       all_held = false;
-      std::vector<HeldRow>().swap(held);
+      std::deque<HeldRow>().swap(held);
+      std::vector<std::string>().swap(cells);
     }
-    if (all_held) held.push_back({std::move(c), digest, r != nullptr ? r->number : 0});
+    if (!all_held) return;
+    if (cells.empty() || cells.back().size() + size > kPiece) {
+      cells.emplace_back();
+      cells.back().reserve(std::max(kPiece, size));
+    }
+    std::string& piece = cells.back();
+    held.push_back({static_cast<std::uint32_t>(cells.size() - 1), static_cast<std::uint32_t>(piece.size()), digest,
+                    r != nullptr ? r->number : 0});
+    for (const std::string& cell : c) {
+      piece += cell;
+      piece += '\0';
+    }
+    held_bytes += size + sizeof(HeldRow);
   });
   if (!measured) return 2;
   // The newest record of each name supersedes the older ones: the last of each digest.
@@ -265,9 +324,17 @@ int run_list(const std::string& path) {
   text_out::put(Stream::out, line(heads));
   bool written = true;
   if (all_held) {
-    for (HeldRow& row : held) {
-      mark(row.cells, row.digest, row.number);
-      text_out::put(Stream::out, line(row.cells));
+    std::vector<std::string> c(heads.size() + 1);
+    for (const HeldRow& row : held) {
+      const std::string& piece = cells[row.piece];
+      std::size_t at = row.at;
+      for (std::string& cell : c) {
+        const std::size_t end = piece.find('\0', at);
+        cell.assign(piece, at, end - at);
+        at = end + 1;
+      }
+      mark(c, row.digest, row.number);
+      text_out::put(Stream::out, line(c));
     }
   } else {
     std::int64_t again = 0;  // the errors went to standard error in the first read
@@ -280,12 +347,11 @@ int run_list(const std::string& path) {
   return errors > 0 ? 1 : 0;
 }
 
-int run_check(const std::string& path) {
+int run_check(const std::string& path, bool all) {
   FileRead in(path);
   if (!in.open()) return 2;
-  LevelReader reader(file_source(in.file()), [&](const Diagnostic& d) {
-    text_out::put(Stream::err, diagnostic_text(in.shown(), d) + "\n");
-  });
+  DiagnosticsOut diagnostics(in.shown(), all);
+  LevelReader reader(file_source(in.file()), [&](const Diagnostic& d) { diagnostics.put(d); });
   ReadLevel r;
   int readable = 0;
   std::int64_t play_warnings = 0;
@@ -293,10 +359,14 @@ int run_check(const std::string& path) {
     ++readable;
     // Whether the level can be played: warnings and notes at its name line, after the record's own.
     const game::ReachReport report = playable_report(r.level);
-    for (int i = 0; i < report.count; ++i)
-      text_out::put(Stream::err, finding_diagnostic(in.shown(), r.line, report.findings[i]) + "\n");
+    for (int i = 0; i < report.count; ++i) {
+      const game::ReachFinding& f = report.findings[i];
+      diagnostics.put(finding_diagnostic(in.shown(), r.line, f),
+                      f.note() ? DiagnosticsOut::kind::note : DiagnosticsOut::kind::warning);
+    }
     play_warnings += report.warnings();
   }
+  diagnostics.finish();
   if (reader.read_failed()) {
     in.fail();
     return 2;

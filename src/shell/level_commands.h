@@ -36,7 +36,8 @@ bool exists_as_file(const std::string& path);
 bool file_readable(const std::string& path);
 
 int run_list(const std::string& path);
-int run_check(const std::string& path);
+// check lists the first 200 diagnostics and counts the rest; `all` lists every one.
+int run_check(const std::string& path, bool all = false);
 int run_show(const std::string& path, const std::string& level, const std::string& colour, bool small);
 
 // The commands that change the collection. `args` are the words after the command, FILE first

@@ -39,4 +39,23 @@ std::string last_reason();
 // it was lost (a full disk, a closed pipe).
 bool finish();
 
+// From hold() to release(), what is put to the stream is gathered and written in pieces of
+// 64 KiB, each line encoded as put() encodes it, instead of in one write a line (standard error
+// has no buffer; a terminal's standard output one of a line): for commands that may write a
+// great many lines. release() writes what is left; finish() releases standard output first.
+void hold(Stream stream);
+void release(Stream stream);
+
+// Holds the stream while it lives.
+class Held {
+ public:
+  explicit Held(Stream stream) : stream_(stream) { hold(stream_); }
+  ~Held() { release(stream_); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+ private:
+  Stream stream_;
+};
+
 }  // namespace text_out

@@ -52,7 +52,30 @@ std::optional<std::string> locale_to_utf8(std::string_view bytes) {
 
 std::FILE* file_of(Stream s) { return s == Stream::out ? stdout : stderr; }
 
+constexpr std::size_t kHeldPiece = std::size_t{1} << 16;
+struct Gathered {
+  bool on = false;
+  std::string bytes;
+};
+Gathered gathered[2];
+
+Gathered& gathered_of(Stream s) { return gathered[s == Stream::out ? 0 : 1]; }
+
+void write_gathered(Stream s) {
+  Gathered& g = gathered_of(s);
+  if (!g.bytes.empty()) std::fwrite(g.bytes.data(), 1, g.bytes.size(), file_of(s));
+  g.bytes.clear();
+}
+
 }  // namespace
+
+void hold(Stream stream) { gathered_of(stream).on = true; }
+
+void release(Stream stream) {
+  write_gathered(stream);
+  gathered_of(stream).on = false;
+  std::fflush(file_of(stream));
+}
 
 void put(Stream stream, std::string_view utf8) {
   std::string bytes(utf8);
@@ -62,6 +85,11 @@ void put(Stream stream, std::string_view utf8) {
     std::optional<std::string> encoded = con::utf8_to_gbk(utf8);
     if (!encoded && locale_codeset() == Codeset::gb18030) encoded = con::utf8_to_gb18030(utf8);
     if (encoded) bytes = std::move(*encoded);
+  }
+  if (Gathered& g = gathered_of(stream); g.on) {
+    g.bytes += bytes;
+    if (g.bytes.size() >= kHeldPiece) write_gathered(stream);
+    return;
   }
   std::fwrite(bytes.data(), 1, bytes.size(), file_of(stream));
 }
@@ -97,6 +125,7 @@ std::optional<std::string> arg_gbk(std::string_view arg) {
 std::string last_reason() { return con::system_reason(errno); }
 
 bool finish() {
+  write_gathered(Stream::out);
   const bool ok = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
   if (!ok) {
     const std::string why = errno != 0 ? last_reason() : "写入失败";

@@ -292,6 +292,8 @@ void LevelReader::end_value(ReadLevel& out) {
 }
 
 void LevelReader::line_end(std::int64_t col, bool crlf, ReadLevel& out) {
+  // Columns count bytes, so the line end's offset follows from where its line started.
+  term_ = line_start_ + col - 1;
   if (!crlf && !warned_lf_) {
     warned_lf_ = true;
     warn(line_, col, "行尾只有 LF，缺少 CR（按 LF 行尾读取）");
@@ -319,6 +321,7 @@ void LevelReader::line_end(std::int64_t col, bool crlf, ReadLevel& out) {
       if (utf8_not_gbk(out.level.name))
         pending_.push_back({false, line_, 1, "关卡名是 UTF-8 而不是 GBK 编码（list 和编辑器会显示乱码）"});
       name_whole_ = true;
+      out.name_end = term_;
       rec_line_ = kFirstTankLine;
       start_line();
       phase_ = Phase::values;
@@ -335,6 +338,8 @@ void LevelReader::line_end(std::int64_t col, bool crlf, ReadLevel& out) {
   }
   ++line_;
   col_ = 1;
+  prev_term_ = term_;
+  line_start_ = term_ + (crlf ? 2 : 1);
   if (resync_) resync(out);
 }
 
@@ -377,6 +382,8 @@ void LevelReader::skip_line_end(std::int64_t col, bool crlf) {
     candidate_line_ = line_;
     candidate_end_col_ = col;
     candidate_crlf_ = crlf;
+    candidate_start_ = line_start_;
+    candidate_prev_term_ = prev_term_;
   }
   prev_shape_ = shape;
   skip_ = SkipLine{};
@@ -397,6 +404,8 @@ LevelReader::Shape LevelReader::skip_shape(std::int64_t col) const {
 void LevelReader::resync(ReadLevel& out) {
   resync_ = false;
   line_ = candidate_line_;
+  line_start_ = candidate_start_;
+  prev_term_ = candidate_prev_term_;
   start_record(out);
   out.level.name = candidate_name_;
   col_ = static_cast<std::int64_t>(candidate_name_.size()) + 1;
@@ -446,6 +455,7 @@ void LevelReader::end_of_bytes(ReadLevel& out) {
       if (rec_line_ == kTerrainLine && sub_ == Sub::in_value) end_value(out);
       if (phase_ != Phase::values) break;
       if (rec_line_ == kTerrainLine && count_ == kTerrainValues && sub_ == Sub::after_value) {
+        out.end = line_start_ + col_ - 1;
         finish_record(out);
       } else if (rec_line_ == kTerrainLine && count_ == kTerrainValues) {
         fail(line_, blank_col_, "行尾多了一个空格");
@@ -461,6 +471,9 @@ void LevelReader::start_record(ReadLevel& out) {
   ++records_;
   out.number = records_;
   out.line = line_;
+  out.head = prev_term_;
+  out.name_begin = line_start_;
+  out.name_end = out.end = -1;
   out.level.name.clear();
   name_whole_ = false;
   phase_ = Phase::name;
@@ -501,6 +514,7 @@ void LevelReader::finish_line(std::int64_t col, ReadLevel& out) {
   } else {
     terrain_end_line_ = line_;
     terrain_end_col_ = col;
+    out.end = term_;
     finish_record(out);
     return;
   }

@@ -39,6 +39,10 @@ std::string shown_bytes(std::string_view text);
 struct ReadLevel {
   std::int64_t number = 0;  // 1 for the file's first record; unreadable records are counted too
   std::int64_t line = 0;  // the line of its name
+  // Where its bytes lie, as offsets from the start of the bytes read: the line end before its
+  // name line, its name line's first byte and line end, and the end of its terrain line (its
+  // line end, or the end of the bytes). A line end is a LF, or the CR of a CR LF.
+  std::int64_t head = -1, name_begin = -1, name_end = -1, end = -1;
   LevelData level;
 };
 
@@ -112,6 +116,9 @@ class LevelReader {
 
   Phase phase_ = Phase::file_start;
   std::int64_t line_ = 1, col_ = 1;  // where the next byte is
+  // Offsets: the first byte of the line being read, the line end of the one before it, and the
+  // line end that line_end() is at.
+  std::int64_t line_start_ = 0, prev_term_ = -1, term_ = -1;
   bool pending_cr_ = false;  // a CR was read; a LF next makes both one line end
   std::int64_t cr_col_ = 0;
   std::int64_t terrain_end_line_ = 0, terrain_end_col_ = 0;  // the last terrain line's end
@@ -146,6 +153,7 @@ class LevelReader {
   // The name line of the next record, found while looking: read again from it.
   std::string candidate_name_;
   std::int64_t candidate_line_ = 0, candidate_end_col_ = 0;
+  std::int64_t candidate_start_ = 0, candidate_prev_term_ = -1;
   bool candidate_crlf_ = false;
   bool resync_ = false;  // a record was found; read it from its name line
 };

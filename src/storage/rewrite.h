@@ -1,8 +1,10 @@
 // Changing the records of a level file other than by appending: the file is written anew
-// beside itself and put in its place in one rename, under the lock the safe append takes, so a
-// save running at the same time waits and lands in the new file. Every record not asked for
-// is copied byte for byte, damaged records, stray lines and stale fields included; the new file
-// is read back before it takes the old one's place, and the file before the change then stays
+// beside itself (from one read of the old file, as far as the edit needs, and copies of the
+// runs it keeps in large pieces) and put in its place in one rename, under the lock the safe
+// append takes, so a save running at the same time waits and lands in the new file. Every
+// record not asked for is copied byte for byte, damaged records, stray lines and stale fields
+// included; what of the new file the edit could have got wrong is read back before it takes
+// the old one's place (see rewrite_check), and the file before the change then stays
 // as FILE~ (map.txt~). A failure at any step before that leaves the file, and FILE~, as they
 // were.
 //
@@ -66,6 +68,16 @@ enum class RewriteStep {
 struct RewriteSeam {
   RewriteStep fail_at = RewriteStep::none;  // this step fails instead of being done...
   int error = EIO;                          // ...with this errno value
+  int refuse_copy = 0;  // when not 0: the system's own copy of a run of bytes is refused with
+                        // this errno value, as a file system without it refuses it
 };
 // Applies to every later rewrite of this process; RewriteSeam{} makes them normal again.
 void rewrite_set_seam(const RewriteSeam& seam);
+
+// How the last rewrite of this process copied the runs of the old file that the new one keeps:
+// the bytes the system copied within itself (copy_file_range on Linux), and the bytes that
+// went through the program in large buffers (elsewhere, or where the system refused).
+struct RewriteCopied {
+  std::int64_t by_system = 0, through_buffer = 0;
+};
+RewriteCopied rewrite_last_copied();

@@ -1,6 +1,6 @@
-// Working out a rewrite. The reader says which records are readable and on which line each
-// one's name stands; one pass over the line ends then places them: a readable record runs from
-// the line end before its name line to the end of its terrain line, 16 lines further. Whatever
+// Working out a rewrite. The reader says which records are readable and where the bytes of
+// each lie: a readable record runs from the line end before its name line to the end of its
+// terrain line. Whatever
 // lies between two readable records (unreadable records, stray lines) is kept as one piece
 // that is never split, with the count of records the reader found in it, so that every byte
 // not asked for reaches the new file unchanged and the records keep their numbers.
@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::size_t kChunk = std::size_t{1} << 16;
+constexpr std::int64_t kCopyBuffer = std::int64_t{1} << 20;
 constexpr std::uint64_t kHashStart = 14695981039346656037ull;
 // The UTF-8 byte-order mark that the reader skips at the start of a file.
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
@@ -32,15 +32,18 @@ std::uint64_t hash_of(const std::string& bytes) {
   return h;
 }
 
-// A readable record: where the reader found it, and where its bytes are.
+// A readable record (or a run of them kept whole): its number, where its bytes are, and a
+// digest of its name.
 struct Span {
+  std::int64_t first = 0;  // a run of records kept whole: the number of its first; else `number`
+  bool run = false;
   std::int64_t number = 0;
-  std::int64_t line = 0;  // of its name
   std::uint64_t name_hash = 0;
   std::int64_t head = -1, name_begin = -1, name_end = -1, end = -1;
 };
 
-// A run of the old file: a readable record, or what lies between two of them.
+// A run of the old file: a readable record, a run of records kept whole, or what lies between
+// two of them.
 struct Item {
   std::int64_t from = 0, to = 0;
   std::int64_t records = 0;  // records the reader counted in it
@@ -51,9 +54,15 @@ std::string text(std::int64_t v) { return std::to_string(v); }
 
 std::string read_failure() { return "无法读取文件：" + con::system_reason(errno != 0 ? errno : EIO); }
 
-// The readable records and the count of all, from the reader.
-bool read_records(const RewriteReadAt& read_at, std::vector<Span>& spans, std::int64_t& total,
-                  std::string& reason) {
+// The readable records, where the reader places them, and the count of all, in one read.
+// Nothing past the first readable record after record `enough` changes what an edit of the
+// records up to `enough` does, so the read stops there (`whole` false); else it reads to the
+// end, and `size` is where the bytes ended. Only the records for which `keep` is true are
+// looked at one by one: the others, from the head of the first readable one of a row to the end
+// of its last, are kept as one run, so that what the plan holds does not grow with the file.
+template <class Keep>
+bool read_records(const RewriteReadAt& read_at, const Keep& keep, std::int64_t enough, std::vector<Span>& spans,
+                  std::int64_t& total, bool& whole, std::int64_t& size, std::string& reason) {
   std::int64_t offset = 0;
   LevelReader reader(
       [&](char* buf, std::size_t size) {
@@ -63,81 +72,47 @@ bool read_records(const RewriteReadAt& read_at, std::vector<Span>& spans, std::i
       },
       nullptr);
   ReadLevel r;
+  whole = true;
+  bool in_run = false;  // the last of `spans` is a run that may go on
   while (reader.next(r)) {
     Span s;
-    s.number = static_cast<std::int64_t>(r.number);
-    s.line = static_cast<std::int64_t>(r.line);
+    s.first = s.number = r.number;
     s.name_hash = hash_of(r.level.name);
+    s.head = r.head;
+    s.name_begin = r.name_begin;
+    s.name_end = r.name_end;
+    s.end = r.end;
+    // The reader's places and the name it read must agree, or no edit may guess around them.
+    if (s.head < 0 || (s.name_begin != s.head + 1 && s.name_begin != s.head + 2) ||
+        s.name_end - s.name_begin != static_cast<std::int64_t>(r.level.name.size()) || s.end < s.name_end) {
+      reason = "文件中关卡的位置无法确定，没有改动";
+      return false;
+    }
+    const bool last = s.number > enough;
+    if (!last && !keep(s.number)) {
+      if (in_run) {
+        spans.back().number = s.number;
+        spans.back().end = s.end;
+      } else {
+        s.run = true;
+        spans.push_back(s);
+        in_run = true;
+      }
+      continue;
+    }
+    in_run = false;
     spans.push_back(s);
+    if (last) {
+      whole = false;
+      break;
+    }
   }
   if (reader.read_failed()) {
     reason = read_failure();
     return false;
   }
-  total = static_cast<std::int64_t>(reader.records());
-  return true;
-}
-
-// Places the records: one pass over the bytes, line by line. False when the lines do not hold
-// the records where the reader found them, which no edit then may guess around.
-bool place_records(const RewriteReadAt& read_at, std::vector<Span>& spans, std::int64_t& size,
-                   std::string& reason) {
-  std::size_t k = 0;
-  bool consistent = true;
-  // Line `line`, from `start`, its line end (or the end of the file) at `term`, the bytes
-  // before that hashed into `h`.
-  auto line_done = [&](std::int64_t line, std::int64_t start, std::int64_t term, std::uint64_t h) {
-    while (k < spans.size()) {
-      Span& s = spans[k];
-      if (line == s.line - 1) {
-        s.head = term;
-      } else if (line == s.line) {
-        s.name_begin = start;
-        s.name_end = term;
-        if (h != s.name_hash || s.head < 0) consistent = false;
-      } else if (line == s.line + (kRecordLines - 1)) {
-        s.end = term;
-        ++k;
-        continue;
-      }
-      return;
-    }
-  };
-  std::vector<char> buf(kChunk);
-  std::int64_t offset = 0, line = 1, start = 0;
-  std::uint64_t h = kHashStart;
-  bool cr = false;  // the last byte was a CR, not hashed yet: it may begin a line end
-  for (;;) {
-    const std::ptrdiff_t got = read_at(offset, buf.data(), buf.size());
-    if (got < 0) {
-      reason = read_failure();
-      return false;
-    }
-    if (got == 0) break;
-    for (std::ptrdiff_t i = 0; i < got; ++i) {
-      const auto b = static_cast<unsigned char>(buf[static_cast<std::size_t>(i)]);
-      const std::int64_t at = offset + i;
-      if (b == '\n') {
-        line_done(line, start, cr ? at - 1 : at, h);
-        ++line;
-        start = at + 1;
-        h = kHashStart;
-        cr = false;
-        continue;
-      }
-      if (cr) h = hash_byte(h, '\r');
-      cr = b == '\r';
-      if (!cr) h = hash_byte(h, b);
-    }
-    offset += got;
-  }
-  size = offset;
-  // The last line; a CR at the very end is its line end, as the reader takes it.
-  line_done(line, start, cr ? size - 1 : size, h);
-  if (!consistent || k != spans.size()) {
-    reason = "文件中关卡的位置无法确定，没有改动";
-    return false;
-  }
+  total = reader.records();
+  if (whole) size = offset;
   return true;
 }
 
@@ -164,25 +139,41 @@ bool read_range(const RewriteReadAt& read_at, std::int64_t from, std::int64_t to
 
 }  // namespace
 
-bool rewrite_plan(const RewriteReadAt& read_at, const RewriteEdit& edit, RewritePlan& plan,
+bool rewrite_plan(const RewriteReadAt& read_at, std::int64_t size, const RewriteEdit& edit, RewritePlan& plan,
                   std::string& reason) {
   plan = RewritePlan{};
   std::vector<Span> spans;
-  std::int64_t total = 0, size = 0;
-  if (!read_records(read_at, spans, total, reason)) return false;
-  if (!place_records(read_at, spans, size, reason)) return false;
+  std::int64_t total = 0;
+  bool whole = true;
+  // The records up to the ones named, and the readable one after them (which tells what
+  // stands beside them) decide the edit; a number outside the file needs the count of all.
+  using Kind = RewriteEdit::Kind;
+  std::int64_t enough = std::max(edit.record, edit.position);
+  if (size < 0 || edit.position < 0 || (edit.kind != Kind::insert && edit.record < 1) ||
+      ((edit.kind == Kind::move || edit.kind == Kind::insert) && edit.position < 1))
+    enough = INT64_MAX;
+  // Of the others, only the records beside the one changed and beside the position matter: what
+  // stands before and after them, and where the position falls.
+  const bool moved = edit.kind == Kind::move || edit.kind == Kind::insert;
+  const auto keep = [&](std::int64_t number) {
+    return (edit.kind != Kind::insert && number >= edit.record - 1 && number <= edit.record + 1) ||
+           (moved && number >= edit.position - 1 && number <= edit.position + 1);
+  };
+  if (!read_records(read_at, keep, enough, spans, total, whole, size, reason)) return false;
 
   std::vector<Item> items;
+  items.reserve(2 * spans.size() + 1);
   std::int64_t at = 0, counted = 0;
   for (const Span& s : spans) {
-    items.push_back({at, s.head, s.number - 1 - counted, nullptr});
-    items.push_back({s.head, s.end, 1, &s});
+    items.push_back({at, s.head, s.first - 1 - counted, nullptr});
+    items.push_back({s.head, s.end, s.number - s.first + 1, s.run ? nullptr : &s});
     at = s.end;
     counted = s.number;
   }
-  items.push_back({at, size, total - counted, nullptr});
+  // The rest of the file; read only in part, its count of records is not known, but no edit
+  // then looks at it.
+  items.push_back({at, size, whole ? total - counted : 0, nullptr});
 
-  using Kind = RewriteEdit::Kind;
   std::size_t target = items.size();
   if (edit.kind != Kind::insert) {
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -218,8 +209,8 @@ bool rewrite_plan(const RewriteReadAt& read_at, const RewriteEdit& edit, Rewrite
   switch (edit.kind) {
     case Kind::rename: {
       const Span& s = *items[target].span;
-      out[target] = {s.head, s.name_begin, edit.bytes};
-      out.insert(out.begin() + static_cast<std::ptrdiff_t>(target) + 1, {s.name_end, s.end, ""});
+      out[target] = {s.head, s.name_begin, edit.bytes, true};
+      out.insert(out.begin() + static_cast<std::ptrdiff_t>(target) + 1, {s.name_end, s.end, "", true});
       break;
     }
     case Kind::replace:
@@ -228,7 +219,7 @@ bool rewrite_plan(const RewriteReadAt& read_at, const RewriteEdit& edit, Rewrite
       const Item& item = items[target];
       if (!read_range(read_at, item.from, item.to, plan.record, reason)) return false;
       if (edit.kind == Kind::replace) {
-        out[target] = {0, 0, edit.bytes};
+        out[target] = {0, 0, edit.bytes, true};
       } else {
         out.erase(out.begin() + static_cast<std::ptrdiff_t>(target));
       }
@@ -246,9 +237,10 @@ bool rewrite_plan(const RewriteReadAt& read_at, const RewriteEdit& edit, Rewrite
         return true;
       }
       if (edit.kind == Kind::move && strands()) return false;
-      RewritePiece moving{0, 0, edit.bytes};
+      RewritePiece moving{0, 0, edit.bytes, true};
       if (edit.kind == Kind::move) {
         moving = out[target];
+        moving.placed = true;
         out.erase(out.begin() + static_cast<std::ptrdiff_t>(target));
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(target));
       }
@@ -287,53 +279,142 @@ bool rewrite_plan(const RewriteReadAt& read_at, const RewriteEdit& edit, Rewrite
       break;
     }
   }
-  // What the new file must read as.
-  const std::int64_t added = edit.kind == Kind::remove ? -1 : edit.kind == Kind::insert ? 1 : 0;
-  plan.records = total + added;
-  plan.readable = static_cast<std::int64_t>(spans.size()) + added;
+  // What the check reads back: where the record the edit placed or renamed stands in the new
+  // file, and the digest of the name it must have there.
   switch (edit.kind) {
     case Kind::remove: break;
-    case Kind::rename: plan.placed = edit.record; plan.placed_name = hash_of(edit.bytes); break;
-    case Kind::replace: plan.placed = edit.record; plan.placed_name = hash_of(std::string(name_of(edit.bytes))); break;
-    case Kind::move: plan.placed = edit.position; plan.placed_name = moved_name; break;
-    case Kind::insert: plan.placed = edit.position; plan.placed_name = hash_of(std::string(name_of(edit.bytes))); break;
+    case Kind::rename: plan.placed_name = hash_of(edit.bytes); break;
+    case Kind::replace:
+    case Kind::insert: plan.placed_name = hash_of(std::string(name_of(edit.bytes))); break;
+    case Kind::move: plan.placed_name = moved_name; break;
   }
-  // Empty runs say nothing; the pieces are the new file.
-  for (RewritePiece& p : out)
-    if (p.from < p.to || !p.bytes.empty()) plan.pieces.push_back(std::move(p));
+  std::int64_t at_new = 0;
+  for (const RewritePiece& p : out) {
+    const std::int64_t length = p.to - p.from + static_cast<std::int64_t>(p.bytes.size());
+    if (p.placed) {
+      if (plan.placed_to == 0) plan.placed_from = at_new;
+      plan.placed_to = at_new + length;
+    }
+    at_new += length;
+  }
+  plan.size = at_new;
+  // Empty runs say nothing, and runs of the old file that follow each other are one: the
+  // pieces are the new file, in as few copies as it takes.
+  for (RewritePiece& p : out) {
+    if (p.from >= p.to && p.bytes.empty()) continue;
+    if (!plan.pieces.empty() && plan.pieces.back().bytes.empty() && plan.pieces.back().to == p.from && p.from < p.to) {
+      plan.pieces.back().to = p.to;
+      plan.pieces.back().bytes = std::move(p.bytes);
+      continue;
+    }
+    plan.pieces.push_back(std::move(p));
+  }
+  for (RewritePiece& p : plan.pieces) p.placed = false;
   return true;
 }
 
-bool rewrite_check(const RewriteReadAt& read_at, const RewritePlan& plan, std::string& reason) {
-  std::vector<Span> spans;
-  std::int64_t total = 0;
-  if (!read_records(read_at, spans, total, reason)) return false;
-  bool placed = plan.placed == 0;
-  for (const Span& s : spans) placed = placed || (s.number == plan.placed && s.name_hash == plan.placed_name);
-  if (total != plan.records || static_cast<std::int64_t>(spans.size()) != plan.readable || !placed) {
-    reason = "新文件读回时与预期的不同，没有改动";
+namespace {
+
+// The bytes [from, to) of the new file as the plan makes them.
+bool planned_bytes(const RewritePlan& plan, const RewriteReadAt& old_at, std::int64_t from, std::int64_t to,
+                   std::string& out, std::string& reason) {
+  out.clear();
+  std::int64_t at = 0;
+  std::string part;
+  for (const RewritePiece& p : plan.pieces) {
+    const std::int64_t copied = p.to - p.from, length = copied + static_cast<std::int64_t>(p.bytes.size());
+    const std::int64_t a = std::max(from, at), b = std::min(to, at + length);
+    if (a < b) {
+      // The old file's part of the piece, then its own bytes.
+      if (a - at < copied) {
+        const std::int64_t upto = std::min(b - at, copied);
+        if (!read_range(old_at, p.from + (a - at), p.from + upto, part, reason)) return false;
+        out += part;
+      }
+      if (b - at > copied) {
+        const std::int64_t first = std::max<std::int64_t>(a - at - copied, 0);
+        out.append(p.bytes, static_cast<std::size_t>(first), static_cast<std::size_t>(b - at - copied - first));
+      }
+    }
+    at += length;
+    if (at >= to) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool rewrite_check(const RewriteReadAt& new_at, std::int64_t new_size, const RewriteReadAt& old_at,
+                   const RewritePlan& plan, std::string& reason) {
+  const std::string mismatch = "新文件读回时与预期的不同，没有改动";
+  if (new_size != plan.size) {
+    reason = mismatch;
     return false;
   }
+  // Every place where the new file joins two pieces, or holds bytes of the edit's own, with
+  // what stands on either side of it: where a plan gone wrong or a write that went astray would
+  // show. The runs copied between them are the system's copies of the old file's bytes.
+  constexpr std::int64_t kMargin = 1 << 16;
+  std::vector<std::pair<std::int64_t, std::int64_t>> windows;
+  std::int64_t at = 0;
+  for (const RewritePiece& p : plan.pieces) {
+    const std::int64_t copied = p.to - p.from;
+    windows.emplace_back(at - kMargin, at + std::min(copied, kMargin));
+    if (!p.bytes.empty()) windows.emplace_back(at + copied - kMargin, at + copied + static_cast<std::int64_t>(p.bytes.size()) + kMargin);
+    at += copied + static_cast<std::int64_t>(p.bytes.size());
+  }
+  windows.emplace_back(at - kMargin, at);
+  std::string want, got;
+  std::int64_t checked = 0;  // the windows go forward: none is read twice
+  for (auto [from, to] : windows) {
+    from = std::clamp<std::int64_t>(std::max(from, checked), 0, plan.size);
+    to = std::clamp<std::int64_t>(to, 0, plan.size);
+    if (from >= to) continue;
+    if (!planned_bytes(plan, old_at, from, to, want, reason)) return false;
+    if (!read_range(new_at, from, to, got, reason)) return false;
+    if (got != want) {
+      reason = mismatch;
+      return false;
+    }
+    checked = to;
+  }
+  // The record the edit placed reads as one whole record, of the name it should have.
+  if (plan.placed_to > plan.placed_from) {
+    std::string record;
+    if (!read_range(new_at, plan.placed_from, plan.placed_to, record, reason)) return false;
+    LevelReader reader(bytes_source(record), nullptr);
+    ReadLevel r;
+    const bool one = reader.next(r) && !reader.next(r) && reader.records() == 1 && reader.errors() == 0;
+    if (!one || hash_of(r.level.name) != plan.placed_name) {
+      reason = mismatch;
+      return false;
+    }
+  }
   return true;
 }
 
-bool rewrite_write_pieces(const RewritePlan& plan, const RewriteReadAt& read_at,
-                          const std::function<int(const char*, std::size_t)>& write, int& error) {
-  std::vector<char> buf(kChunk);
+int rewrite_write_pieces(const RewritePlan& plan, const std::function<int(std::int64_t, std::int64_t)>& copy,
+                         const std::function<int(const char*, std::size_t)>& write) {
   for (const RewritePiece& p : plan.pieces) {
-    for (std::int64_t at = p.from; at < p.to;) {
-      const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(p.to - at, kChunk));
-      const std::ptrdiff_t got = read_at(at, buf.data(), want);
-      if (got <= 0) {
-        error = got < 0 && errno != 0 ? errno : EIO;
-        return false;
-      }
-      if ((error = write(buf.data(), static_cast<std::size_t>(got))) != 0) return false;
-      at += got;
-    }
-    if (!p.bytes.empty() && (error = write(p.bytes.data(), p.bytes.size())) != 0) return false;
+    if (p.from < p.to)
+      if (const int error = copy(p.from, p.to); error != 0) return error;
+    if (!p.bytes.empty())
+      if (const int error = write(p.bytes.data(), p.bytes.size()); error != 0) return error;
   }
-  return true;
+  return 0;
+}
+
+int rewrite_copy_buffered(const RewriteReadAt& read_at, std::int64_t from, std::int64_t to,
+                          const std::function<int(const char*, std::size_t)>& write) {
+  std::vector<char> buf(static_cast<std::size_t>(std::min<std::int64_t>(to - from, kCopyBuffer)));
+  for (std::int64_t at = from; at < to;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(to - at, kCopyBuffer));
+    const std::ptrdiff_t got = read_at(at, buf.data(), want);
+    if (got <= 0) return got < 0 && errno != 0 ? errno : EIO;
+    if (const int error = write(buf.data(), static_cast<std::size_t>(got)); error != 0) return error;
+    at += got;
+  }
+  return 0;
 }
 
 bool rewrite_edit_fits(const RewriteEdit& edit, std::string& reason) {

@@ -1,6 +1,6 @@
 // How a rewrite works out the new file from the old one, the same on every platform: where
-// each record lies in the old file (from the reader, which numbers them, and one pass over the
-// line ends, which places them) and which pieces of it, in which order, make the new file.
+// each record lies in the old file (from the reader, which numbers and places them) and which
+// pieces of it, in which order, make the new file.
 #pragma once
 
 #include <cstddef>
@@ -26,39 +26,49 @@ struct RewriteEdit {
 struct RewritePiece {
   std::int64_t from = 0, to = 0;
   std::string bytes;
+  bool placed = false;  // while the plan is made: part of the record the edit places
 };
 
 struct RewritePlan {
   std::vector<RewritePiece> pieces;
   std::string record;      // the bytes of the record removed or replaced
   bool unchanged = false;  // the edit changes nothing (a record moved to where it is)
-  // What the new file must read as: its count of records, readable or not, the readable ones
-  // among them, and the record the edit placed or renamed (its number, 0 for none, and a
-  // digest of its name).
-  std::int64_t records = 0, readable = 0;
-  std::int64_t placed = 0;
+  std::int64_t size = 0;   // of the new file
+  // Where the record that the edit placed, renamed or moved lies in the new file (both 0 for
+  // none), and a digest of the name it has there.
+  std::int64_t placed_from = 0, placed_to = 0;
   std::uint64_t placed_name = 0;
 };
 
 // Up to `size` bytes of the old file from `offset`: how many, 0 at its end, -1 on failure.
 using RewriteReadAt = std::function<std::ptrdiff_t(std::int64_t offset, char* buf, std::size_t size)>;
 
-// Reads the old file through `read_at` and works out the new one. False with `reason` (UTF-8,
-// for the user) when the edit cannot be made: no such record, an unreadable one, a position
-// inside a run of unreadable records, a record whose going would leave unreadable ones in a
-// row (or one last) where it could not be put back, a file that cannot be read.
-bool rewrite_plan(const RewriteReadAt& read_at, const RewriteEdit& edit, RewritePlan& plan,
+// Reads the old file, `size` bytes long (-1: not known), through `read_at`, once and only as
+// far as the edit needs (to the end when the size is not known), and works out the new one.
+// False with `reason` (UTF-8, for the user) when the edit cannot be made: no such record, an
+// unreadable one, a position inside a run of unreadable records, a record whose going would
+// leave unreadable ones in a row (or one last) where it could not be put back, a file that
+// cannot be read.
+bool rewrite_plan(const RewriteReadAt& read_at, std::int64_t size, const RewriteEdit& edit, RewritePlan& plan,
                   std::string& reason);
 
-// Reads the new file through `read_at`, as a save reads its record back: true when it holds
-// what the plan meant it to, false with `reason` (UTF-8, for the user) when not.
-bool rewrite_check(const RewriteReadAt& read_at, const RewritePlan& plan, std::string& reason);
+// Reads back what of the new file, `new_size` bytes long, an edit could have got wrong: true
+// when its size is the plan's, the bytes on either side of every place where two pieces join
+// or the edit's own bytes stand (64 KiB each way) are the planned ones, and the record the edit
+// placed reads as one whole record of the name it should have; false with `reason` (UTF-8,
+// for the user) when not. The old file's bytes it compares with come through `old_at`.
+bool rewrite_check(const RewriteReadAt& new_at, std::int64_t new_size, const RewriteReadAt& old_at,
+                   const RewritePlan& plan, std::string& reason);
 
-// Writes the pieces of `plan` through `write`, copying the old bytes through `read_at`; false
-// with the errno value of the first failure in `error` (EIO for old bytes that went missing).
-bool rewrite_write_pieces(const RewritePlan& plan, const RewriteReadAt& read_at,
-                          const std::function<int(const char* bytes, std::size_t size)>& write,
-                          int& error);
+// Writes the pieces of `plan`: the old file's runs through `copy(from, to)`, the edit's bytes
+// through `write`; each gives 0 or an errno value. The first failure's value, or 0.
+int rewrite_write_pieces(const RewritePlan& plan, const std::function<int(std::int64_t from, std::int64_t to)>& copy,
+                         const std::function<int(const char* bytes, std::size_t size)>& write);
+
+// Copies the old file's bytes [from, to) through `read_at` to `write` in pieces of 1 MiB: 0, or
+// the errno value of the failure (EIO for bytes that went missing).
+int rewrite_copy_buffered(const RewriteReadAt& read_at, std::int64_t from, std::int64_t to,
+                          const std::function<int(const char* bytes, std::size_t size)>& write);
 
 // Whether the edit's own bytes fit the file: a name a name line can hold, a record that starts
 // with its line end; false with `reason` when not.

@@ -30,6 +30,8 @@
 namespace {
 
 RewriteSeam seam;
+RewriteCopied copied;
+bool system_copies = true;  // false once the system refused its copy: the rest goes through buffers
 
 // The reason a step failed with, for the user.
 struct Failure {
@@ -121,20 +123,60 @@ int write_all(int fd, const char* bytes, std::size_t size) {
   return 0;
 }
 
+// Whether a refusal of the system's copy means only that it cannot copy these files (another
+// file system, an older system, a file system without it): the buffers then do it.
+bool copy_refused(int error) {
+  return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP ||
+         error == EBADF || error == EPERM || error == ETXTBSY;
+}
+
+// Copies the bytes [from, to) of `in` to the end of what has been written to `out`: by the
+// system within itself where it can (the bytes never pass through the program), else, and
+// from wherever it stopped, through large buffers. 0, or the errno value of the failure (EIO
+// for bytes that went missing).
+int copy_range(int in, int out, std::int64_t from, std::int64_t to) {
+#ifdef __linux__
+  loff_t at = from;
+  while (system_copies && at < to) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(to - at, std::int64_t{1} << 30));
+    const ssize_t n = seam.refuse_copy != 0 ? (errno = seam.refuse_copy, -1)
+                                            : copy_file_range(in, &at, out, nullptr, want, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && copy_refused(errno)) {
+      system_copies = false;
+      break;
+    }
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    copied.by_system += n;
+  }
+  from = at;
+#else
+  system_copies = false;
+#endif
+  if (from >= to) return 0;
+  const RewriteReadAt read_at = [in](std::int64_t offset, char* buf, std::size_t size) -> std::ptrdiff_t {
+    for (;;) {
+      const ssize_t got = pread(in, buf, size, static_cast<off_t>(offset));
+      if (got < 0 && errno == EINTR) continue;
+      return got;
+    }
+  };
+  return rewrite_copy_buffered(read_at, from, to, [out](const char* bytes, std::size_t size) {
+    const int error = write_all(out, bytes, size);
+    if (error == 0) copied.through_buffer += static_cast<std::int64_t>(size);
+    return error;
+  });
+}
+
 // A copy of the old file's bytes at `name`, for a file system without hard links.
 int copy_file(int from, const std::string& name, mode_t mode) {
   const int to = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777);
   if (to < 0) return errno;
-  char buf[1 << 16];
-  int error = 0;
-  for (off_t at = 0; error == 0;) {
-    const ssize_t got = pread(from, buf, sizeof buf, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) error = errno;
-    if (got <= 0) break;
-    error = write_all(to, buf, static_cast<std::size_t>(got));
-    at += got;
-  }
+  struct stat st {};
+  const RewriteCopied new_file = copied;  // what is counted is the new file's copies alone
+  int error = fstat(from, &st) != 0 ? errno : copy_range(from, to, 0, st.st_size);
+  copied = new_file;
   if (error == 0 && fsync(to) != 0) error = errno;
   if (close(to) != 0 && error == 0) error = errno;
   if (error != 0) unlink(name.c_str());
@@ -187,6 +229,8 @@ RewriteResult rewrite(const std::string& path, const RewriteEdit& edit) {
     }
   };
 
+  copied = RewriteCopied{};
+  system_copies = true;
   RewritePlan plan;
   std::string temp, kept;
   int out = -1;
@@ -199,7 +243,7 @@ RewriteResult rewrite(const std::string& path, const RewriteEdit& edit) {
   if (fstat(fd, &old) != 0) fail_now();
   remove_leftovers(folder, base_of(target));
   if (step(RewriteStep::read)) {
-    if (!rewrite_plan(read_at, edit, plan, result.reason)) {
+    if (!rewrite_plan(read_at, failure ? -1 : static_cast<std::int64_t>(old.st_size), edit, plan, result.reason)) {
       close(fd);
       return result;
     }
@@ -222,23 +266,28 @@ RewriteResult rewrite(const std::string& path, const RewriteEdit& edit) {
     fail_now();
   }
   if (!failure) {
+    // The seam's write fails once half the new file is written, in a copy or a write.
     const bool half = seam.fail_at == RewriteStep::write;
-    std::size_t budget = 0;
-    for (const RewritePiece& p : plan.pieces) budget += static_cast<std::size_t>(p.to - p.from) + p.bytes.size();
-    budget /= 2;
-    int error = 0;
-    const bool written = rewrite_write_pieces(
-        plan, read_at,
-        [&](const char* bytes, std::size_t size) {
-          if (half && size >= budget) {
-            write_all(out, bytes, budget);
+    std::int64_t budget = plan.size / 2;
+    const int error = rewrite_write_pieces(
+        plan,
+        [&](std::int64_t from, std::int64_t to) {
+          if (half && to - from >= budget) {
+            copy_range(fd, out, from, from + budget);
             return seam.error;
           }
-          budget -= size;
-          return write_all(out, bytes, size);
+          budget -= to - from;
+          return copy_range(fd, out, from, to);
         },
-        error);
-    if (!written) failure = failed(error);
+        [&](const char* bytes, std::size_t size) {
+          if (half && static_cast<std::int64_t>(size) >= budget) {
+            write_all(out, bytes, static_cast<std::size_t>(budget));
+            return seam.error;
+          }
+          budget -= static_cast<std::int64_t>(size);
+          return write_all(out, bytes, size);
+        });
+    if (error != 0) failure = failed(error);
   }
   if (step(RewriteStep::owner)) {
     // The owner first: changing it may clear the set-id bits that the mode then puts back.
@@ -254,10 +303,11 @@ RewriteResult rewrite(const std::string& path, const RewriteEdit& edit) {
   } else {
     fail_now();
   }
-  // The new file is read back from the disk as a save reads its record back: unless it holds
-  // what the edit meant, it does not take the old one's place.
+  // What of the new file the edit could have got wrong is read back from the disk: unless it
+  // holds what the edit meant, it does not take the old one's place.
   if (step(RewriteStep::check)) {
     std::string mismatch;
+    struct stat made {};
     const RewriteReadAt new_read_at = [out](std::int64_t offset, char* buf, std::size_t size) -> std::ptrdiff_t {
       for (;;) {
         const ssize_t got = pread(out, buf, size, static_cast<off_t>(offset));
@@ -265,7 +315,11 @@ RewriteResult rewrite(const std::string& path, const RewriteEdit& edit) {
         return got;
       }
     };
-    if (!rewrite_check(new_read_at, plan, mismatch)) failure = {mismatch};
+    if (fstat(out, &made) != 0) {
+      fail_now();
+    } else if (!rewrite_check(new_read_at, static_cast<std::int64_t>(made.st_size), read_at, plan, mismatch)) {
+      failure = {mismatch};
+    }
   } else {
     fail_now();
   }
@@ -362,6 +416,8 @@ RewriteResult held(const std::string& path, const RewriteEdit& edit) {
 }  // namespace
 
 void rewrite_set_seam(const RewriteSeam& s) { seam = s; }
+
+RewriteCopied rewrite_last_copied() { return copied; }
 
 RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
   std::string refusal;

@@ -1,5 +1,6 @@
 // The rewrite on Windows: the lock of the safe append (LockFileEx on the whole file), the new
-// file made beside the old one, FlushFileBuffers, the new file read back, and ReplaceFileW,
+// file made beside the old one and written in large buffers, FlushFileBuffers, what of the new
+// file the edit could have got wrong read back, and ReplaceFileW,
 // which puts it in the old one's place with the old one's attributes and security and keeps
 // the old one under a name of its own, which then becomes FILE~ (so an earlier FILE~ goes only
 // once the new file is in place).
@@ -18,7 +19,7 @@
 namespace {
 
 RewriteSeam seam;
-
+RewriteCopied copied;
 
 std::wstring widen(const std::string& utf8) {
   const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
@@ -37,6 +38,8 @@ std::string step_failure(RewriteStep step, DWORD error) {
 }  // namespace
 
 void rewrite_set_seam(const RewriteSeam& s) { seam = s; }
+
+RewriteCopied rewrite_last_copied() { return copied; }
 
 RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
   RewriteResult result;
@@ -84,9 +87,12 @@ RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
     return result;
   };
 
+  copied = RewriteCopied{};
   RewritePlan plan;
   if (seam.fail_at == RewriteStep::read) return finish(step_failure(RewriteStep::read, 0));
-  if (!rewrite_plan(read_at, edit, plan, refusal)) return finish(refusal);
+  LARGE_INTEGER old_size{};
+  if (!rewrite_plan(read_at, GetFileSizeEx(file, &old_size) ? old_size.QuadPart : -1, edit, plan, refusal))
+    return finish(refusal);
   if (plan.unchanged) return finish("");
 
   BY_HANDLE_FILE_INFORMATION about{};
@@ -106,20 +112,25 @@ RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
   }
   if (out == INVALID_HANDLE_VALUE) return finish(step_failure(RewriteStep::create, GetLastError()));
   std::string failure;
-  int error = 0;
-  const bool written = rewrite_write_pieces(
-      plan, read_at,
-      [&](const char* bytes, std::size_t size) {
-        if (seam.fail_at == RewriteStep::write) return seam.error;
-        DWORD wrote = 0;
-        if (!WriteFile(out, bytes, static_cast<DWORD>(size), &wrote, nullptr) || wrote != size) {
-          failure = windows_reason(GetLastError());
-          return EIO;
-        }
-        return 0;
+  // The runs of the old file go through large buffers; the seam's write fails at the first.
+  const auto write = [&](const char* bytes, std::size_t size) {
+    if (seam.fail_at == RewriteStep::write) return seam.error;
+    DWORD wrote = 0;
+    if (!WriteFile(out, bytes, static_cast<DWORD>(size), &wrote, nullptr) || wrote != size) {
+      failure = windows_reason(GetLastError());
+      return EIO;
+    }
+    return 0;
+  };
+  const int error = rewrite_write_pieces(
+      plan,
+      [&](std::int64_t from, std::int64_t to) {
+        const int e = rewrite_copy_buffered(read_at, from, to, write);
+        if (e == 0) copied.through_buffer += to - from;
+        return e;
       },
-      error);
-  if (!written && failure.empty()) failure = con::system_reason(error);
+      write);
+  if (error != 0 && failure.empty()) failure = con::system_reason(error);
   if (failure.empty() && (seam.fail_at == RewriteStep::flush || !FlushFileBuffers(out)))
     failure = step_failure(RewriteStep::flush, GetLastError());
   // The new file is read back as a save reads its record back: unless it holds what the edit
@@ -136,7 +147,12 @@ RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
       return static_cast<std::ptrdiff_t>(got);
     };
     std::string mismatch;
-    if (!rewrite_check(new_read_at, plan, mismatch)) failure = mismatch;
+    LARGE_INTEGER made{};
+    if (!GetFileSizeEx(out, &made)) {
+      failure = windows_reason(GetLastError());
+    } else if (!rewrite_check(new_read_at, made.QuadPart, read_at, plan, mismatch)) {
+      failure = mismatch;
+    }
   }
   CloseHandle(out);
   if (failure.empty() && (seam.fail_at == RewriteStep::owner || seam.fail_at == RewriteStep::backup))
