@@ -30,6 +30,7 @@
 #include "storage/level_reader.h"
 #include "storage/recovery.h"
 #include "workbench/colours.h"
+#include "workbench/keys.h"
 #include "workbench/workbench.h"
 
 namespace {
@@ -84,11 +85,9 @@ constexpr const char* kUsage =
     "  --help      显示本帮助\n"
     "  --version   显示版本\n"
     "\n"
-    "菜单:  w/s 或 上/下 方向键 选择，j 或 回车 确定\n"
-    "编辑:  w/a/s/d 移动光标，左/右 方向键 切换模块，j 放置，k 删除，p 完成；\n"
-    "       u 撤销，Ctrl-R 重做，o 打开关卡，? 显示全部按键\n"
-    "       v 标记矩形后 y 复制、x 剪切，g 粘贴（再按 g 放下，Esc 取消）\n"
-    "       m 对称放置，0-9 选模块，Home/End PgUp/PgDn 上/下 方向键 快速移动\n"
+    "菜单:  w/s 或 上/下 方向键 选择，j 或 回车 确定\n";
+// After the menu's keys: the editor's, from the key table (keys.h), then the files.
+constexpr const char* kUsageFiles =
     "文件:  title.txt  启动画面（当前目录，缺失时使用内置画面）\n"
     "       map.txt    保存的关卡，追加写入（当前目录）\n"
     "       恢复文件   编辑中的关卡，每次修改后保存：$XDG_STATE_HOME/quarvelo/ 或\n"
@@ -249,7 +248,7 @@ int cli_main(const std::vector<std::string>& args) {
     return usage_error(std::string("命令行有误：") + e.what());
   }
   if (help) {
-    text_out::put(Stream::out, kUsage);
+    text_out::put(Stream::out, std::string(kUsage) + key_usage_text() + kUsageFiles);
     return text_out::finish() ? 0 : 2;
   }
   if (version) {

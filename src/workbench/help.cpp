@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "workbench/keys.h"
 #include "workbench/text_line.h"
 
 namespace {
@@ -49,31 +50,6 @@ class HelpMode : public Mode {
 }  // namespace
 
 std::vector<std::string> help_lines() {
-  struct Entry {
-    const char* keys;
-    const char* what;
-  };
-  static constexpr Entry kEntries[] = {
-      {"w a s d", "移动光标（大写亦可；上/下方向键亦可）"},
-      {"右/左方向键", "切换模块；左方向键同时删除光标处，同 k"},
-      {"j", "放置当前模块"},
-      {"k", "删除中心在光标处的坦克，及光标处的基地和地形"},
-      {"p", "完成编辑，然后选择是否保存"},
-      {"u", "撤销"},
-      {"Ctrl-R", "重做"},
-      {"o", "打开已保存的关卡（列表中按 / 按名字筛选）"},
-      {"b", "画笔开关：打开时和光标每移一格时，都铺上当前地形"},
-      {"v", "标记矩形的一角；光标移到对角后按 j 填满矩形"},
-      {"v 或 Esc", "取消标记"},
-      {"v 后 y / x", "复制 / 剪切矩形（地形及中心在其中的坦克、基地）"},
-      {"g", "显示粘贴处（光标为左上角），再按 g 粘贴，Esc 取消"},
-      {"f", "把光标处相连的同种地形换成当前地形"},
-      {"t", "试玩本关（Esc 或 q 结束，关卡不变）"},
-      {"m", "对称：关、左右、上下、四向轮换；放置和删除也在对称处"},
-      {"0-9", "选模块：0空 1钢 2砖 3河 4林 5/6 1p/2p 7敌 8/9 基地"},
-      {"Home/End", "到行首/行尾；PgUp/PgDn 上移/下移十行"},
-      {"?", "显示本帮助"},
-  };
   constexpr int kKeyColumns = 12;
   constexpr int kInner = 64;  // columns between "| " and " |"
   std::vector<std::string> lines;
@@ -89,11 +65,12 @@ std::vector<std::string> help_lines() {
   lines.push_back(rule);
   boxed("编辑器的按键（按任意键关闭本帮助）");
   lines.push_back(rule);
-  for (const Entry& e : kEntries) {
+  for (const KeyRow& row : key_table()) {
+    if (row.help_keys == nullptr) continue;  // told in another row's line
     Text t;
-    t.add(e.keys);
+    t.add(row.help_keys);
     t.pad_to(kKeyColumns);
-    t.add(e.what);
+    t.add(row.help);
     boxed(t.view());
   }
   boxed("画笔、j 填满矩形和 f 填充只用于地形：空、钢、砖、河、林");

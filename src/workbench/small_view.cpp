@@ -17,7 +17,9 @@
 #include "editor/level.h"
 #include "editor/rules.h"
 #include "storage/level_data.h"
+#include "workbench/clipboard.h"
 #include "workbench/colours.h"
+#include "workbench/keys.h"
 #include "workbench/mode.h"
 #include "workbench/status.h"
 #include "workbench/symmetry.h"
@@ -50,11 +52,11 @@ const std::string kLegend[] = {
     legend_line(CellKind::base1, CellKind::base3, 2),
     std::string(1, kCursorSmall) + " " + std::string(kCursorName),
 };
-const char* const kKeys[] = {"wasd 光标  j 放置  k 删除", "←/→ 模块  p 完成  ? 帮助", "t 试玩  m 对称",
-                             "0-9 模块  Home/End PgUp/PgDn"};
-// The clipboard's keys: the whole line beside the field, the paste key alone in the header.
-const char* const kCopyKeys = "v 选框 y 复制 x 剪切 g 粘贴";
-const char* const kPasteKeyHint = "g 粘贴";
+// The key hints of the key table: four lines, then the clipboard's line beside the field; the
+// paste key alone in the header.
+const std::string kKeys[] = {key_panel_line(0), key_panel_line(1), key_panel_line(2), key_panel_line(3)};
+const std::string kCopyKeys = key_panel_line(4);
+const std::string kPasteKeyHint = key_panel_hint(kPasteKey);
 
 std::string module_line() {
   return "当前模块：" + std::string(modzi[mod]) + "  行 " + std::to_string(gb_x) + " 列 " +
@@ -122,7 +124,7 @@ void SmallView::draw(Canvas& canvas, int reserve_below) {
     lines.push_back("--制图工具--  " + module + "  " + kKeys[1]);
     lines.push_back(kLegend[0] + "  " + kLegend[1] + "  " + kLegend[3] + symmetry_text);
     lines.push_back(kLegend[2] + "  " + kKeys[0] + "  " + kKeys[2]);
-    lines.back() += std::string("  ") + kPasteKeyHint;
+    lines.back() += "  " + kPasteKeyHint;
   }
   const int header = static_cast<int>(lines.size());
   // The field rows shown are those that fit between the header, the two borders, the status

@@ -16,6 +16,7 @@
 #include "workbench/help.h"
 #include "workbench/history.h"
 #include "workbench/jumps.h"
+#include "workbench/keys.h"
 #include "workbench/mark.h"
 #include "workbench/mouse.h"
 #include "workbench/picker.h"
@@ -219,57 +220,58 @@ bool Workbench::editing_key(const con::Input& in) {
   if (in.kind == con::Input::mouse) return mouse_.take(in.event, canvas_);
   // A key event only ever belongs to the play that asked for them.
   if (in.kind == con::Input::key_event) return true;
-  if (in.kind == con::Input::dropped) {
-    // Delete, a function key: the editor commands never see it; the user hears why. Home, End
-    // and the page keys move the cursor.
-    status_.begin_key();
-    if (jumps_take(in, tools_, status_)) return true;
-    say("此键没有作用");
-    return true;
-  }
-  const bool arrow = in.kind == con::Input::arrow;
   // Every input that reaches the editing mode starts with an empty message, which whoever
   // takes it fills with what it did, or why it did nothing.
   status_.begin_key();
-  if (jumps_take(in, tools_, status_)) return true;
-  if (!arrow) {
-    const int key = in.code;
-    if (symmetry_.take_key(key)) {
+  if (const KeyRow* row = key_row(in)) return act(row->action, in);
+  if (in.kind == con::Input::dropped) {
+    // Delete, a function key: the editor commands never see it; the user hears why.
+    say("此键没有作用");
+    return true;
+  }
+  return editor_command(in);
+}
+
+bool Workbench::act(KeyAction action, const con::Input& in) {
+  const int key = in.code;
+  switch (action) {
+    case KeyAction::editor: return editor_command(in);
+    case KeyAction::tool:
+      if (!tools_.take_key(key)) return editor_command(in);
+      if (tools_.marked()) open(mark_mode(tools_, clipboard_));
+      return true;
+    case KeyAction::jump: return jumps_take(in, tools_, status_);
+    case KeyAction::symmetry:
+      symmetry_.take_key(key);
       say(symmetry_.on() ? std::string(symmetry_name(symmetry_.kind())) + "：放置和删除也在对称处" : "对称已关");
       return true;
-    }
-    if (key == '?') {
-      open(help_mode());
-      return true;
-    }
-    if (history_.take_key(key)) {
+    case KeyAction::help: open(help_mode()); return true;
+    case KeyAction::history:
+      history_.take_key(key);
       say(history_event_text(history_.last_event()));
       return true;
-    }
-    if (key == 'o') {
-      open(list_mode(options_.level_file, recovery_, list_changes_));
-      return true;
-    }
-    if (key == 't' || key == 'T') {
+    case KeyAction::list: open(list_mode(options_.level_file, recovery_, list_changes_)); return true;
+    case KeyAction::play:
       if (play_notice_.holds_back(*this)) return true;
       if (std::unique_ptr<Mode> play = play_mode(*this, colours_)) open(std::move(play));
       return true;
-    }
-    if (std::unique_ptr<Mode> preview; clipboard_.take_key(key, preview)) {
+    case KeyAction::clipboard: {
+      std::unique_ptr<Mode> preview;
+      clipboard_.take_key(key, preview);
       if (preview) open(std::move(preview));
       return true;
     }
-    if (tools_.take_key(key)) {
-      if (tools_.marked()) open(mark_mode(tools_, clipboard_));
-      return true;
-    }
   }
+  return editor_command(in);
+}
+
+bool Workbench::editor_command(const con::Input& in) {
+  const bool arrow = in.kind == con::Input::arrow;
   // The key goes to the editor commands: why it will do nothing, if it will, is worked out
   // now, before they change anything.
   status_.explain(in.code, arrow);
   // With a symmetry on, j and k (and K's erasing) act at the mirror images too.
-  if (symmetry_.take_command(in.code, arrow)) return true;
-  return false;
+  return symmetry_.take_command(in.code, arrow);
 }
 
 void Workbench::frame_end() {

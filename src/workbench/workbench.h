@@ -20,6 +20,7 @@
 #include "workbench/colours.h"
 #include "workbench/frame_change.h"
 #include "workbench/history.h"
+#include "workbench/keys.h"
 #include "workbench/mode.h"
 #include "workbench/mouse.h"
 #include "workbench/picker.h"
@@ -102,7 +103,10 @@ class Workbench final : public ModeHost {
 
  private:
   bool dispatch(const con::Input& in);
+  // The editing mode's input: a key goes where its row of the key table (keys.h) sends it.
   bool editing_key(const con::Input& in);
+  bool act(KeyAction action, const con::Input& in);
+  bool editor_command(const con::Input& in);
   void close_finished_modes();
   void choose_canvas();
 
