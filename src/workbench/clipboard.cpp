@@ -203,7 +203,7 @@ Clipboard::Clipboard(ToolState& state, StatusLine& status, Symmetry& symmetry)
 
 void Clipboard::say(const std::string& text) { status_.say(text); }
 
-void Clipboard::start() { end_preview(); }
+void Clipboard::run_start() { end_preview(); }
 
 void Clipboard::end_preview() {
   state_.pasting = false;

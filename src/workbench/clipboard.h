@@ -49,7 +49,7 @@ class Clipboard {
   Clipboard(ToolState& state, StatusLine& status, Symmetry& symmetry);
 
   // A new editor run: no preview.
-  void start();
+  void run_start();
   // y or x while a rectangle is marked: the rectangle from the marked corner to the cursor.
   void take(bool cut);
   // Offered each key of the editing mode: g (which returns the preview's mode in `preview`,

@@ -104,10 +104,10 @@ const char* symmetry_name(SymmetryKind kind) {
   return "";
 }
 
-void Symmetry::start() {
+void Symmetry::run_start() {
   state_.symmetry = SymmetryKind::off;
   on_panel_ = false;  // the run starts on a cleared screen
-  begin();
+  input_start();
 }
 
 bool Symmetry::take_key(int key) {
@@ -121,7 +121,7 @@ bool Symmetry::take_key(int key) {
   return true;
 }
 
-void Symmetry::begin() {
+void Symmetry::input_start() {
   left_out_ = 0;
   first_reason_.clear();
   erased_.clear();

@@ -46,7 +46,7 @@ class Symmetry {
   explicit Symmetry(ToolState& state) : state_(state) {}
 
   // A new editor run: off.
-  void start();
+  void run_start();
 
   // m steps to the next symmetry (true); every other key is left (false).
   bool take_key(int key);
@@ -55,7 +55,7 @@ class Symmetry {
   bool on() const { return state_.symmetry != SymmetryKind::off; }
 
   // An input begins: nothing left out, nothing erased at the images yet.
-  void begin();
+  void input_start();
 
   // Makes `edit`, just made at (row, col), at the cell's mirror images too, each by the editor
   // commands themselves at that cell (the cursor and the module set there for it and put back):

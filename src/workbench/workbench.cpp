@@ -62,8 +62,8 @@ void Workbench::install() {
     return note;
   };
   save_dialog_hooks.save_failed = [](Workbench& b) { b.save_choices().save_failed(); };
-  save_dialog_hooks.edit_again = [](Workbench& b, std::int32_t answer) { return b.edit_again(answer); };
-  save_dialog_hooks.leaving = [](Workbench& b) { b.leaving(); };
+  save_dialog_hooks.edit_again = [](Workbench& b, std::int32_t answer) { return b.back_to_editing(answer); };
+  save_dialog_hooks.leaving = [](Workbench& b) { b.ask_before_dropping_recovery(); };
 }
 
 void Workbench::open(std::unique_ptr<Mode> mode) { modes_.push_back(std::move(mode)); }
@@ -94,8 +94,8 @@ void Workbench::run_start() {
   set_origin(first_run_ ? options_.origin : std::nullopt);
   first_run_ = false;
   tools_.start();
-  clipboard_.start();
-  symmetry_.start();
+  clipboard_.run_start();
+  symmetry_.run_start();
   mouse_.run_start();
   colours_.run_start();
   choose_canvas();
@@ -181,7 +181,7 @@ bool Workbench::take_input() {
     con::take_input();
     return true;
   }
-  symmetry_.begin();
+  symmetry_.input_start();
   const bool taken = dispatch(in);
   // What the mirror images left out or erased follows the input's own message.
   if (const std::string note = symmetry_.note(); !note.empty()) {
@@ -223,7 +223,7 @@ bool Workbench::editing_key(const con::Input& in) {
   // Every input that reaches the editing mode starts with an empty message, which whoever
   // takes it fills with what it did, or why it did nothing.
   status_.begin_key();
-  if (const KeyRow* row = key_row(in)) return act(row->action, in);
+  if (const KeyRow* row = key_row(in)) return run_key_action(row->action, in);
   if (in.kind == con::Input::dropped) {
     // Delete, a function key: the editor commands never see it; the user hears why.
     say("此键没有作用");
@@ -232,7 +232,7 @@ bool Workbench::editing_key(const con::Input& in) {
   return editor_command(in);
 }
 
-bool Workbench::act(KeyAction action, const con::Input& in) {
+bool Workbench::run_key_action(KeyAction action, const con::Input& in) {
   const int key = in.code;
   switch (action) {
     case KeyAction::editor: return editor_command(in);
@@ -332,7 +332,7 @@ void Workbench::dialog_end() {
 // Back to the editing after a failed save, on the level, the cursor, the module and the undo
 // history as the dialog found them: the editor screen is drawn anew over a cleared screen (the
 // dialog's lines go), its frames run up to the finish key, and the dialog then asks again.
-bool Workbench::edit_again(std::int32_t answer) {
+bool Workbench::back_to_editing(std::int32_t answer) {
   if (!save_choices_.goes_back(origin_, answer)) return false;
   // What is left of the answer's line answers nothing in the editor.
   con::line_reading().unread.clear();
@@ -351,7 +351,7 @@ bool Workbench::edit_again(std::int32_t answer) {
 
 // Leaving without saving a run that opened a recovered level: asked once more, one key, and
 // only `y` throws the level away; whatever else keeps its recovery file for a later run.
-void Workbench::leaving() {
+void Workbench::ask_before_dropping_recovery() {
   if (!recovery_.holds_recovered()) return;
   if (!con::line_reading().at_line_start) con::print("\n");
   con::print("不保存将丢弃恢复的关卡？按 y 丢弃，其他键保留");

@@ -98,14 +98,14 @@ class Workbench final : public ModeHost {
 
   // The save dialog's steps that are the workbench's own (save_dialog.h): back to the editing
   // after a failed save, and the question before a recovered level is thrown away.
-  bool edit_again(std::int32_t answer);
-  void leaving();
+  bool back_to_editing(std::int32_t answer);
+  void ask_before_dropping_recovery();
 
  private:
   bool dispatch(const con::Input& in);
   // The editing mode's input: a key goes where its row of the key table (keys.h) sends it.
   bool editing_key(const con::Input& in);
-  bool act(KeyAction action, const con::Input& in);
+  bool run_key_action(KeyAction action, const con::Input& in);
   bool editor_command(const con::Input& in);
   void close_finished_modes();
   void choose_canvas();
