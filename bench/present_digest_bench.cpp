@@ -25,6 +25,7 @@
 #include "editor/save_dialog.h"
 #include "scratch_dir.h"
 #include "shell/program.h"
+#include "storage/digest.h"
 #include "soak.h"
 
 namespace {
@@ -35,10 +36,10 @@ struct KeysRanOut : std::runtime_error {
 
 // FNV-1a over a stream of byte strings.
 struct Digest {
-  std::uint64_t hash = 14695981039346656037ull;
+  std::uint64_t hash = kDigestStart;
   std::uint64_t bytes = 0;
   void add(const std::string& s) {
-    for (unsigned char c : s) hash = (hash ^ c) * 1099511628211ull;
+    hash = digest_bytes(s, hash);
     bytes += s.size();
   }
 };

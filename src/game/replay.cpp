@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "storage/digest.h"
+
 namespace game {
 
 namespace {
@@ -99,21 +101,9 @@ std::string replay_text(const Replay& r) {
   return replay_head(r) + replay_entry_lines(r, 0) + replay_end_line(r.end_step);
 }
 
-std::uint64_t replay_digest(std::string_view bytes) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
+std::uint64_t replay_digest(std::string_view bytes) { return digest_bytes(bytes); }
 
-std::string replay_digest_text(std::uint64_t digest) {
-  static const char digits[] = "0123456789abcdef";
-  std::string text(16, '0');
-  for (int i = 15; i >= 0; --i, digest >>= 4) text[static_cast<std::size_t>(i)] = digits[digest & 15];
-  return text;
-}
+std::string replay_digest_text(std::uint64_t digest) { return digest_text(digest); }
 
 bool replay_parse(std::string_view text, Replay& out, ReplayError& error) {
   out = Replay{};

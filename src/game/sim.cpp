@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "editor/rules.h"
+#include "storage/digest.h"
 #include "storage/level_data.h"
 
 namespace game {
@@ -373,12 +374,9 @@ CellView game_cell(const Game& g, int row, int col) {
 }
 
 std::uint64_t game_digest(const Game& g) {
-  std::uint64_t h = 14695981039346656037ull;
+  std::uint64_t h = kDigestStart;
   auto mix = [&](std::int64_t value) {
-    for (int i = 0; i < 8; ++i) {
-      h ^= static_cast<std::uint64_t>(value >> (8 * i)) & 0xFF;
-      h *= 1099511628211ull;
-    }
+    for (int i = 0; i < 8; ++i) h = digest_byte(h, static_cast<unsigned char>(value >> (8 * i)));
   };
   mix(g.step);
   mix(static_cast<int>(g.outcome));

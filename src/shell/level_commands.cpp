@@ -21,6 +21,7 @@
 #include "editor/level.h"
 #include "shell/show.h"
 #include "shell/text_out.h"
+#include "storage/digest.h"
 #include "storage/level_checks.h"
 #include "storage/level_data.h"
 #include "storage/level_list.h"
@@ -216,11 +217,7 @@ bool file_readable(const std::string& path) {
 
 // A 64-bit digest of a name, for telling which record of a name is the newest without keeping
 // the names themselves.
-std::uint64_t name_digest(std::string_view name) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  return h;
-}
+std::uint64_t name_digest(std::string_view name) { return digest_bytes(name); }
 
 // The table is written as the file is read. The first read finds the width of each column and
 // the newest record of each name, and keeps the rows, as text, while they take up to 8 MB (some

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "storage/digest.h"
 #include "storage/level_file.h"
 #include "storage/level_reader.h"
 
@@ -19,14 +20,7 @@ namespace {
 // The name of a recovery file starts with a hash of the level file's absolute path; the path
 // itself is kept beside it, so that two paths with one hash cannot be taken for each other.
 std::string hash_name(const std::string& bytes) {
-  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
-  return text;
+  return digest_text(digest_bytes(bytes));
 }
 
 std::atomic<int> write_delay_ms{0};

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "console/encoding.h"
+#include "storage/digest.h"
 #include "storage/level_format.h"
 #include "storage/level_file.h"
 #include "storage/level_name.h"
@@ -20,17 +21,10 @@
 namespace {
 
 constexpr std::int64_t kCopyBuffer = std::int64_t{1} << 20;
-constexpr std::uint64_t kHashStart = 14695981039346656037ull;
 // The UTF-8 byte-order mark that the reader skips at the start of a file.
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-std::uint64_t hash_byte(std::uint64_t h, unsigned char b) { return (h ^ b) * 1099511628211ull; }
-
-std::uint64_t hash_of(const std::string& bytes) {
-  std::uint64_t h = kHashStart;
-  for (char c : bytes) h = hash_byte(h, static_cast<unsigned char>(c));
-  return h;
-}
+std::uint64_t hash_of(const std::string& bytes) { return digest_bytes(bytes); }
 
 // A readable record (or a run of them kept whole): its number, where its bytes are, and a
 // digest of its name.
