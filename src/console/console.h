@@ -24,6 +24,8 @@ class Screen;
 // Key byte prefixed to the code byte of an arrow key.
 inline constexpr int kArrowPrefix = 0xE0;
 inline constexpr int kEnter = 0x0D;
+// The Escape key, and the byte that starts a terminal's escape sequences.
+inline constexpr int kEscape = 0x1B;
 
 // Non-zero when a key byte waits; removes nothing. May block only while nothing on the screen
 // has changed since the last present, so the program's behaviour is that of a pure poll.

@@ -8,7 +8,6 @@
 namespace con {
 namespace {
 
-constexpr unsigned char kEsc = 0x1B;
 constexpr char kPrefixByte = static_cast<char>(kArrowPrefix);
 
 bool is_final(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
@@ -108,10 +107,10 @@ void KeyDecoder::report_mouse(int code, int col, int row, bool released) {
 }
 
 void KeyDecoder::timeout(std::string& keys) {
-  if (state_ == State::escape) keys += static_cast<char>(kEsc);
+  if (state_ == State::escape) keys += static_cast<char>(kEscape);
   // "ESC [" or "ESC O" with nothing after it is no sequence either: Escape, then '[' or 'O'.
   if ((state_ == State::csi || state_ == State::ss3) && params_empty_) {
-    keys += static_cast<char>(kEsc);
+    keys += static_cast<char>(kEscape);
     keys += state_ == State::csi ? '[' : 'O';
   }
   state_ = State::ground;
@@ -180,7 +179,7 @@ NamedKey KeyDecoder::named_key(unsigned char final_byte) const {
 void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
   switch (state_) {
     case State::ground:
-      if (b == kEsc) {
+      if (b == kEscape) {
         state_ = State::escape;
       } else {
         keys += static_cast<char>(b);
@@ -201,14 +200,14 @@ void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
         state_ = State::csi;
       } else if (b == 'O') {
         state_ = State::ss3;
-      } else if (b == kEsc) {
-        keys += static_cast<char>(kEsc);  // the first ESC was the key itself
+      } else if (b == kEscape) {
+        keys += static_cast<char>(kEscape);  // the first ESC was the key itself
       } else {
         // Any other byte after ESC: a letter, a digit, a blank, a control byte, the first byte
         // of a Chinese character. It is what Alt and that key send, and what Escape and the key
         // typed quickly send; the program gives Alt no meaning, so it is the Escape key and
         // then the key, both kept.
-        keys += static_cast<char>(kEsc);
+        keys += static_cast<char>(kEscape);
         state_ = State::ground;
         feed_byte(b, keys);
       }
@@ -251,7 +250,7 @@ void KeyDecoder::feed_byte(unsigned char b, std::string& keys) {
       // Anything else breaks the sequence off: drop what was read of it, the byte stands. Broken
       // off right after its '[' or 'O', it was none: Escape, then that key.
       if (params_empty_) {
-        keys += static_cast<char>(kEsc);
+        keys += static_cast<char>(kEscape);
         keys += state_ == State::csi ? '[' : 'O';
       }
       state_ = State::ground;

@@ -3,6 +3,7 @@
 // (arrows, function keys) are dropped whole, as a line has no use for them.
 #include "console/line_editor.h"
 
+#include "console/console.h"
 #include "console/screen.h"
 
 namespace con {
@@ -10,7 +11,6 @@ namespace {
 
 constexpr char kEndOfInput = 0x04;  // Ctrl-D
 constexpr char kKillLine = 0x15;    // Ctrl-U
-constexpr char kEscape = 0x1B;
 
 std::string column(int col) { return "\x1b[" + std::to_string(col + 1) + "G"; }
 

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kEsc = 0x1B;
-
 bool centred_in(const tank& t, int r0, int c0, int r1, int c1) {
   return t.live == 1 && t.x >= r0 && t.x <= r1 && t.y >= c0 && t.y <= c1;
 }
@@ -179,7 +177,7 @@ class PastePreview : public Mode {
         clipboard_.put();
         close_me();
         return true;
-      case kEsc:
+      case con::kEscape:
         clipboard_.cancel();
         close_me();
         return true;

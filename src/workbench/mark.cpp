@@ -3,12 +3,11 @@
 // small picture.
 #include "workbench/mark.h"
 
+#include "console/console.h"
 #include "workbench/clipboard.h"
 #include "workbench/tools.h"
 
 namespace {
-
-constexpr int kEsc = 0x1B;
 
 class MarkMode : public Mode {
  public:
@@ -27,7 +26,7 @@ class MarkMode : public Mode {
       close_me();
       return false;
     }
-    if (k != 'v' && k != 'V' && k != kEsc && k != 'j' && k != 'J') return false;
+    if (k != 'v' && k != 'V' && k != con::kEscape && k != 'j' && k != 'J') return false;
     tools_.take_key(k);
     if (!tools_.marked()) close_me();
     return true;

@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr int kEscape = 0x1B;
 constexpr int kCountsWidth = 7 * 6;  // seven counts of six columns
 constexpr int kMaxNameWidth = 40;
 
@@ -110,11 +109,11 @@ class ListMode : public Mode {
       move(-1);
     } else if (arrow ? k == 'P' : k == 's' || k == 'S') {
       move(1);
-    } else if (!arrow && k == kEscape && !filter_.empty()) {
+    } else if (!arrow && k == con::kEscape && !filter_.empty()) {
       // Esc takes the filter off first; a second one closes the list.
       set_filter("");
       say("已清除筛选");
-    } else if (!arrow && (k == 'q' || k == 'Q' || k == kEscape)) {
+    } else if (!arrow && (k == 'q' || k == 'Q' || k == con::kEscape)) {
       close_me();
     } else if (!arrow && k == '/') {
       ask_filter();

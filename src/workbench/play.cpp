@@ -25,7 +25,6 @@ namespace {
 
 using game::Outcome;
 
-constexpr int kEsc = 0x1B;
 // After a delay (a slow terminal, a busy machine) the game goes on from now instead of running
 // the lost steps back to back; after a stop of the program it waits for a key (notice_pauses).
 constexpr int kMostStepsAtOnce = 5;
@@ -378,7 +377,7 @@ class PlaySession {
     const bool key = in.kind == con::Input::key;
     const bool enter = key && in.code == con::kEnter;
     const bool space = key && in.code == ' ';
-    const bool esc = key && (in.code == kEsc || in.code == 'q' || in.code == 'Q');
+    const bool esc = key && (in.code == con::kEscape || in.code == 'q' || in.code == 'Q');
     if (!enter && !space && !esc) return;
     if (next() == PlayNext::retry_or_leave) {
       retry_ = enter;

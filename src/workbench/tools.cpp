@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kEsc = 0x1B;
 constexpr const char* kTerrainOnly = "（只用于地形：空、钢、砖、河、林）";
 
 std::string unit_refusal(std::int32_t unit, const char* what) {
@@ -161,7 +160,7 @@ bool Tools::take_key(int key) {
                      : "已标记一角：移到对角按 j 填满，y 复制，x 剪切，v 或 Esc 取消");
       }
       return true;
-    case kEsc:
+    case con::kEscape:
       if (!state_.marked) return false;
       state_.marked = false;
       say("已取消选框");
