@@ -7,6 +7,7 @@
 #include "editor/editor.h"
 #include "editor/level.h"
 #include "editor/rules.h"
+#include "editor/runtime_rand.h"
 
 namespace {
 
@@ -15,12 +16,8 @@ std::uint32_t facing_state = 1;
 
 }  // namespace
 
-// The Windows C runtime's sequence (41, 18467, 6334, 26500, ...) on every build, so the same
-// keys give the same facings, and the same map.txt bytes, wherever the program runs.
-int facing_rand() {
-  facing_state = facing_state * 214013u + 2531011u;
-  return static_cast<int>((facing_state >> 16) & 0x7FFF);
-}
+// The facings' sequence: the same keys give the same map.txt bytes wherever the program runs.
+int facing_rand() { return runtime_rand(facing_state); }
 
 void facing_rand_reset() { facing_state = 1; }
 

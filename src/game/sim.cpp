@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "editor/rules.h"
+#include "editor/runtime_rand.h"
 #include "storage/digest.h"
 #include "storage/level_data.h"
 
@@ -243,8 +244,7 @@ bool game_base_threatened(const Game& g, int base) {
 }
 
 int game_rand(Game& g) {
-  g.rng = g.rng * 214013u + 2531011u;
-  return static_cast<int>((g.rng >> 16) & 0x7FFF);
+  return runtime_rand(g.rng);
 }
 
 Game game_start(const LevelData& level) {
