@@ -396,7 +396,9 @@ RewriteResult rewrite(const std::string& path, const RewriteEdit& edit) {
   return result;
 }
 
-RewriteResult held(const std::string& path, const RewriteEdit& edit) {
+// The rewrite with every signal from outside blocked while it runs, so that none ends the
+// program between its steps; one that came meanwhile acts once it is done.
+RewriteResult rewrite_with_signals_blocked(const std::string& path, const RewriteEdit& edit) {
   sigset_t all, before;
   sigfillset(&all);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGXFSZ})
@@ -422,5 +424,5 @@ RewriteCopied rewrite_last_copied() { return copied; }
 RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
   std::string refusal;
   if (!rewrite_edit_fits(edit, refusal)) return {false, refusal, ""};
-  return held(path, edit);
+  return rewrite_with_signals_blocked(path, edit);
 }
