@@ -2,7 +2,7 @@
 // rebuild, drawing into the console model, the additions' frame steps, and the present, where
 // the terminal presenter computes the bytes of the diff (they are counted and dropped instead
 // of written). Each frame is measured (mode:) as the classic program runs it (0), with the
-// additions' hooks on (1: the undo history's comparison after every frame that read a key, the
+// additions on (1: the undo history's comparison after every frame that read a key, the
 // status line) and with the additions in colours (2).
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-// Undo and redo: editor frames run through the additions' hooks as the editor run calls them,
+// Undo and redo: editor frames run through the additions' steps as the editor run calls them,
 // one key byte per frame, over levels set up by hand; then whole programs on the scripted
 // console, compared by their map.txt bytes.
 #include "workbench/history.h"
