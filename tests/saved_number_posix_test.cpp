@@ -20,7 +20,7 @@
 #include "additions_fixture.h"
 #include "level_record.h"
 #include "scratch_dir.h"
-#include "shell/level_commands.h"
+#include "shell/collection_commands.h"
 #include "storage/append.h"
 #include "storage/level_reader.h"
 

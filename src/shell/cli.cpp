@@ -1,6 +1,6 @@
 // The command line, parsed with CLI11: which command, its options and its words, handed to the
-// level commands (level_commands.cpp), to the editor (edit) or to the program itself when no
-// command is given. Every fault of the command line is one line on standard error and status 2.
+// level commands (read_commands.cpp, collection_commands.cpp, export, play), to the editor
+// (edit) or to the program itself when no command is given. Every fault of the command line is one line on standard error and status 2.
 #include "shell/cli.h"
 
 #include <CLI/CLI.hpp>
@@ -19,11 +19,13 @@
 #include "console/platform.h"
 #include "editor/editor_run.h"
 #include "editor/level.h"
+#include "shell/collection_commands.h"
 #include "shell/export_command.h"
-#include "shell/level_commands.h"
+#include "shell/level_lookup.h"
 #include "shell/menu_play.h"
 #include "shell/play_command.h"
 #include "shell/program.h"
+#include "shell/read_commands.h"
 #include "shell/recover_command.h"
 #include "shell/text_out.h"
 #include "storage/level_data.h"
@@ -175,10 +177,6 @@ bool classic_from_environment() {
 }
 
 }  // namespace
-
-int cli_find_level(const std::string& path, const std::string& level, ReadLevel& out) {
-  return find_level(path, level_arg(level), out);
-}
 
 int cli_main(const std::vector<std::string>& args) {
   const bool classic_env = classic_from_environment();

@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "console/encoding.h"
-#include "shell/level_commands.h"
+#include "shell/level_lookup.h"
 #include "shell/level_picture.h"
 #include "shell/picture_file.h"
 #include "shell/text_out.h"

@@ -15,8 +15,7 @@
 #include "game/sim.h"
 #include "console/console.h"
 #include "console/platform.h"
-#include "shell/cli.h"
-#include "shell/level_commands.h"
+#include "shell/level_lookup.h"
 #include "shell/replay_file.h"
 #include "shell/text_out.h"
 #include "storage/level_data.h"
@@ -235,7 +234,7 @@ int play_command_run(const PlayCommand& cmd, ColourMode colours) {
   }
 
   ReadLevel r;
-  if (const int status = cli_find_level(path, level, r); status != 0) return status;
+  if (const int status = find_level(path, level_arg(level), r); status != 0) return status;
   if (replay.level && level_digest(r.level) != replay.level->digest) {
     const game::ReplayLevel& l = *replay.level;
     say_err(shown_bytes(text_out::arg_text(cmd.replay)) + " 录制于 " + shown_bytes(l.file) + " 的第 " +

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "shell/level_lookup.h"
 #include "shell/text_out.h"
 #include "storage/level_list.h"
 #include "storage/level_reader.h"
@@ -11,8 +12,6 @@
 namespace {
 
 using text_out::Stream;
-
-void say_err(const std::string& line) { text_out::put(Stream::err, "quarvelo: " + line + "\n"); }
 
 // The command that names this file: nothing after --recover for map.txt.
 std::string file_words(const std::string& path) {

@@ -1,11 +1,11 @@
-// The commands on the records of a level file (list, check, show) and the lookup of a LEVEL
-// argument, shared with edit. Each returns the command's exit status: 0, 1 where the file has
-// errors, 2 after a one-line message on standard error.
+// The lookup of a LEVEL argument in a level file, which every command that takes a LEVEL shares
+// (show, edit, play, export, rm, rename, mv, cp), with the one-line error messages of the
+// commands and the reading of a whole level file that shows why it cannot be read.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
-#include <vector>
 #include <string>
 
 #include "storage/level_reader.h"
@@ -35,14 +35,23 @@ bool exists_as_file(const std::string& path);
 // Whether the file opens for reading; false after the message.
 bool file_readable(const std::string& path);
 
-int run_list(const std::string& path);
-// check lists the first 200 diagnostics and counts the rest; `all` lists every one.
-int run_check(const std::string& path, bool all = false);
-int run_show(const std::string& path, const std::string& level, const std::string& colour, bool small);
+// One read of the whole file with a reader; false (after the message) when it cannot be read.
+class FileRead {
+ public:
+  explicit FileRead(const std::string& path);
+  FileRead(const FileRead&) = delete;
+  FileRead& operator=(const FileRead&) = delete;
+  ~FileRead();
 
-// The commands that change the collection. `args` are the words after the command, FILE first
-// where it is given (see each); the status is 0, or 2 after the message.
-int run_rm(const std::vector<std::string>& args);      // [FILE] LEVEL
-int run_rename(const std::vector<std::string>& args);  // [FILE] LEVEL NAME
-int run_mv(const std::vector<std::string>& args);      // [FILE] LEVEL POSITION
-int run_cp(const std::vector<std::string>& args);      // [FILE] LEVEL [NAME]
+  bool open();
+  // The message for a read that failed on the way; returns false.
+  bool fail();
+  std::FILE* file() const { return file_; }
+  // The file's name as the messages show it.
+  const std::string& shown() const { return shown_; }
+
+ private:
+  std::string path_;
+  std::string shown_;
+  std::FILE* file_ = nullptr;
+};
