@@ -2,7 +2,7 @@
 // rebuild, drawing into the console model, the additions' frame steps, and the present, where
 // the terminal presenter computes the bytes of the diff (they are counted and dropped instead
 // of written). Each frame is measured (mode:) as the classic program runs it (0), with the
-// additions' hooks on (1: the undo history's comparison after every frame that read a key, the
+// additions on (1: the undo history's comparison after every frame that read a key, the
 // status line) and with the additions in colours (2).
 #include <benchmark/benchmark.h>
 
@@ -88,7 +88,7 @@ void run_frames(benchmark::State& state, const char* keys, const char* first = "
   busy_level();
   gb_x = row;
   gb_y = col;
-  const EditorHooks classic = editor_hooks;
+  EditorAdditions* const classic = editor_additions;
   const bool additions = state.range(0) >= 1;
   std::optional<Workbench> bench;
   if (additions) {
@@ -96,7 +96,7 @@ void run_frames(benchmark::State& state, const char* keys, const char* first = "
     options.colours = state.range(0) == 2 ? ColourMode::always : ColourMode::never;
     bench.emplace(options);
     bench->install();
-    editor_hooks.run_start(*editor_hooks.bench);
+    editor_additions->run_start();
   }
   // The first full paint is not what a step costs.
   for (std::size_t i = 0; i < 4 + std::string(first).size(); ++i) frame();
@@ -104,10 +104,10 @@ void run_frames(benchmark::State& state, const char* keys, const char* first = "
   for (auto _ : state) frame();
   state.counters["bytes_per_frame"] = backend.bytes_per_present();
   if (additions) {
-    state.counters["changes_held"] = double(editor_hooks.bench->history().undo_count() + editor_hooks.bench->history().redo_count());
-    editor_hooks.run_end(*editor_hooks.bench);
+    state.counters["changes_held"] = double(bench->history().undo_count() + bench->history().redo_count());
+    editor_additions->run_end();
   }
-  editor_hooks = classic;
+  editor_additions = classic;
   con::set_backend(nullptr);
 }
 

@@ -30,31 +30,34 @@ long long heap_in_use() {
 #endif
 }
 
+// The workbench installed for the run.
+Workbench& installed() { return dynamic_cast<Workbench&>(*editor_additions); }
+
 // An editor run with the additions on, its frames driven one key at a time (no drawing: the
 // drawing does not touch the history, and frame_bench measures it).
 class Run {
  public:
-  explicit Run(void (*given)() = [] {}) : classic_(editor_hooks) {
+  explicit Run(void (*given)() = [] {}) : classic_(editor_additions) {
     level_reset_for_test();
     facing_rand_reset();
     given();
     bench_.install();
-    editor_hooks.run_start(*editor_hooks.bench);
+    editor_additions->run_start();
   }
   ~Run() {
-    editor_hooks.run_end(*editor_hooks.bench);
-    editor_hooks = classic_;
+    editor_additions->run_end();
+    editor_additions = classic_;
   }
   void key(char k) {
     console_.type(std::string(1, k));
     HideCursor();
-    if (!editor_hooks.take_input(*editor_hooks.bench)) key_bianji();
+    if (!editor_additions->take_input()) key_bianji();
     gengxin_bianji();
-    editor_hooks.frame_end(*editor_hooks.bench);
+    editor_additions->frame_end();
   }
 
  private:
-  EditorHooks classic_;
+  EditorAdditions* classic_;
   Workbench bench_{WorkbenchOptions{}};
   con::ScriptedConsole console_;
 };
@@ -82,8 +85,8 @@ void BM_MemoryTerrainPlacement(benchmark::State& state) {
       gb_y = i % kCols;
       run.key('j');
     }
-    state.counters["changes"] = double(editor_hooks.bench->history().undo_count());
-    state.counters["held_bytes_per_change"] = double(editor_hooks.bench->history().bytes()) / n;
+    state.counters["changes"] = double(installed().history().undo_count());
+    state.counters["held_bytes_per_change"] = double(installed().history().bytes()) / n;
     state.counters["heap_bytes_per_change"] = double(heap_in_use() - heap) / n;
   }
 }
@@ -100,17 +103,17 @@ void tank_placements(benchmark::State& state, bool over_terrain) {
     for (int row = 2; row <= 38; row += 4)
       for (int col = 1; col <= 73; col += 3) {
         at(row, col, 5);
-        const std::size_t before = editor_hooks.bench->history().bytes();
+        const std::size_t before = installed().history().bytes();
         run.key('j');
-        placed_bytes += editor_hooks.bench->history().bytes() - before;
+        placed_bytes += installed().history().bytes() - before;
         ++placements;
         run.key('k');
       }
     state.counters["placements"] = placements;
-    state.counters["changes"] = double(editor_hooks.bench->history().undo_count());
+    state.counters["changes"] = double(installed().history().undo_count());
     state.counters["held_bytes_per_placement"] = double(placed_bytes) / placements;
-    state.counters["held_bytes_per_change"] = double(editor_hooks.bench->history().bytes()) / editor_hooks.bench->history().undo_count();
-    state.counters["heap_bytes_per_change"] = double(heap_in_use() - heap) / editor_hooks.bench->history().undo_count();
+    state.counters["held_bytes_per_change"] = double(installed().history().bytes()) / installed().history().undo_count();
+    state.counters["heap_bytes_per_change"] = double(heap_in_use() - heap) / installed().history().undo_count();
   }
 }
 void BM_MemoryTankPlacement(benchmark::State& state) { tank_placements(state, false); }
@@ -125,8 +128,8 @@ void BM_MemoryCursorMove(benchmark::State& state) {
     at(20, 20, 1);
     const long long heap = heap_in_use();
     for (int i = 0; i < 10000; ++i) run.key("dsaw"[i % 4]);
-    state.counters["changes"] = double(editor_hooks.bench->history().undo_count());
-    state.counters["held_bytes"] = double(editor_hooks.bench->history().bytes());
+    state.counters["changes"] = double(installed().history().undo_count());
+    state.counters["held_bytes"] = double(installed().history().bytes());
     state.counters["heap_bytes"] = double(heap_in_use() - heap);
   }
 }
@@ -138,17 +141,17 @@ template <typename Make>
 void time_steps(benchmark::State& state, bool redo, void (*given)(), int n, Make make) {
   Run run(given);
   for (int i = 0; i < n; ++i) make(run, i);
-  if (editor_hooks.bench->history().undo_count() != static_cast<std::size_t>(n)) {
+  if (installed().history().undo_count() != static_cast<std::size_t>(n)) {
     state.SkipWithError("the history did not get one change per step");
     return;
   }
-  state.counters["held_bytes_per_change"] = double(editor_hooks.bench->history().bytes()) / n;
+  state.counters["held_bytes_per_change"] = double(installed().history().bytes()) / n;
   if (redo)
-    while (editor_hooks.bench->history().undo()) {}
+    while (installed().history().undo()) {}
   for (auto _ : state) {
-    if (!(redo ? editor_hooks.bench->history().redo() : editor_hooks.bench->history().undo())) {
+    if (!(redo ? installed().history().redo() : installed().history().undo())) {
       state.PauseTiming();
-      while (redo ? editor_hooks.bench->history().undo() : editor_hooks.bench->history().redo()) {}
+      while (redo ? installed().history().undo() : installed().history().redo()) {}
       state.ResumeTiming();
     }
   }
@@ -190,9 +193,9 @@ void replace_everything(Run&, int i) {
   for (tank* t : {&play1, &play2}) *t = tank{v, v, 0, v, v, v, v, v};
   for (tank& e : enemy) e = tank{v, v, 0, v, v, v, v, v};
   for (base& b : jidi) b = base{v, v, 0};
-  editor_hooks.bench->history().input_read();
+  installed().history().input_read();
   gengxin_bianji();
-  editor_hooks.bench->history().frame_end(FrameChange{true, true, ~std::uint64_t{0}});
+  installed().history().frame_end(FrameChange{true, true, ~std::uint64_t{0}});
 }
 void BM_UndoWholeLevel(benchmark::State& state) { time_steps(state, false, [] {}, 200, replace_everything); }
 BENCHMARK(BM_UndoWholeLevel);
@@ -210,10 +213,10 @@ void BM_CompareAfterKey(benchmark::State& state) {
     for (int i = 0; i < kEnemies; ++i) enemy[i] = tank{20, 5 + 7 * i, 1, 3, i % 4, 0, 0, 0};
   });
   for (auto _ : state) {
-    editor_hooks.bench->history().input_read();
-    editor_hooks.bench->history().frame_end(FrameChange{true, true, ~std::uint64_t{0}});
+    installed().history().input_read();
+    installed().history().frame_end(FrameChange{true, true, ~std::uint64_t{0}});
   }
-  state.counters["changes"] = double(editor_hooks.bench->history().undo_count());
+  state.counters["changes"] = double(installed().history().undo_count());
 }
 BENCHMARK(BM_CompareAfterKey);
 

@@ -130,7 +130,7 @@ void BM_PresentedBytesDigest(benchmark::State& state) {
     con::start_over_shown_screen();
     level_reset_for_test();
     facing_rand_reset();
-    const EditorHooks classic = editor_hooks;
+    EditorAdditions* const classic = editor_additions;
     std::optional<Workbench> bench;
     if (state.range(0) >= 1) {
       WorkbenchOptions options;
@@ -142,7 +142,7 @@ void BM_PresentedBytesDigest(benchmark::State& state) {
       run_program();
     } catch (const KeysRanOut&) {
     }
-    editor_hooks = classic;
+    editor_additions = classic;
     con::set_min_window(con::kFullCols, con::kFullRows);
     con::set_backend(nullptr);
     const char* names[] = {"utf8", "gbk", "resized", "narrow", "wide"};

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "console/backend.h"
@@ -73,17 +74,28 @@ void busy_level() {
   mod = 1;  // steel
 }
 
-// One editor frame as the editor run makes it, hooks included.
+// One editor frame as the editor run makes it, additions included.
 void frame() { editor_frame(); }
 
-// The recovery file alone joined to the frames, as the additions join it.
-bool recovery_take_input(Workbench& bench) {
-  if (con::kbhit()) bench.recovery().input_read();
-  return false;
-}
-
 LevelWatch watch;
-void recovery_frame_end(Workbench& bench) { bench.recovery().frame_end(watch.take()); }
+
+// The recovery file alone joined to the frames, as the additions join it: its steps for an
+// input read and a frame's end, nothing at the run's start and end.
+class RecoveryAlone final : public EditorAdditions {
+ public:
+  explicit RecoveryAlone(Workbench& bench) : bench_(bench) {}
+  void run_start() override {}
+  bool take_input() override {
+    if (con::kbhit()) bench_.recovery().input_read();
+    return false;
+  }
+  void frame_end() override { bench_.recovery().frame_end(watch.take()); }
+  void run_end() override {}
+  void dialog_end() override {}
+
+ private:
+  Workbench& bench_;
+};
 
 enum class Joined { nothing, recovery, all_additions };
 
@@ -94,16 +106,16 @@ void run_frames(benchmark::State& state, Joined joined) {
   con::set_backend(&backend);
   con::reset_model();
   busy_level();
-  editor_hooks = EditorHooks{};
+  editor_additions = nullptr;
   Workbench bench{WorkbenchOptions{}};
+  std::optional<RecoveryAlone> recovery_alone;
   if (joined == Joined::recovery) {
-    editor_hooks.bench = &bench;
-    editor_hooks.take_input = recovery_take_input;
-    editor_hooks.frame_end = recovery_frame_end;
+    recovery_alone.emplace(bench);
+    editor_additions = &*recovery_alone;
   } else if (joined == Joined::all_additions) {
     bench.install();
   }
-  if (editor_hooks.run_start) editor_hooks.run_start(*editor_hooks.bench);
+  if (editor_additions) editor_additions->run_start();
   bench.recovery().run_start();
   for (int i = 0; i < 4; ++i) frame();
   const std::uint64_t written = recovery_writer().files_written();
@@ -111,8 +123,8 @@ void run_frames(benchmark::State& state, Joined joined) {
   recovery_writer().flush();
   state.SetItemsProcessed(state.iterations());
   state.counters["files_written"] = static_cast<double>(recovery_writer().files_written() - written);
-  if (editor_hooks.run_end) editor_hooks.run_end(*editor_hooks.bench);
-  editor_hooks = EditorHooks{};
+  if (editor_additions) editor_additions->run_end();
+  editor_additions = nullptr;
   con::set_backend(nullptr);
 }
 

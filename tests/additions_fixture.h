@@ -26,14 +26,14 @@ struct AdditionsInstalled {
     bench.install();
   }
   ~AdditionsInstalled() {
-    editor_hooks = EditorHooks{};
+    editor_additions = nullptr;
     con::set_min_window(con::kFullCols, con::kFullRows);
   }
   Workbench bench;
 };
 
 // The installed workbench, whose additions a test checks.
-inline Workbench& bench() { return *editor_hooks.bench; }
+inline Workbench& bench() { return dynamic_cast<Workbench&>(*editor_additions); }
 
 // Types the keys one at a time (an arrow's prefix and code byte together, as terminals send
 // them) and runs frames until each is read: one frame for a key, one or two for an arrow.

@@ -73,7 +73,7 @@ class Additions : public ::testing::Test {
   }
   void TearDown() override {
     recovery_writer().flush();
-    editor_hooks = EditorHooks{};
+    editor_additions = nullptr;
     bench_.reset();
     set_state_folder(static_cast<StateFolder*>(state_folder_environment)->path_.string());
   }
@@ -558,7 +558,7 @@ TEST_F(Additions, WithoutUsingThemEveryScreenAndByteIsTheClassicOnes) {
   const auto added = presents_;
   const std::string added_file = file_bytes("map.txt");
   presents_.clear();
-  editor_hooks = EditorHooks{};
+  editor_additions = nullptr;
   level_reset_for_test();
   facing_rand_reset();
   std::filesystem::remove("map.txt");

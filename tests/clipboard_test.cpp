@@ -253,7 +253,7 @@ TEST_F(Clip, CopyAndPasteKeysAreOneUndoStepEachAndCopyingIsNone) {
   AdditionsInstalled additions;
   con::ScriptedConsole console;
   scene();
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   LevelData original;
   level_capture(original);
   at(10, 20, 7);  // the enemy module: the rectangle copies whatever the module
@@ -325,7 +325,7 @@ TEST_F(Clip, CopyAndPasteKeysAreOneUndoStepEachAndCopyingIsNone) {
 TEST_F(Clip, EscOrVLetThePasteBeAndGTakesTheMarksPlace) {
   AdditionsInstalled additions;
   con::ScriptedConsole console;
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   at(0, 0, 1);
   press(console, "jvdsy");  // steel at 0,0; a copy of 2 by 2
   EXPECT_FALSE(additions.bench.any_mode_open());
@@ -381,7 +381,7 @@ TEST_F(Clip, TheCopyPastesIntoALevelOpenedWithOAndIntoTheNextRun) {
   {
     AdditionsInstalled additions(WorkbenchOptions{"map.txt", true, ColourMode::never, {}});
     con::ScriptedConsole console;
-    editor_hooks.run_start(*editor_hooks.bench);
+    editor_additions->run_start();
     enemy[0] = foe(6, 6, 3);
     map_down[5][8] = kForest;
     gengxin_bianji();
@@ -401,7 +401,7 @@ TEST_F(Clip, TheCopyPastesIntoALevelOpenedWithOAndIntoTheNextRun) {
   // The next run: nothing in memory, the file's copy.
   AdditionsInstalled next;
   con::ScriptedConsole console;
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   EXPECT_FALSE(bench().clipboard().copy().has_value());
   at(30, 10, 1);
   press(console, "gg");
@@ -414,7 +414,7 @@ TEST_F(Clip, AMissingOrDamagedFileIsSaidAndACopyOfTheRunStandsFirst) {
   const std::filesystem::path file = dir_.path() / "state" / "quarvelo" / "copy.txt";
   AdditionsInstalled additions;
   con::ScriptedConsole console;
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   at(5, 5, 1);
   press(console, "g");
   EXPECT_EQ(bench().status().message(), "还没有复制的内容：先用 v 标记矩形，再按 y 复制或 x 剪切");
@@ -453,7 +453,7 @@ TEST_F(Clip, ACopyThatCannotBeKeptStillPastesForTheRun) {
   }
   AdditionsInstalled additions;
   con::ScriptedConsole console;
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   at(5, 5, 2);
   press(console, "jvy");
   EXPECT_EQ(bench().status().message(), "已复制 1 行 1 列：g 粘贴（未能存入状态文件夹，只在本次运行中有效）");

@@ -210,7 +210,7 @@ struct EditorRun {
 EditorRun run_editor(bool with_additions, const std::string& keys) {
   level_reset_for_test();
   facing_rand_reset();
-  editor_hooks = EditorHooks{};
+  editor_additions = nullptr;
   Recorder console;
   std::optional<AdditionsInstalled> additions;
   if (with_additions) {
@@ -281,7 +281,7 @@ TEST(Colours, ThePlaytestIsInColoursWhenTheEditorIs) {
     AdditionsInstalled added(options);
     map_down[10][10] = kSteel;
     play1 = tank{30, 10, 1, 5, 0, 0, 0, 0};
-    editor_hooks.run_start(*editor_hooks.bench);
+    editor_additions->run_start();
     press(console, "d");
     const int steel_row = layout::kFieldTop + 10, steel_col = layout::kFieldLeft + 2 * 10;
     const Colour steel = on ? colour_of(CellKind::steel) : Colour::normal;
@@ -305,7 +305,7 @@ TEST(Colours, ThePlaytestIsInColoursWhenTheEditorIs) {
           if (s.at(layout::kFieldTop + r, layout::kFieldLeft + 2 * c + half).colour != want) ++mismatched;
       }
     EXPECT_EQ(mismatched, 0) << "the editor's field after the play, " << on;
-    editor_hooks.run_end(*editor_hooks.bench);
+    editor_additions->run_end();
   }
 }
 

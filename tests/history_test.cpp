@@ -1,4 +1,4 @@
-// Undo and redo: editor frames run through the additions' hooks as the editor run calls them,
+// Undo and redo: editor frames run through the additions' steps as the editor run calls them,
 // one key byte per frame, over levels set up by hand; then whole programs on the scripted
 // console, compared by their map.txt bytes.
 #include "workbench/history.h"
@@ -81,18 +81,29 @@ std::string differences(const State& got, const State& want) {
 // What `o` opens: stands for the level list, which replaces the level state while a key is
 // handled. Set by the tests that open it.
 LevelData opened_level;
-bool (*dispatcher_take_input)(Workbench&) = nullptr;
-bool take_input_with_open(Workbench& bench) {
-  con::Input in;
-  if (con::peek_input(in) && in.kind == con::Input::key && in.code == 'o') {
-    con::take_input();
-    // As the dispatcher does for every input, before the list replaces the level.
-    bench.input_read();
-    level_restore(opened_level);
-    return true;
+// The workbench's additions, with `o` taken first as the stand-in for the level list.
+class WithOpen final : public EditorAdditions {
+ public:
+  explicit WithOpen(Workbench& bench) : bench_(bench) {}
+  void run_start() override { bench_.run_start(); }
+  bool take_input() override {
+    con::Input in;
+    if (con::peek_input(in) && in.kind == con::Input::key && in.code == 'o') {
+      con::take_input();
+      // As the dispatcher does for every input, before the list replaces the level.
+      bench_.input_read();
+      level_restore(opened_level);
+      return true;
+    }
+    return bench_.take_input();
   }
-  return dispatcher_take_input(bench);
-}
+  void frame_end() override { bench_.frame_end(); }
+  void run_end() override { bench_.run_end(); }
+  void dialog_end() override { bench_.dialog_end(); }
+
+ private:
+  Workbench& bench_;
+};
 
 void at(int x, int y, int module) {
   gb_x = x;
@@ -103,16 +114,16 @@ void at(int x, int y, int module) {
 class UndoRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_hooks_ = editor_hooks;
+    saved_additions_ = editor_additions;
     bench_.emplace(WorkbenchOptions{});
     bench_->install();
-    dispatcher_take_input = editor_hooks.take_input;
-    editor_hooks.take_input = take_input_with_open;
+    with_open_.emplace(*bench_);
+    editor_additions = &*with_open_;
     start([] {});
   }
   void TearDown() override {
-    editor_hooks.run_end(*editor_hooks.bench);
-    editor_hooks = saved_hooks_;
+    editor_additions->run_end();
+    editor_additions = saved_additions_;
   }
 
   // A run that starts on the level `given` sets up.
@@ -120,7 +131,7 @@ class UndoRun : public ::testing::Test {
     level_reset_for_test();
     facing_rand_reset();
     given();
-    editor_hooks.run_start(*editor_hooks.bench);
+    editor_additions->run_start();
   }
 
   // One frame as the editor run has it.
@@ -135,8 +146,9 @@ class UndoRun : public ::testing::Test {
   }
 
   con::ScriptedConsole console_;
-  EditorHooks saved_hooks_;
+  EditorAdditions* saved_additions_ = nullptr;
   std::optional<Workbench> bench_;
+  std::optional<WithOpen> with_open_;
 };
 
 struct ChangeCase {
@@ -202,31 +214,31 @@ const ChangeCase kChanges[] = {
 TEST_F(UndoRun, EachChangeIsUndoneAndRedoneWhole) {
   for (const ChangeCase& c : kChanges) {
     SCOPED_TRACE(c.name);
-    editor_hooks.run_end(*editor_hooks.bench);
+    editor_additions->run_end();
     start(c.given);
     const State before = State::now();
     keys(c.key);
     const State after = State::now();
     const int row = gb_x, col = gb_y;
     ASSERT_NE(differences(after, before), "") << "the key changed nothing";
-    EXPECT_EQ(editor_hooks.bench->history().undo_count(), 1u);
-    EXPECT_GT(editor_hooks.bench->history().bytes(), 0u);
-    EXPECT_LE(editor_hooks.bench->history().bytes(), c.max_bytes);
+    EXPECT_EQ(bench_->history().undo_count(), 1u);
+    EXPECT_GT(bench_->history().bytes(), 0u);
+    EXPECT_LE(bench_->history().bytes(), c.max_bytes);
 
     keys("sdw");  // the cursor away from the change
     keys(kUndo);
     EXPECT_EQ(differences(State::now(), before), "");
     EXPECT_EQ(gb_x, row);
     EXPECT_EQ(gb_y, col);
-    EXPECT_EQ(editor_hooks.bench->history().last_event(), HistoryEvent::undone);
-    EXPECT_EQ(editor_hooks.bench->history().redo_count(), 1u);
+    EXPECT_EQ(bench_->history().last_event(), HistoryEvent::undone);
+    EXPECT_EQ(bench_->history().redo_count(), 1u);
 
     keys("as");
     keys(kRedo);
     EXPECT_EQ(differences(State::now(), after), "");
     EXPECT_EQ(gb_x, row);
     EXPECT_EQ(gb_y, col);
-    EXPECT_EQ(editor_hooks.bench->history().last_event(), HistoryEvent::redone);
+    EXPECT_EQ(bench_->history().last_event(), HistoryEvent::redone);
 
     keys(kUndo);
     EXPECT_EQ(differences(State::now(), before), "");
@@ -260,14 +272,14 @@ const NoChangeCase kNoChanges[] = {
 TEST_F(UndoRun, KeysThatChangeNothingAreNoChange) {
   for (const NoChangeCase& c : kNoChanges) {
     SCOPED_TRACE(c.name);
-    editor_hooks.run_end(*editor_hooks.bench);
+    editor_additions->run_end();
     start(c.given);
     const State before = State::now();
     keys(c.keys);
     EXPECT_EQ(differences(State::now(), before), "");
-    EXPECT_EQ(editor_hooks.bench->history().undo_count(), 0u);
-    EXPECT_EQ(editor_hooks.bench->history().bytes(), 0u);
-    EXPECT_FALSE(editor_hooks.bench->history().frame_changed_level());
+    EXPECT_EQ(bench_->history().undo_count(), 0u);
+    EXPECT_EQ(bench_->history().bytes(), 0u);
+    EXPECT_FALSE(bench_->history().frame_changed_level());
   }
 }
 
@@ -291,18 +303,18 @@ TEST_F(UndoRun, ANewChangeAfterAnUndoDropsTheRedoList) {
   at(5, 5, 1);
   keys("j" + std::string("d") + "j" + "d" + "j");  // steel at (5,5), (5,6), (5,7)
   keys(kUndo + kUndo);
-  EXPECT_EQ(editor_hooks.bench->history().redo_count(), 2u);
+  EXPECT_EQ(bench_->history().redo_count(), 2u);
   keys("sj");  // steel at (6,6)
-  EXPECT_EQ(editor_hooks.bench->history().redo_count(), 0u);
+  EXPECT_EQ(bench_->history().redo_count(), 0u);
   keys(kRedo);
-  EXPECT_EQ(editor_hooks.bench->history().last_event(), HistoryEvent::nothing_to_redo);
+  EXPECT_EQ(bench_->history().last_event(), HistoryEvent::nothing_to_redo);
   EXPECT_EQ(map_down[5][6], kEmpty);
   EXPECT_EQ(map_down[6][6], kSteel);
   keys(kUndo + kUndo);
   EXPECT_EQ(map_down[6][6], kEmpty);
   EXPECT_EQ(map_down[5][5], kEmpty);
   keys(kUndo);
-  EXPECT_EQ(editor_hooks.bench->history().last_event(), HistoryEvent::nothing_to_undo);
+  EXPECT_EQ(bench_->history().last_event(), HistoryEvent::nothing_to_undo);
 }
 
 // With nothing to undo or redo the keys change nothing, not even the cursor, and reach no
@@ -311,21 +323,21 @@ TEST_F(UndoRun, NothingToUndoOrRedo) {
   at(7, 8, 2);
   const State before = State::now();
   keys(kUndo);
-  EXPECT_EQ(editor_hooks.bench->history().last_event(), HistoryEvent::nothing_to_undo);
-  EXPECT_STREQ(history_event_text(editor_hooks.bench->history().last_event()), "没有可撤销的修改");
+  EXPECT_EQ(bench_->history().last_event(), HistoryEvent::nothing_to_undo);
+  EXPECT_STREQ(history_event_text(bench_->history().last_event()), "没有可撤销的修改");
   keys(kRedo);
-  EXPECT_EQ(editor_hooks.bench->history().last_event(), HistoryEvent::nothing_to_redo);
-  EXPECT_STREQ(history_event_text(editor_hooks.bench->history().last_event()), "没有可重做的修改");
+  EXPECT_EQ(bench_->history().last_event(), HistoryEvent::nothing_to_redo);
+  EXPECT_STREQ(history_event_text(bench_->history().last_event()), "没有可重做的修改");
   EXPECT_EQ(differences(State::now(), before), "");
   EXPECT_EQ(gb_x, 7);
   EXPECT_EQ(gb_y, 8);
   EXPECT_EQ(mod, 2);
   keys("j" + kUndo);
-  EXPECT_STREQ(history_event_text(editor_hooks.bench->history().last_event()), "已撤销");
+  EXPECT_STREQ(history_event_text(bench_->history().last_event()), "已撤销");
   keys(kRedo);
-  EXPECT_STREQ(history_event_text(editor_hooks.bench->history().last_event()), "已重做");
+  EXPECT_STREQ(history_event_text(bench_->history().last_event()), "已重做");
   keys("d");
-  EXPECT_EQ(editor_hooks.bench->history().last_event(), HistoryEvent::none);
+  EXPECT_EQ(bench_->history().last_event(), HistoryEvent::none);
 }
 
 // The byte after an arrow's prefix is the arrow's code byte, handled by the editor commands
@@ -335,7 +347,7 @@ TEST_F(UndoRun, TheCodeByteOfAnArrowIsNeverTaken) {
   keys("j");
   keys("\xE0u");
   EXPECT_EQ(map_down[5][5], kSteel);
-  EXPECT_EQ(editor_hooks.bench->history().undo_count(), 1u);
+  EXPECT_EQ(bench_->history().undo_count(), 1u);
   keys(kUndo);
   EXPECT_EQ(map_down[5][5], kEmpty);
 }
@@ -344,7 +356,7 @@ TEST_F(UndoRun, TheCodeByteOfAnArrowIsNeverTaken) {
 // the rebuild corrects: what the rebuild writes back is where the run starts, and the first
 // key's change, typed before the first frame, is that key's alone.
 TEST_F(UndoRun, WhatTheFirstRebuildWritesBackIsNoChange) {
-  editor_hooks.run_end(*editor_hooks.bench);
+  editor_additions->run_end();
   start([] {
     map_down[5][5] = kBrick;
     map_down[20][20] = kSteel;
@@ -360,9 +372,9 @@ TEST_F(UndoRun, WhatTheFirstRebuildWritesBackIsNoChange) {
   EXPECT_EQ(map_down[20][20], kEmpty);
   keys(kUndo);
   EXPECT_EQ(differences(State::now(), settled), "");
-  EXPECT_EQ(editor_hooks.bench->history().redo_count(), 1u);
+  EXPECT_EQ(bench_->history().redo_count(), 1u);
   keys(kUndo);
-  EXPECT_EQ(editor_hooks.bench->history().last_event(), HistoryEvent::nothing_to_undo);
+  EXPECT_EQ(bench_->history().last_event(), HistoryEvent::nothing_to_undo);
 }
 
 // The 10 000 latest changes are kept: the oldest beyond them can no longer be undone.
@@ -374,19 +386,19 @@ TEST_F(UndoRun, TenThousandChangesAreKept) {
   for (int i = 0; i < 10005; ++i) toggles += i % 2 ? "k" : "j";  // steel at (1,0), erased, ...
   keys(toggles);
   EXPECT_EQ(map_down[1][0], kSteel);
-  EXPECT_EQ(editor_hooks.bench->history().undo_count(), kHistoryDepth);
+  EXPECT_EQ(bench_->history().undo_count(), kHistoryDepth);
   // A change here takes a run of one cell and its bookkeeping.
-  EXPECT_LE(editor_hooks.bench->history().bytes(), kHistoryDepth * 16);
+  EXPECT_LE(bench_->history().bytes(), kHistoryDepth * 16);
 
-  for (std::size_t i = 0; i < kHistoryDepth; ++i) ASSERT_TRUE(editor_hooks.bench->history().undo());
-  EXPECT_FALSE(editor_hooks.bench->history().undo());
+  for (std::size_t i = 0; i < kHistoryDepth; ++i) ASSERT_TRUE(bench_->history().undo());
+  EXPECT_FALSE(bench_->history().undo());
   // Six changes were dropped: the brick and five toggles, after which (1,0) held steel.
   EXPECT_EQ(map_down[0][0], kBrick);
   EXPECT_EQ(map_down[1][0], kSteel);
-  for (std::size_t i = 0; i < kHistoryDepth; ++i) ASSERT_TRUE(editor_hooks.bench->history().redo());
+  for (std::size_t i = 0; i < kHistoryDepth; ++i) ASSERT_TRUE(bench_->history().redo());
   EXPECT_EQ(map_down[1][0], kSteel);
   keys("k");
-  EXPECT_EQ(editor_hooks.bench->history().undo_count(), kHistoryDepth);
+  EXPECT_EQ(bench_->history().undo_count(), kHistoryDepth);
   EXPECT_EQ(map_down[1][0], kEmpty);
   keys(kUndo);
   EXPECT_EQ(map_down[1][0], kSteel);
@@ -399,7 +411,7 @@ TEST_F(UndoRun, RandomEditsAgainstEveryStateKept) {
                                           kUndo, kUndo, kRedo, "o"};
   for (unsigned seed = 1; seed <= 4; ++seed) {
     SCOPED_TRACE(seed);
-    editor_hooks.run_end(*editor_hooks.bench);
+    editor_additions->run_end();
     start([] { at(20, 37, 0); });
     opened_level = LevelData{};
     opened_level.map_down[21][37] = kForest;
@@ -421,8 +433,8 @@ TEST_F(UndoRun, RandomEditsAgainstEveryStateKept) {
         ++current;
       }
       ASSERT_EQ(differences(now, states[current]), "") << "step " << step << " key " << key;
-      ASSERT_EQ(editor_hooks.bench->history().undo_count(), current);
-      ASSERT_EQ(editor_hooks.bench->history().redo_count(), states.size() - 1 - current);
+      ASSERT_EQ(bench_->history().undo_count(), current);
+      ASSERT_EQ(bench_->history().redo_count(), states.size() - 1 - current);
     }
   }
 }
@@ -431,8 +443,8 @@ TEST_F(UndoRun, RandomEditsAgainstEveryStateKept) {
 // dialog, and the map.txt bytes they leave.
 class UndoInTheProgram : public ::testing::Test {
  protected:
-  void SetUp() override { saved_hooks_ = editor_hooks; }
-  void TearDown() override { editor_hooks = saved_hooks_; }
+  void SetUp() override { saved_additions_ = editor_additions; }
+  void TearDown() override { editor_additions = saved_additions_; }
 
   // The map.txt that one program run leaves: the menu into the editor, the editor keys, p,
   // saved under the name lv, then the menu's quit.
@@ -451,7 +463,7 @@ class UndoInTheProgram : public ::testing::Test {
     return file_bytes("map.txt");
   }
 
-  EditorHooks saved_hooks_;
+  EditorAdditions* saved_additions_ = nullptr;
 };
 
 // Steel at (1,2), then an enemy at (2,2) whose body empties that cell: two placements.

@@ -51,7 +51,7 @@ TEST(Jumps, TheKeysMoveTheCursorAndStopAtTheEdges) {
       AdditionsInstalled additions;
       con::ScriptedConsole console;
       if (small) console.resize(80, 24);
-      editor_hooks.run_start(*editor_hooks.bench);
+      editor_additions->run_start();
       if (small) editor_frame();  // the frame that hears of the new size
       gb_x = m.row;
       gb_y = m.col;
@@ -88,7 +88,7 @@ TEST(Jumps, AKeyTypedInTheMenuDoesNotMoveTheEditorsCursor) {
     console.press_dropped_key(named);
     EXPECT_EQ(con::kbhit(), 0);  // the menu's poll: no key byte waits
     console.type("d");
-    editor_hooks.run_start(*editor_hooks.bench);
+    editor_additions->run_start();
     // The editor's frames until it waits for a key the script does not have.
     for (int frame = 0; frame < 4; ++frame) {
       try {
@@ -105,7 +105,7 @@ TEST(Jumps, AKeyTypedInTheMenuDoesNotMoveTheEditorsCursor) {
 TEST(Jumps, TheNumberKeysChooseTheModule) {
   AdditionsInstalled additions;
   con::ScriptedConsole console;
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   for (int k = 0; k <= 9; ++k) {
     press(console, std::string(1, static_cast<char>('9' - k)));
     EXPECT_EQ(mod, 9 - k);
@@ -127,7 +127,7 @@ TEST(Jumps, TheBrushPaintsAlongAJump) {
   AdditionsInstalled additions;
   con::ScriptedConsole console;
   play1 = tank{10, 20, 1, 5, 0, 0, 0, 0};
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   gb_x = 10;
   gb_y = 5;
   press(console, "2b");
@@ -176,7 +176,7 @@ TEST(CellNames, TheStatusLineNamesWhatTheCursorHides) {
   jidi[0] = base{39, 0, 1};
   jidi[1] = base{39, 1, 1};
   jidi[2] = base{39, 2, 1};
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   for (const auto& c : cells) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(cell_name(c.row, c.col), c.words);

@@ -167,7 +167,7 @@ Outcome run_key(KeyAction action, const TableKey& k, const std::string& level_fi
   }
   AdditionsInstalled additions(WorkbenchOptions{level_file, false, ColourMode::never, {}});
   con::ScriptedConsole console;
-  editor_hooks.run_start(additions.bench);
+  additions.bench.run_start();
   start_level(action);
   if (action == KeyAction::tool) start_tools(additions.bench);
   o.before = Seen::now();

@@ -179,7 +179,7 @@ std::vector<std::string> list_screen(int cols, int rows) {
   con::ScriptedConsole console;
   console.cols = cols;
   console.rows = rows;
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   press(console, "o");
   EXPECT_TRUE(additions.bench.any_mode_open());
   std::vector<std::string> lines;
@@ -239,7 +239,7 @@ struct ListSeen {
       : additions(WorkbenchOptions{"map.txt", true, ColourMode::never, {}}) {
     console.cols = cols;
     console.rows = rows;
-    editor_hooks.run_start(*editor_hooks.bench);
+    editor_additions->run_start();
   }
   void keys(const std::string& typed, const std::vector<std::string>& answers = {}) {
     for (const std::string& a : answers) console.answer(a);

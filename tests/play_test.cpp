@@ -539,8 +539,8 @@ TEST(MenuPlay, EachLevelIsReadFromTheFileWhenItsTurnComes) {
   console.type_at(3000, " ");
   console.type_at(4000, "j");
   console.type_at(7000, " ");
-  EXPECT_TRUE(menu_hooks.start_game());
-  menu_hooks = MenuHooks{};
+  EXPECT_TRUE(menu_additions->start_game());
+  menu_additions = nullptr;
   EXPECT_EQ(console.keys_left(), 0u);
   EXPECT_TRUE(changed);
   EXPECT_TRUE(next_offered);

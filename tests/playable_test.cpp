@@ -65,7 +65,7 @@ TEST(PlayableWords, NoReportForALevelThePlacingRulesRefuse) {
 TEST(PlayNotice, TheFirstTSaysTheWarningTheSecondPlays) {
   AdditionsInstalled added;
   con::ScriptedConsole console;
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   play1 = tank{30, 37, 1, 5, 0, 0, 0, 0};
   enemy[0] = tank{5, 10, 1, 3, 0, 0, 0, 0};
   for (int c = 32; c <= 42; ++c) map_down[26][c] = map_down[34][c] = kSteel;
@@ -127,7 +127,7 @@ TEST(PlayableList, TheEditorsListMarksLevelsWithWarnings) {
   {
     AdditionsInstalled added(WorkbenchOptions{"map.txt", true, ColourMode::never, {}});
     con::ScriptedConsole console;
-    editor_hooks.run_start(*editor_hooks.bench);
+    editor_additions->run_start();
     press(console, "o");
     int rows = 0;
     for (int r = 0; r < layout::kFullRows; ++r) {

@@ -135,7 +135,7 @@ TEST_F(SmallPicture, KeysDoNothingWhileTheWindowIsTooSmall) {
   AdditionsInstalled additions;
   console.cols = 60;
   console.rows = 20;
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   press(console, "sdsdMj");
   EXPECT_EQ(gb_x, 0);
   EXPECT_EQ(gb_y, 0);
@@ -214,7 +214,7 @@ TEST_F(SmallPicture, EveryWindowSizeDraws) {
   for (const auto& s : starts) {
     console.cols = s[0];
     console.rows = s[1];
-    editor_hooks.run_start(*editor_hooks.bench);
+    editor_additions->run_start();
     press(console, "w");  // at the top already: nothing changes but the message
     check(s[0], s[1]);
   }

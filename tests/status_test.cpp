@@ -132,7 +132,7 @@ TEST(StatusLine, EveryRefusalHasItsMessageAndChangesNothing) {
     SCOPED_TRACE(c.name);
     AdditionsInstalled additions;
     con::ScriptedConsole console;
-    editor_hooks.run_start(*editor_hooks.bench);
+    editor_additions->run_start();
     c.setup();
     gengxin_bianji();
     press(console, c.before);
@@ -150,7 +150,7 @@ TEST(StatusLine, EveryRefusalHasItsMessageAndChangesNothing) {
 TEST(StatusLine, ARectangleRefusedForItsModuleKeepsItsCorner) {
   AdditionsInstalled additions;
   con::ScriptedConsole console;
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   at(5, 5, 4);
   press(console, "v\xE0Mj");
   EXPECT_TRUE(bench().tools().marked());
@@ -189,7 +189,7 @@ TEST(StatusLine, KeysThatActSayNothingOrWhatElseHappened) {
     SCOPED_TRACE(c.name);
     AdditionsInstalled additions;
     con::ScriptedConsole console;
-    editor_hooks.run_start(*editor_hooks.bench);
+    editor_additions->run_start();
     c.setup();
     gengxin_bianji();
     const Seen before = Seen::now();
@@ -203,7 +203,7 @@ TEST(StatusLine, KeysThatActSayNothingOrWhatElseHappened) {
 TEST(StatusLine, ALongMessageIsCutAndTheLineKeepsItsWidth) {
   AdditionsInstalled additions;
   con::ScriptedConsole console;  // a run starts on a console
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   std::string text;
   for (int i = 0; i < 30; ++i) text += "撤销abc";  // 210 columns
   bench().status().say(text);
@@ -234,7 +234,7 @@ TEST(StatusLine, ALongMessageIsCutAndTheLineKeepsItsWidth) {
 TEST(StatusLine, TheLabelAndTheCountsStayWhileTheyFitExactly) {
   AdditionsInstalled additions;
   con::ScriptedConsole console;
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   enemy_at(0, 10, 10, 0);
   enemy_at(1, 20, 20, 0);
   enemy[1].live = 2;
@@ -303,7 +303,7 @@ std::vector<std::vector<std::string>> presented_run(const std::string& keys, boo
   user.answer("2");
   user.end_input();
   EXPECT_THROW(run_program(), con::ScriptDry);
-  editor_hooks = EditorHooks{};
+  editor_additions = nullptr;
   return user.presented;
 }
 

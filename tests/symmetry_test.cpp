@@ -244,7 +244,7 @@ TEST(Symmetry, EveryEditActsAtTheImagesAsOneChange) {
     AdditionsInstalled additions;
     con::ScriptedConsole console;
     c.level();
-    editor_hooks.run_start(*editor_hooks.bench);
+    editor_additions->run_start();
     press(console, std::string(static_cast<std::size_t>(c.m_presses), 'm'));
     at(c.row, c.col, c.module);
     LevelData before;
@@ -307,7 +307,7 @@ TEST(Symmetry, TheImagesOfACell) {
 TEST(Symmetry, MStepsThroughTheSymmetriesAndTheLineShowsIt) {
   AdditionsInstalled additions;
   con::ScriptedConsole console;
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   const struct {
     SymmetryKind kind;
     const char* said;
@@ -339,7 +339,7 @@ TEST(Symmetry, MStepsThroughTheSymmetriesAndTheLineShowsIt) {
   bool shown = false;
   for (int r = 0; r < 24; ++r) shown = shown || con::screen().line(r).find("左右对称") != std::string::npos;
   EXPECT_TRUE(shown) << "the small picture's panel names the symmetry";
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   EXPECT_EQ(bench().symmetry().kind(), SymmetryKind::off);
 }
 
@@ -366,7 +366,7 @@ TEST(Symmetry, APasteAndACutActAtTheImages) {
     enemy[0] = tank{5, 5, 1, 3, 2, 0, 0, 0};  // facing left
     jidi[0] = base{3, 6, 1};
     play2 = tank{23, 62, 1, 5, 0, 0, 0, 0};  // on the enemy's image at (23, 61)
-    editor_hooks.run_start(*editor_hooks.bench);
+    editor_additions->run_start();
     at(2, 2, 1);
     press(console, "vssssddddy");  // copies rows 2 to 6, columns 2 to 6
     press(console, "m");

@@ -134,7 +134,7 @@ TEST(ToolKeys, TheRectangleKeysFromEitherCorner) {
   for (int i = 0; i < 2; ++i) {
     AdditionsInstalled additions;
     con::ScriptedConsole console;
-    editor_hooks.run_start(*editor_hooks.bench);
+    editor_additions->run_start();
     tank_and_base();
     at(starts[i][0], starts[i][1], 1);
     press(console, keys[i]);
@@ -151,7 +151,7 @@ TEST(ToolKeys, EscOrVAgainDropsTheMarkAndJPlacesAsAlways) {
   for (const char* drop : {"\x1B", "v", "V"}) {
     AdditionsInstalled additions;
     con::ScriptedConsole console;
-    editor_hooks.run_start(*editor_hooks.bench);
+    editor_additions->run_start();
     at(5, 5, 1);
     press(console, std::string("vdd") + drop);
     EXPECT_FALSE(bench().tools().marked()) << drop;
@@ -167,25 +167,25 @@ TEST(ToolKeys, EscOrVAgainDropsTheMarkAndJPlacesAsAlways) {
 TEST(ToolKeys, AMarkLeftOpenEndsWithItsRun) {
   AdditionsInstalled additions;
   con::ScriptedConsole console;
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   at(5, 5, 1);
   press(console, "vdd");
   ASSERT_TRUE(bench().tools().marked());
-  editor_hooks.run_end(bench());
+  bench().run_end();
   EXPECT_FALSE(bench().tools().marked());
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   at(5, 9, 1);
   press(console, "j");  // one cell, not a rectangle from the old corner
   EXPECT_EQ(map_down[5][9], kSteel);
   EXPECT_EQ(map_down[5][8], kEmpty);
   EXPECT_EQ(map_down[5][5], kEmpty);
-  editor_hooks.run_end(bench());
+  bench().run_end();
 }
 
 TEST(ToolKeys, TheBrushPaintsTheCellsTheCursorReaches) {
   AdditionsInstalled additions;
   con::ScriptedConsole console;
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   play1 = tank{10, 10, 1, 5, 0, 0, 0, 0};
   gengxin_bianji();
   at(10, 5, 2);
@@ -234,7 +234,7 @@ TEST(ToolKeys, TheBrushPaintsTheCellsTheCursorReaches) {
 TEST(ToolKeys, TheFillKeyFillsTheAreaUnderTheCursor) {
   AdditionsInstalled additions;
   con::ScriptedConsole console;
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   for (int c = 0; c < kCols; ++c) map_down[3][c] = kSteel;  // a wall across row 3
   at(10, 10, 4);
   press(console, "f");
@@ -244,7 +244,7 @@ TEST(ToolKeys, TheFillKeyFillsTheAreaUnderTheCursor) {
   EXPECT_EQ(map_down[2][0], kEmpty);
   // The keys of a new run start with the brush off and nothing marked.
   press(console, "bv");
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   EXPECT_FALSE(bench().tools().brush_on());
   EXPECT_FALSE(bench().tools().marked());
 }
@@ -309,7 +309,7 @@ TEST(ToolsRun, TheMarkedRectangleShowsAndGoesAgain) {
 TEST(ToolKeys, AStrokeIsOneUndoStep) {
   AdditionsInstalled additions;
   con::ScriptedConsole console;
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   at(5, 5, 1);
   press(console, "j");  // steel at 5,5: the change before the stroke
   press(console, "dbdddsb");  // from 5,6, where it is turned on, to 6,9

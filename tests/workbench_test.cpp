@@ -145,7 +145,7 @@ class Modes : public ::testing::Test {
 TEST_F(Modes, TheListTakesTheMouseAndOpensWhatItShows) {
   AdditionsInstalled additions(WorkbenchOptions{file_, true, ColourMode::never, {}});
   con::ScriptedConsole console;
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   mod = 1;  // steel: a click on the field would place it
   press(console, "o");
   ASSERT_TRUE(additions.bench.any_mode_open());
@@ -175,7 +175,7 @@ TEST_F(Modes, TheListTakesTheMouseAndOpensWhatItShows) {
 TEST_F(Modes, TheHelpTakesEachInputWholeAndOnlyClosesIt) {
   AdditionsInstalled additions(WorkbenchOptions{file_, true, ColourMode::never, {}});
   con::ScriptedConsole console;
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   const struct {
     const char* name;
     std::string keys;
@@ -209,7 +209,7 @@ TEST_F(Modes, TheHelpTakesEachInputWholeAndOnlyClosesIt) {
 TEST_F(Modes, TheMarkPassesTheCursorKeysDown) {
   AdditionsInstalled additions(WorkbenchOptions{file_, true, ColourMode::never, {}});
   con::ScriptedConsole console;
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   mod = 2;
   press(console, "vdds");
   ASSERT_TRUE(additions.bench.any_mode_open());
@@ -228,7 +228,7 @@ TEST_F(Modes, TheMarkPassesTheCursorKeysDown) {
 TEST_F(Modes, AKeyWithoutACharacterSaysItDidNothing) {
   AdditionsInstalled additions(WorkbenchOptions{file_, true, ColourMode::never, {}});
   con::ScriptedConsole console;
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   press(console, "w");
   EXPECT_EQ(bench().status().message(), "光标已在最上一行");
   console.press_dropped_key();
@@ -249,7 +249,7 @@ TEST_F(Modes, EachWorkbenchStartsWithAdditionsOfItsOwn) {
   {
     AdditionsInstalled first(WorkbenchOptions{file_, true, ColourMode::never, {}});
     con::ScriptedConsole console;
-    editor_hooks.run_start(*editor_hooks.bench);
+    editor_additions->run_start();
     mod = 1;
     press(console, "bdbbv");  // a stroke painted, the brush on again, a corner marked
     Workbench& b = first.bench;
@@ -257,11 +257,11 @@ TEST_F(Modes, EachWorkbenchStartsWithAdditionsOfItsOwn) {
     ASSERT_TRUE(b.tools().brush_on());
     ASSERT_TRUE(b.tools().marked());
     ASSERT_FALSE(b.status().message().empty());
-    editor_hooks.run_end(b);
+    b.run_end();
     EXPECT_NE(b.recovery().previous_run_level(), nullptr);
-    editor_hooks.run_start(b);
+    b.run_start();
     EXPECT_NE(b.recovery().previous_run_level(), nullptr) << "a later run of one workbench";
-    editor_hooks.run_end(b);
+    b.run_end();
   }
   AdditionsInstalled second(WorkbenchOptions{file_, true, ColourMode::never, {}});
   con::ScriptedConsole console;
@@ -271,10 +271,10 @@ TEST_F(Modes, EachWorkbenchStartsWithAdditionsOfItsOwn) {
   EXPECT_FALSE(b.tools().marked());
   EXPECT_TRUE(b.status().message().empty());
   EXPECT_EQ(b.recovery().previous_run_level(), nullptr);
-  editor_hooks.run_start(b);
+  b.run_start();
   EXPECT_EQ(b.history().undo_count(), 0u);
   EXPECT_EQ(b.recovery().previous_run_level(), nullptr);
-  editor_hooks.run_end(b);
+  b.run_end();
 }
 
 // The mouse on the field, each operation tried more than once and at the ends of its range:
@@ -284,7 +284,7 @@ TEST_F(Modes, EachWorkbenchStartsWithAdditionsOfItsOwn) {
 TEST(MouseOnTheField, EachButtonTheWheelAndADrag) {
   AdditionsInstalled additions;
   con::ScriptedConsole console;
-  editor_hooks.run_start(*editor_hooks.bench);
+  editor_additions->run_start();
   const auto send = [&](con::MouseEvent::Kind kind, int x, int y, int button = 0) {
     console.click(mouse(kind, layout::kFieldLeft + layout::kCellWidth * y, layout::kFieldTop + x, button));
     editor_frame();
@@ -322,7 +322,7 @@ TEST(MouseOnTheField, EachButtonTheWheelAndADrag) {
   EXPECT_EQ(play1.live, 0) << "a drag placed a tank";
   EXPECT_NE(bench().status().text().find(why), std::string::npos) << "the drag took the message away";
   send(K::release, 10, 10);
-  editor_hooks.run_end(bench());
+  bench().run_end();
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "editor/level.h"
 #include "editor/save_dialog.h"
 
-EditorHooks editor_hooks;
+EditorAdditions* editor_additions = nullptr;
 
 void bianji() {
   origin();
@@ -17,22 +17,22 @@ void bianji() {
 
 void editor_frame() {
   HideCursor();
-  if (!(editor_hooks.take_input && editor_hooks.take_input(*editor_hooks.bench))) key_bianji();
+  if (!(editor_additions && editor_additions->take_input())) key_bianji();
   gengxin_bianji();
   show_bianji();
-  if (editor_hooks.frame_end) editor_hooks.frame_end(*editor_hooks.bench);
+  if (editor_additions) editor_additions->frame_end();
 }
 
 void bianji_level(const std::string& level_file) {
   mod = 0;
   gb_x = 0;
   gb_y = 0;
-  if (editor_hooks.run_start) editor_hooks.run_start(*editor_hooks.bench);
+  if (editor_additions) editor_additions->run_start();
   // The frame that reads the finish key still rebuilds and draws, so the last picture shows
   // the final level.
   while (quit == 0) editor_frame();
-  if (editor_hooks.run_end) editor_hooks.run_end(*editor_hooks.bench);
+  if (editor_additions) editor_additions->run_end();
   save_dialog(level_file);
-  if (editor_hooks.dialog_end) editor_hooks.dialog_end(*editor_hooks.bench);
+  if (editor_additions) editor_additions->dialog_end();
   con::cls();
 }

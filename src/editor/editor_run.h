@@ -17,24 +17,25 @@ void bianji_level(const std::string& level_file);
 // tests that drive an editor frame by frame call this one.
 void editor_frame();
 
-class Workbench;
-
-// What additions may do in an editor run, through the one value that holds them. With no
-// workbench (as in the classic program) a run is exactly the steps above.
-struct EditorHooks {
-  Workbench* bench = nullptr;
+// What the program's additions do in an editor run, called at the steps above. A run has at
+// most one; with none (as in the classic program) a run is exactly those steps.
+class EditorAdditions {
+ public:
   // The level and the editor variables are set up; no frame has run yet.
-  void (*run_start)(Workbench&) = nullptr;
+  virtual void run_start() = 0;
   // Offered the frame's input before the editor commands. Takes it whole (true) or leaves its
   // bytes where they are (false), and then key_bianji reads them as always.
-  bool (*take_input)(Workbench&) = nullptr;
+  virtual bool take_input() = 0;
   // After the frame's rebuild and drawing.
-  void (*frame_end)(Workbench&) = nullptr;
+  virtual void frame_end() = 0;
   // The finish key was read and the last frame drawn; the save dialog comes next.
-  void (*run_end)(Workbench&) = nullptr;
+  virtual void run_end() = 0;
   // The save dialog has ended, whatever its answer; the screen clear comes next.
-  void (*dialog_end)(Workbench&) = nullptr;
+  virtual void dialog_end() = 0;
+
+ protected:
+  ~EditorAdditions() = default;
 };
 
-// The hooks of every later editor run; all null at start.
-extern EditorHooks editor_hooks;
+// The additions of every later editor run; none at start.
+extern EditorAdditions* editor_additions;

@@ -85,8 +85,7 @@ bool read_word(std::string& word) {
 // Asks the choice prompt until a number comes; false at end of input.
 bool ask_choice(std::int32_t& answer) {
   std::string& pending = con::line_reading().unread;
-  const std::string more =
-      save_dialog_hooks.more_choices ? save_dialog_hooks.more_choices(*save_dialog_hooks.bench) : std::string();
+  const std::string more = save_dialog_additions ? save_dialog_additions->more_choices() : std::string();
   say("1.保存  2.不保存" + more + "\n请选择[ ]\b\b");
   for (;;) {
     const Read r = read_number(answer);
@@ -110,13 +109,13 @@ Name ask_name(std::string& name_gbk, std::string& failure) {
     // A name to start from is typed in advance, where the prompt reads a new line for the name.
     const bool line_read = std::all_of(pending.begin(), pending.end(), is_blank);
     PresetName preset;
-    if (line_read && save_dialog_hooks.initial_name) {
-      preset = save_dialog_hooks.initial_name(*save_dialog_hooks.bench);
+    if (line_read && save_dialog_additions) {
+      preset = save_dialog_additions->initial_name();
       con::preset_line(preset.shown);
     }
     std::string word;
     const bool got = read_word(word);
-    if (line_read && save_dialog_hooks.initial_name) con::preset_line("");
+    if (line_read && save_dialog_additions) con::preset_line("");
     if (!got) return Name::end;
     // The name typed in advance, kept as it was: its own bytes, not the text that showed them.
     const bool kept = !preset.shown.empty() && word == preset.shown;
@@ -147,26 +146,24 @@ Name ask_name(std::string& name_gbk, std::string& failure) {
 
 }  // namespace
 
-SaveDialogHooks save_dialog_hooks;
+SaveDialogAdditions* save_dialog_additions = nullptr;
 
 void save_dialog(const std::string& level_file) {
   for (;;) {
     std::int32_t answer = 0;
     if (!ask_choice(answer)) return;
-    if (answer != 1 && save_dialog_hooks.edit_again && save_dialog_hooks.edit_again(*save_dialog_hooks.bench, answer))
-      continue;
-    const bool other = answer != 1 && save_dialog_hooks.takes_choice &&
-                       save_dialog_hooks.takes_choice(*save_dialog_hooks.bench, answer);
+    if (answer != 1 && save_dialog_additions && save_dialog_additions->edit_again(answer)) continue;
+    const bool other = answer != 1 && save_dialog_additions && save_dialog_additions->takes_choice(answer);
     if (answer != 1 && !other) {
-      if (save_dialog_hooks.leaving) save_dialog_hooks.leaving(*save_dialog_hooks.bench);
+      if (save_dialog_additions) save_dialog_additions->leaving();
       return;
     }
     std::string name, reason;
     const Name got = ask_name(name, reason);
     if (got == Name::end) return;
     if (got == Name::ok) {
-      if (save_dialog_hooks.before_save) {
-        const std::string note = save_dialog_hooks.before_save(*save_dialog_hooks.bench, answer, name);
+      if (save_dialog_additions) {
+        const std::string note = save_dialog_additions->before_save(answer, name);
         if (!note.empty()) {
           start_line();
           say(note + "\n");
@@ -176,7 +173,7 @@ void save_dialog(const std::string& level_file) {
       RecordAppendNotes notes;
       bool saved = false;
       if (other) {
-        saved = save_dialog_hooks.save_other(*save_dialog_hooks.bench, answer, name, reason);
+        saved = save_dialog_additions->save_other(answer, name, reason);
       } else {
         save_map(record, name);
         saved = append_level_record(level_file.c_str(), record, reason, notes);
@@ -187,9 +184,8 @@ void save_dialog(const std::string& level_file) {
         say("注意：" + level_file + " 的最后一条记录已损坏，新的记录另起一行保存\n");
       }
       if (saved) {
-        const std::string note = save_dialog_hooks.saved
-                                     ? save_dialog_hooks.saved(*save_dialog_hooks.bench, answer, notes.number)
-                                     : std::string();
+        const std::string note =
+            save_dialog_additions ? save_dialog_additions->saved(answer, notes.number) : std::string();
         if (!note.empty()) {
           start_line();
           say(note + "\n");
@@ -201,6 +197,6 @@ void save_dialog(const std::string& level_file) {
     }
     start_line();
     say("保存失败：" + reason + "\n");
-    if (save_dialog_hooks.save_failed) save_dialog_hooks.save_failed(*save_dialog_hooks.bench);
+    if (save_dialog_additions) save_dialog_additions->save_failed();
   }
 }

@@ -8,7 +8,7 @@
 #include "shell/menu_hooks.h"
 #include "shell/program.h"
 
-MenuHooks menu_hooks;
+MenuAdditions* menu_additions = nullptr;
 
 namespace {
 
@@ -40,7 +40,7 @@ int run_program() {
         selection = selection == 3 ? 1 : selection + 1;
       } else if (key == 'j' || key == 'J' || key == con::kEnter) {
         if (selection == 1) {
-          if (!(menu_hooks.start_game && menu_hooks.start_game())) origin();
+          if (!(menu_additions && menu_additions->start_game())) origin();
         } else if (selection == 2) {
           bianji();
         } else {

@@ -69,8 +69,21 @@ bool start_game(const std::string& level_file, ColourMode colours) {
   }
 }
 
+// The menu's additions: its first entry plays the levels of one level file.
+class MenuPlay final : public MenuAdditions {
+ public:
+  std::string level_file;
+  ColourMode colours = ColourMode::automatic;
+
+  bool start_game() override { return ::start_game(level_file, colours); }
+};
+
+MenuPlay menu_play;
+
 }  // namespace
 
 void menu_play_install(std::string path, ColourMode colours) {
-  menu_hooks.start_game = [path = std::move(path), colours] { return start_game(path, colours); };
+  menu_play.level_file = std::move(path);
+  menu_play.colours = colours;
+  menu_additions = &menu_play;
 }

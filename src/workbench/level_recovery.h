@@ -31,7 +31,7 @@ class LevelRecovery : private con::EndingHook {
   LevelRecovery(const LevelRecovery&) = delete;
   LevelRecovery& operator=(const LevelRecovery&) = delete;
 
-  // The editor run hooks (see editor_run.h), called by the workbench.
+  // Its steps in an editor run (see editor_run.h), called by the workbench.
   void run_start();
   void input_read();  // the frame read a key or a mouse event
   void frame_end(const FrameChange& change);

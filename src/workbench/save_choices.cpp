@@ -34,7 +34,7 @@ void each_record(const std::string& level_file, F&& f) {
 // The origin, when the level came from a record of the file saves go to.
 const LevelOrigin* SaveChoices::replaced_record(const std::optional<LevelOrigin>& origin) const {
   // Only while a workbench joins the editor runs: a run without one has the classic dialog.
-  if (editor_hooks.bench == nullptr || !origin || origin->file != level_file_) return nullptr;
+  if (editor_additions == nullptr || !origin || origin->file != level_file_) return nullptr;
   return &*origin;
 }
 
@@ -47,12 +47,12 @@ std::string SaveChoices::more_choices(const std::optional<LevelOrigin>& origin) 
   if (const LevelOrigin* o = replaced_record(origin))
     more = "  " + std::to_string(kReplace) + ".替换 " + name_text(o->name) + " #" + std::to_string(o->record);
   // Only while a workbench joins the runs, as for the replace choice.
-  if (failed_ && editor_hooks.bench != nullptr) more += "  " + std::to_string(back_choice(origin)) + ".返回编辑";
+  if (failed_ && editor_additions != nullptr) more += "  " + std::to_string(back_choice(origin)) + ".返回编辑";
   return more;
 }
 
 bool SaveChoices::goes_back(const std::optional<LevelOrigin>& origin, std::int32_t answer) const {
-  return failed_ && editor_hooks.bench != nullptr && answer == back_choice(origin);
+  return failed_ && editor_additions != nullptr && answer == back_choice(origin);
 }
 
 bool SaveChoices::takes_choice(const std::optional<LevelOrigin>& origin, std::int32_t answer) const {

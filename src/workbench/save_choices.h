@@ -13,14 +13,14 @@
 #include "editor/save_dialog.h"
 #include "workbench/mode.h"
 
-// Each hook is told where the level being edited came from (`origin`, none for a level of its
+// Each step is told where the level being edited came from (`origin`, none for a level of its
 // own); the choices stand only for a record of the file that saves go to.
 class SaveChoices {
  public:
   // For the dialogs that save to `level_file`.
   explicit SaveChoices(std::string level_file) : level_file_(std::move(level_file)) {}
 
-  // The save dialog's hooks (save_dialog.h), joined to it by the workbench.
+  // The save dialog's additions (save_dialog.h), joined to it by the workbench.
   std::string more_choices(const std::optional<LevelOrigin>& origin) const;
   bool takes_choice(const std::optional<LevelOrigin>& origin, std::int32_t answer) const;
   PresetName initial_name(const std::optional<LevelOrigin>& origin) const;

@@ -1,8 +1,9 @@
-// The workbench: one value for the additions, joined to an editor run through its hooks. Each
-// frame it reads at most one input, whole, and hands it down the stack of modes to the editing
-// additions; the bytes of one that nothing takes stay for the editor commands. After the frame
-// it draws what the additions show: the status line, then the small picture where the window is
-// smaller than the editor screen, then the modes, lowest first, then the colours.
+// The workbench: one value for the additions, joined to an editor run and its save dialog by
+// implementing what each lets additions do. Each frame it reads at most one input, whole, and
+// hands it down the stack of modes to the editing additions; the bytes of one that nothing takes
+// stay for the editor commands. After the frame it draws what the additions show: the status
+// line, then the small picture where the window is smaller than the editor screen, then the
+// modes, lowest first, then the colours.
 #include "workbench/workbench.h"
 
 #include <utility>
@@ -31,39 +32,14 @@ Workbench::Workbench(WorkbenchOptions options)
     : options_(std::move(options)), mouse_(options_.mouse, status_, history_, symmetry_) {}
 
 Workbench::~Workbench() {
-  if (editor_hooks.bench == this) editor_hooks = EditorHooks{};
-  if (save_dialog_hooks.bench == this) save_dialog_hooks = SaveDialogHooks{};
+  if (editor_additions == this) editor_additions = nullptr;
+  if (save_dialog_additions == this) save_dialog_additions = nullptr;
 }
 
 void Workbench::install() {
-  editor_hooks.bench = this;
-  editor_hooks.run_start = [](Workbench& b) { b.run_start(); };
-  editor_hooks.take_input = [](Workbench& b) { return b.take_input(); };
-  editor_hooks.frame_end = [](Workbench& b) { b.frame_end(); };
-  editor_hooks.run_end = [](Workbench& b) { b.run_end(); };
-  editor_hooks.dialog_end = [](Workbench& b) { b.dialog_end(); };
+  editor_additions = this;
   con::set_min_window(con::kSmallCols, con::kSmallRows);
-  save_dialog_hooks.bench = this;
-  save_dialog_hooks.more_choices = [](Workbench& b) { return b.save_choices().more_choices(b.level_origin()); };
-  save_dialog_hooks.takes_choice = [](Workbench& b, std::int32_t answer) {
-    return b.save_choices().takes_choice(b.level_origin(), answer);
-  };
-  save_dialog_hooks.initial_name = [](Workbench& b) { return b.save_choices().initial_name(b.level_origin()); };
-  save_dialog_hooks.before_save = [](Workbench& b, std::int32_t answer, const std::string& name_gbk) {
-    return b.save_choices().before_save(answer, name_gbk);
-  };
-  save_dialog_hooks.save_other = [](Workbench& b, std::int32_t answer, const std::string& name_gbk,
-                                    std::string& reason) {
-    return b.save_choices().save_other(b.level_origin(), answer, name_gbk, reason);
-  };
-  save_dialog_hooks.saved = [](Workbench& b, std::int32_t answer, std::int64_t record) {
-    std::string note = b.save_choices().saved(b.level_origin(), answer, record);
-    b.recovery().let_go();
-    return note;
-  };
-  save_dialog_hooks.save_failed = [](Workbench& b) { b.save_choices().save_failed(); };
-  save_dialog_hooks.edit_again = [](Workbench& b, std::int32_t answer) { return b.back_to_editing(answer); };
-  save_dialog_hooks.leaving = [](Workbench& b) { b.ask_before_dropping_recovery(); };
+  save_dialog_additions = this;
 }
 
 void Workbench::open(std::unique_ptr<Mode> mode) { modes_.push_back(std::move(mode)); }
@@ -329,10 +305,32 @@ void Workbench::dialog_end() {
   recovery_.dialog_end();
 }
 
+std::string Workbench::more_choices() { return save_choices_.more_choices(origin_); }
+
+bool Workbench::takes_choice(std::int32_t answer) { return save_choices_.takes_choice(origin_, answer); }
+
+PresetName Workbench::initial_name() { return save_choices_.initial_name(origin_); }
+
+std::string Workbench::before_save(std::int32_t answer, const std::string& name_gbk) {
+  return save_choices_.before_save(answer, name_gbk);
+}
+
+bool Workbench::save_other(std::int32_t answer, const std::string& name_gbk, std::string& reason) {
+  return save_choices_.save_other(origin_, answer, name_gbk, reason);
+}
+
+std::string Workbench::saved(std::int32_t answer, std::int64_t record) {
+  std::string note = save_choices_.saved(origin_, answer, record);
+  recovery_.let_go();
+  return note;
+}
+
+void Workbench::save_failed() { save_choices_.save_failed(); }
+
 // Back to the editing after a failed save, on the level, the cursor, the module and the undo
 // history as the dialog found them: the editor screen is drawn anew over a cleared screen (the
 // dialog's lines go), its frames run up to the finish key, and the dialog then asks again.
-bool Workbench::back_to_editing(std::int32_t answer) {
+bool Workbench::edit_again(std::int32_t answer) {
   if (!save_choices_.goes_back(origin_, answer)) return false;
   // What is left of the answer's line answers nothing in the editor.
   con::line_reading().unread.clear();
@@ -351,7 +349,7 @@ bool Workbench::back_to_editing(std::int32_t answer) {
 
 // Leaving without saving a run that opened a recovered level: asked once more, one key, and
 // only `y` throws the level away; whatever else keeps its recovery file for a later run.
-void Workbench::ask_before_dropping_recovery() {
+void Workbench::leaving() {
   if (!recovery_.holds_recovered()) return;
   if (!con::line_reading().at_line_start) con::print("\n");
   con::print("不保存将丢弃恢复的关卡？按 y 丢弃，其他键保留");

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "editor/editor_run.h"
+#include "editor/save_dialog.h"
 #include "workbench/clipboard.h"
 #include "workbench/colours.h"
 #include "workbench/frame_change.h"
@@ -42,7 +44,7 @@ struct WorkbenchOptions {
   std::optional<LevelOrigin> origin;
 };
 
-class Workbench final : public ModeHost {
+class Workbench final : public ModeHost, public EditorAdditions, public SaveDialogAdditions {
  public:
   explicit Workbench(WorkbenchOptions options);
   ~Workbench();
@@ -90,16 +92,24 @@ class Workbench final : public ModeHost {
   void input_read();
 
   // The steps of an editor run (editor_run.h).
-  void run_start();
-  bool take_input();
-  void frame_end();
-  void run_end();
-  void dialog_end();
+  void run_start() override;
+  bool take_input() override;
+  void frame_end() override;
+  void run_end() override;
+  void dialog_end() override;
 
-  // The save dialog's steps that are the workbench's own (save_dialog.h): back to the editing
-  // after a failed save, and the question before a recovered level is thrown away.
-  bool back_to_editing(std::int32_t answer);
-  void ask_before_dropping_recovery();
+  // The save dialog's steps (save_dialog.h): the save choices for the level being edited, back
+  // to the editing after a failed save, and the question before a recovered level is thrown
+  // away.
+  std::string more_choices() override;
+  bool takes_choice(std::int32_t answer) override;
+  PresetName initial_name() override;
+  std::string before_save(std::int32_t answer, const std::string& name_gbk) override;
+  bool save_other(std::int32_t answer, const std::string& name_gbk, std::string& reason) override;
+  std::string saved(std::int32_t answer, std::int64_t record) override;
+  void save_failed() override;
+  bool edit_again(std::int32_t answer) override;
+  void leaving() override;
 
  private:
   bool dispatch(const con::Input& in);
