@@ -12,12 +12,12 @@
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/presenter.h"
-#include "workbench/workbench.h"
-#include "workbench/colours.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
+#include "level/level.h"
+#include "workbench/colours.h"
 #include "workbench/history.h"
-#include "editor/level.h"
+#include "workbench/workbench.h"
 
 namespace {
 

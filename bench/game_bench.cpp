@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "game/sim.h"
-#include "storage/level_data.h"
+#include "level/level_data.h"
 
 namespace {
 

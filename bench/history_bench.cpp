@@ -12,12 +12,12 @@
 
 #include "console/console.h"
 #include "console/scripted_console.h"
-#include "workbench/workbench.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
+#include "level/level.h"
 #include "workbench/frame_change.h"
 #include "workbench/history.h"
-#include "editor/level.h"
+#include "workbench/workbench.h"
 
 namespace {
 

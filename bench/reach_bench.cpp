@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "game/reach.h"
-#include "storage/level_data.h"
+#include "level/level_data.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/presenter.h"
-#include "workbench/workbench.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
-#include "editor/level.h"
+#include "level/level.h"
+#include "level/level_data.h"
+#include "storage/recovery.h"
 #include "workbench/frame_change.h"
 #include "workbench/level_recovery.h"
-#include "storage/level_data.h"
-#include "storage/recovery.h"
+#include "workbench/workbench.h"
 
 namespace {
 

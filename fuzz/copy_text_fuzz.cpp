@@ -6,8 +6,8 @@
 
 #include "check.h"
 #include "editor/editor.h"
-#include "editor/level.h"
-#include "editor/rules.h"
+#include "level/level.h"
+#include "level/rules.h"
 #include "storage/level_copy.h"
 #include "workbench/clipboard.h"
 

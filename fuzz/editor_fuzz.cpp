@@ -19,7 +19,7 @@
 #include "console/console.h"
 #include "console/scripted_console.h"
 #include "editor/editor.h"
-#include "editor/level.h"
+#include "level/level.h"
 #include "workbench/mode.h"
 #include "workbench/workbench.h"
 

@@ -16,8 +16,8 @@
 #include "console/console.h"
 #include "console/encoding.h"
 #include "console/scripted_console.h"
-#include "editor/level.h"
 #include "editor/save_dialog.h"
+#include "level/level.h"
 #include "scratch_dir.h"
 #include "storage/level_file.h"
 

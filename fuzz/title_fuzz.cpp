@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "check.h"
-#include "editor/level.h"
+#include "level/level.h"
 #include "scratch_dir.h"
 #include "shell/banner.h"
 

@@ -13,10 +13,10 @@
 
 #include "console/console.h"
 #include "console/scripted_console.h"
-#include "workbench/workbench.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
-#include "editor/level.h"
+#include "level/level.h"
+#include "workbench/workbench.h"
 
 // A workbench of the test's own, installed on construction; every later run is classic again.
 struct AdditionsInstalled {

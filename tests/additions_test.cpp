@@ -13,24 +13,24 @@
 #include <string>
 #include <vector>
 
+#include "additions_fixture.h"
 #include "console/console.h"
 #include "console/scripted_console.h"
-#include "additions_fixture.h"
-#include "workbench/workbench.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
-#include "editor/level.h"
-#include "workbench/level_recovery.h"
 #include "editor/save_dialog.h"
-#include "workbench/status.h"
+#include "level/level.h"
 #include "level_record.h"
 #include "scratch_dir.h"
 #include "shell/program.h"
+#include "shell/recover_command.h"
+#include "storage/append.h"
 #include "storage/level_file.h"
 #include "storage/level_reader.h"
 #include "storage/recovery.h"
-#include "storage/append.h"
-#include "shell/recover_command.h"
+#include "workbench/level_recovery.h"
+#include "workbench/status.h"
+#include "workbench/workbench.h"
 
 #include <chrono>
 #include <optional>

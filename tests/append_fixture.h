@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "editor/level.h"
+#include "level/level.h"
 #include "scratch_dir.h"
 #include "storage/append.h"
 #include "storage/level_file.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "child_run.h"
-#include "editor/level.h"
+#include "level/level.h"
 #include "scratch_dir.h"
 #include "shell/banner.h"
 #include "shell/title_picture.h"

@@ -15,7 +15,7 @@
 
 #include "console/console.h"
 #include "console/scripted_console.h"
-#include "editor/level.h"
+#include "level/level.h"
 #include "shell/banner.h"
 #include "shell/program.h"
 #include "shell/title_picture.h"

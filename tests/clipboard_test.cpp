@@ -16,8 +16,8 @@
 
 #include "additions_fixture.h"
 #include "console/screen.h"
-#include "editor/layout.h"
-#include "editor/rules.h"
+#include "level/layout.h"
+#include "level/rules.h"
 #include "level_record.h"
 #include "scratch_dir.h"
 #include "shell/program.h"

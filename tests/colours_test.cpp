@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "additions_fixture.h"
 #include "console/console.h"
 #include "console/scripted_console.h"
-#include "workbench/workbench.h"
-#include "workbench/colours.h"
-#include "additions_fixture.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
-#include "editor/layout.h"
-#include "editor/level.h"
 #include "editor/save_dialog.h"
+#include "level/layout.h"
+#include "level/level.h"
+#include "workbench/colours.h"
+#include "workbench/workbench.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "console/scripted_console.h"
 #include "editor/editor.h"
-#include "editor/level.h"
+#include "level/level.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "console/console.h"
 #include "console/scripted_console.h"
-#include "editor/level.h"
+#include "level/level.h"
 #include "shell/program.h"
 
 namespace {

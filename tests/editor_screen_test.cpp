@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "console/scripted_console.h"
 #include "editor/editor.h"
-#include "editor/level.h"
+#include "level/level.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 
 #include "console/console.h"
 #include "console/scripted_console.h"
-#include "workbench/workbench.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
-#include "editor/level.h"
 #include "editor/save_dialog.h"
+#include "level/level.h"
+#include "level/level_data.h"
 #include "level_record.h"
 #include "scratch_dir.h"
 #include "shell/program.h"
-#include "storage/level_data.h"
+#include "workbench/workbench.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "additions_fixture.h"
 #include "console/scripted_console.h"
-#include "editor/level.h"
+#include "level/level.h"
 #include "scratch_dir.h"
 #include "workbench/help.h"
 #include "workbench/workbench.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/kinds.h"
+#include "level/kinds.h"
+#include "level/level_data.h"
 #include "shell/level_picture.h"
-#include "storage/level_data.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "console/scripted_console.h"
-#include "editor/level.h"
+#include "level/level.h"
 #include "shell/program.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "additions_fixture.h"
 #include "console/screen.h"
 #include "editor/editor_run.h"
+#include "level/level_data.h"
 #include "level_record.h"
 #include "scratch_dir.h"
-#include "storage/level_data.h"
 #include "workbench/small_view.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "additions_fixture.h"
 #include "console/screen.h"
-#include "editor/layout.h"
+#include "level/layout.h"
 #include "level_record.h"
 #include "scratch_dir.h"
 

@@ -9,7 +9,7 @@
 
 #include "game/reach.h"
 #include "game/sim.h"
-#include "storage/level_data.h"
+#include "level/level_data.h"
 
 namespace {
 

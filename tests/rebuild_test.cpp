@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "editor/level.h"
+#include "level/level.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "game/replay.h"
 #include "game/sim.h"
-#include "storage/level_data.h"
+#include "level/level_data.h"
 
 namespace {
 

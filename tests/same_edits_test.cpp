@@ -13,8 +13,8 @@
 
 #include "console/scripted_console.h"
 #include "editor/editor.h"
-#include "editor/level.h"
 #include "editor/save_dialog.h"
+#include "level/level.h"
 #include "level_record.h"
 #include "scratch_dir.h"
 #include "shell/program.h"

@@ -12,11 +12,11 @@
 #include "console/console.h"
 #include "console/scripted_console.h"
 #include "editor/editor.h"
-#include "editor/kinds.h"
-#include "editor/level.h"
+#include "level/kinds.h"
+#include "level/level.h"
+#include "shell/show.h"
 #include "workbench/small_view.h"
 #include "workbench/workbench.h"
-#include "shell/show.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <memory>
 #include <string>
 
+#include "additions_fixture.h"
 #include "console/console.h"
-#include "console/scripted_console.h"
 #include "console/screen.h"
+#include "console/scripted_console.h"
+#include "editor/editor.h"
+#include "level/level.h"
 #include "workbench/colours.h"
 #include "workbench/mode.h"
 #include "workbench/workbench.h"
-#include "additions_fixture.h"
-#include "editor/editor.h"
-#include "editor/level.h"
 
 namespace {
 

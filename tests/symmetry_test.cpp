@@ -11,9 +11,9 @@
 #include <string>
 
 #include "additions_fixture.h"
+#include "level/layout.h"
+#include "level/level_data.h"
 #include "scratch_dir.h"
-#include "editor/layout.h"
-#include "storage/level_data.h"
 #include "workbench/history.h"
 #include "workbench/status.h"
 

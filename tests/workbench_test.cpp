@@ -13,7 +13,7 @@
 
 #include "additions_fixture.h"
 #include "console/scripted_console.h"
-#include "editor/layout.h"
+#include "level/layout.h"
 #include "workbench/history.h"
 #include "workbench/reasons.h"
 #include "workbench/status.h"

@@ -5,9 +5,9 @@
 
 #include "console/console.h"
 #include "editor/editor.h"
-#include "editor/level.h"
-#include "editor/rules.h"
-#include "editor/runtime_rand.h"
+#include "level/level.h"
+#include "level/rules.h"
+#include "level/runtime_rand.h"
 
 namespace {
 

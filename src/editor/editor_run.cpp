@@ -5,8 +5,8 @@
 
 #include "console/console.h"
 #include "editor/editor.h"
-#include "editor/level.h"
 #include "editor/save_dialog.h"
+#include "level/level.h"
 
 EditorAdditions* editor_additions = nullptr;
 

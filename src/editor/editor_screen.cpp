@@ -10,9 +10,9 @@
 
 #include "console/console.h"
 #include "editor/editor.h"
-#include "editor/kinds.h"
-#include "editor/layout.h"
-#include "editor/level.h"
+#include "level/kinds.h"
+#include "level/layout.h"
+#include "level/level.h"
 
 namespace {
 

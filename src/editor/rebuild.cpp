@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "editor/editor.h"
-#include "editor/level.h"
-#include "editor/rules.h"
+#include "level/level.h"
+#include "level/rules.h"
 
 namespace {
 

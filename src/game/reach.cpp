@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "editor/rules.h"
-#include "storage/level_data.h"
+#include "level/level_data.h"
+#include "level/rules.h"
 
 namespace game {
 

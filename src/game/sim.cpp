@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "editor/rules.h"
-#include "editor/runtime_rand.h"
+#include "level/level_data.h"
+#include "level/rules.h"
+#include "level/runtime_rand.h"
 #include "storage/digest.h"
-#include "storage/level_data.h"
 
 namespace game {
 

@@ -42,7 +42,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/level.h"
+#include "level/level.h"
 
 struct LevelData;
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "editor/level.h"
+#include "level/level.h"
 #include "shell/title_picture.h"
 #include "storage/regular_file.h"
 

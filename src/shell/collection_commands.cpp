@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "level/level_data.h"
 #include "shell/level_lookup.h"
 #include "shell/text_out.h"
 #include "storage/append.h"
-#include "storage/level_data.h"
 #include "storage/level_file.h"
 #include "storage/level_list.h"
 #include "storage/level_name.h"

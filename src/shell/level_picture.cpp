@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "game/sim.h"
-#include "storage/level_data.h"
+#include "level/level_data.h"
 
 namespace {
 

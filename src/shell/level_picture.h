@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "editor/kinds.h"
-#include "editor/level.h"
+#include "level/kinds.h"
+#include "level/level.h"
 
 struct LevelData;
 

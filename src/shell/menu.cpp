@@ -3,7 +3,7 @@
 // redraws the whole menu over itself.
 #include "console/console.h"
 #include "editor/editor_run.h"
-#include "editor/level.h"
+#include "level/level.h"
 #include "shell/banner.h"
 #include "shell/menu_hooks.h"
 #include "shell/program.h"

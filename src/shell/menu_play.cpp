@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "game/sim.h"
+#include "level/level_data.h"
 #include "shell/menu_hooks.h"
-#include "storage/level_data.h"
 #include "storage/level_list.h"
 #include "storage/level_reader.h"
 #include "workbench/colours.h"

@@ -11,14 +11,14 @@
 #include <optional>
 #include <utility>
 
-#include "game/replay.h"
-#include "game/sim.h"
 #include "console/console.h"
 #include "console/platform.h"
+#include "game/replay.h"
+#include "game/sim.h"
+#include "level/level_data.h"
 #include "shell/level_lookup.h"
 #include "shell/replay_file.h"
 #include "shell/text_out.h"
-#include "storage/level_data.h"
 #include "storage/level_file.h"
 #include "storage/level_list.h"
 #include "storage/level_reader.h"

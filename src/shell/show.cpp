@@ -12,10 +12,10 @@
 #include <string_view>
 
 #include "console/presenter.h"
-#include "editor/kinds.h"
-#include "editor/layout.h"
-#include "editor/level.h"
-#include "editor/rules.h"
+#include "level/kinds.h"
+#include "level/layout.h"
+#include "level/level.h"
+#include "level/rules.h"
 
 namespace {
 

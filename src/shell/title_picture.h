@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "editor/level.h"
+#include "level/level.h"
 
 // Writes the built-in picture, 0 and 1 only, into `picture` (row, then column).
 void title_picture_copy(std::int32_t (&picture)[kRows][kCols]);

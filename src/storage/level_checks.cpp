@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "console/encoding.h"
-#include "editor/rules.h"
+#include "level/rules.h"
 #include "storage/level_reader.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "storage/level_data.h"
-#include "storage/level_format.h"
+#include "level/level_data.h"
+#include "level/level_format.h"
 
 struct Diagnostic;
 

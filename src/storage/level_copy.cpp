@@ -5,7 +5,7 @@
 #include <charconv>
 #include <vector>
 
-#include "storage/level_format.h"
+#include "level/level_format.h"
 #include "storage/recovery.h"
 
 namespace {

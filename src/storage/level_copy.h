@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/level.h"
+#include "level/level.h"
 
 struct LevelCopy {
   int rows = 0, cols = 0;  // 1 to kRows, 1 to kCols

@@ -1,13 +1,13 @@
 // The level record writer. Line ends are CR LF wherever the program runs, because the file
-// format stores them so and other tools read it that way. The layout is storage/level_format.h,
+// format stores them so and other tools read it that way. The layout is level/level_format.h,
 // which the reader follows too.
 #include "storage/level_file.h"
 
 #include <charconv>
 #include <cstdint>
 
-#include "editor/level.h"
-#include "storage/level_format.h"
+#include "level/level.h"
+#include "level/level_format.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "storage/level_data.h"
+#include "level/level_data.h"
 
 // Appends one level record of the current level state to `record`: the head with `name`
 // (GBK bytes, no white space), the player and enemy lines, the base lines and the terrain line,

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <utility>
 
+#include "level/level_format.h"
 #include "storage/level_checks.h"
-#include "storage/level_format.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "level/level_data.h"
+#include "level/level_format.h"
 #include "storage/level_checks.h"
-#include "storage/level_data.h"
-#include "storage/level_format.h"
 
 struct Diagnostic {
   bool error = false;     // an error makes its record unreadable; a warning does not

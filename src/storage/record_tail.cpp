@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "level/level_format.h"
 #include "storage/level_file.h"
-#include "storage/level_format.h"
 
 namespace {
 

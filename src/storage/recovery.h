@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/level_data.h"
+#include "level/level_data.h"
 
 // Where this session's recovery file of `level_file` (a path in the platform's own form) is
 // kept; empty when the platform names no folder for it (no HOME, no LOCALAPPDATA).

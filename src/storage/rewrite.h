@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "storage/level_data.h"
+#include "level/level_data.h"
 
 struct RewriteResult {
   bool ok = false;

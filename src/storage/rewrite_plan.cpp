@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "console/encoding.h"
+#include "level/level_format.h"
 #include "storage/digest.h"
-#include "storage/level_format.h"
 #include "storage/level_file.h"
 #include "storage/level_name.h"
 #include "storage/level_reader.h"

@@ -1,6 +1,6 @@
 // Where the picture shown puts the field: the mapping between field cells and screen cells,
 // both ways, for the modes that draw on the field and for the mouse.
-#include "editor/level.h"
+#include "level/level.h"
 #include "workbench/mode.h"
 
 bool Canvas::cell_on_screen(int row, int col, int& screen_row, int& screen_col) const {

@@ -15,9 +15,9 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "editor/layout.h"
-#include "editor/level.h"
-#include "editor/rules.h"
+#include "level/layout.h"
+#include "level/level.h"
+#include "level/rules.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "console/screen.h"
-#include "editor/kinds.h"
-#include "editor/level.h"
+#include "level/kinds.h"
+#include "level/level.h"
 
 struct FrameChange;
 

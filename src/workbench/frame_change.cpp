@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "editor/level.h"
+#include "level/level.h"
 
 static_assert(kRows <= 64, "a row's bit in FrameChange::rows");
 

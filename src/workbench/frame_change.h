@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "storage/level_data.h"
+#include "level/level_data.h"
 
 struct FrameChange {
   bool level = false;      // any record or terrain cell

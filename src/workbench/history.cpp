@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "editor/level.h"
-#include "storage/level_data.h"
+#include "level/level.h"
+#include "level/level_data.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "editor/level.h"
+#include "level/level.h"
 #include "workbench/reasons.h"
 #include "workbench/status.h"
 #include "workbench/tools.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include "editor/level.h"
+#include "level/level.h"
 #include "storage/recovery.h"
 
 namespace {

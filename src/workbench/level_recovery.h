@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/platform.h"
-#include "storage/level_data.h"
+#include "level/level_data.h"
 #include "storage/recovery.h"
 #include "workbench/mode.h"
 

@@ -4,8 +4,8 @@
 
 #include "console/console.h"
 #include "editor/editor.h"
-#include "editor/kinds.h"
-#include "editor/level.h"
+#include "level/kinds.h"
+#include "level/level.h"
 #include "workbench/history.h"
 #include "workbench/mode.h"
 #include "workbench/status.h"

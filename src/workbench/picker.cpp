@@ -18,15 +18,15 @@
 #include "console/console.h"
 #include "console/encoding.h"
 #include "console/screen.h"
-#include "editor/level.h"
-#include "workbench/playable.h"
-#include "workbench/level_recovery.h"
-#include "workbench/small_view.h"
+#include "level/level.h"
 #include "storage/level_checks.h"
 #include "storage/level_list.h"
 #include "storage/level_name.h"
 #include "storage/level_reader.h"
 #include "storage/rewrite.h"
+#include "workbench/level_recovery.h"
+#include "workbench/playable.h"
+#include "workbench/small_view.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "editor/kinds.h"
-#include "editor/layout.h"
-#include "storage/level_data.h"
+#include "level/kinds.h"
+#include "level/layout.h"
+#include "level/level_data.h"
 #include "storage/level_list.h"
 #include "workbench/colours.h"
 #include "workbench/mode.h"

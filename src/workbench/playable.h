@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "game/reach.h"
-#include "storage/level_data.h"
+#include "level/level_data.h"
 #include "workbench/mode.h"
 
 // The findings of a level; none for a level the placing rules refuse (it is neither opened

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "editor/kinds.h"
-#include "editor/level.h"
-#include "editor/rules.h"
+#include "level/kinds.h"
+#include "level/level.h"
+#include "level/rules.h"
 
 namespace {
 

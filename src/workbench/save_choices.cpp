@@ -7,8 +7,8 @@
 #include <string>
 
 #include "editor/editor_run.h"
-#include "editor/level.h"
-#include "storage/level_data.h"
+#include "level/level.h"
+#include "level/level_data.h"
 #include "storage/level_list.h"
 #include "storage/level_reader.h"
 #include "storage/rewrite.h"

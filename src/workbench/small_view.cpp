@@ -12,19 +12,19 @@
 
 #include "console/console.h"
 #include "console/screen.h"
-#include "editor/kinds.h"
-#include "editor/layout.h"
-#include "editor/level.h"
-#include "editor/rules.h"
-#include "storage/level_data.h"
+#include "level/kinds.h"
+#include "level/layout.h"
+#include "level/level.h"
+#include "level/level_data.h"
+#include "level/rules.h"
 #include "workbench/clipboard.h"
 #include "workbench/colours.h"
 #include "workbench/keys.h"
 #include "workbench/mode.h"
 #include "workbench/status.h"
 #include "workbench/symmetry.h"
-#include "workbench/tool_state.h"
 #include "workbench/text_line.h"
+#include "workbench/tool_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/level.h"
+#include "level/level.h"
 
 struct Canvas;
 struct LevelData;

@@ -11,8 +11,8 @@
 
 #include "console/console.h"
 #include "console/screen.h"
-#include "editor/kinds.h"
-#include "editor/level.h"
+#include "level/kinds.h"
+#include "level/level.h"
 #include "workbench/reasons.h"
 #include "workbench/symmetry.h"
 #include "workbench/text_line.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "editor/layout.h"
-#include "editor/level.h"
+#include "level/layout.h"
+#include "level/level.h"
 
 inline constexpr int kStatusLine = layout::kStatusLine;  // the line below the editor screen
 inline constexpr int kStatusWidth = 164;  // columns below the full editor screen

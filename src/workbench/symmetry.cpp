@@ -6,9 +6,9 @@
 
 #include "console/console.h"
 #include "editor/editor.h"
-#include "editor/kinds.h"
-#include "editor/level.h"
-#include "editor/layout.h"
+#include "level/kinds.h"
+#include "level/layout.h"
+#include "level/level.h"
 #include "workbench/reasons.h"
 #include "workbench/text_line.h"
 

@@ -9,9 +9,9 @@
 
 #include "console/console.h"
 #include "editor/editor.h"
-#include "editor/kinds.h"
-#include "editor/level.h"
-#include "editor/rules.h"
+#include "level/kinds.h"
+#include "level/level.h"
+#include "level/rules.h"
 #include "workbench/history.h"
 #include "workbench/mode.h"
 #include "workbench/status.h"

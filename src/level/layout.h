@@ -4,7 +4,7 @@
 // from here.
 #pragma once
 
-#include "editor/level.h"
+#include "level/level.h"
 
 namespace layout {
 

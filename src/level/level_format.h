@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "editor/level.h"
+#include "level/level.h"
 
 inline constexpr std::string_view kRecordLineEnd = "\r\n";
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/level.h"
+#include "level/level.h"
 
 struct LevelData {
   std::string name;  // as stored in map.txt: GBK bytes, no white space

@@ -1,5 +1,5 @@
 // Copies between a level value and the level state.
-#include "storage/level_data.h"
+#include "level/level_data.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "editor/level.h"
+#include "level/level.h"
 
 namespace rules {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/screen.h"
-#include "editor/level.h"
+#include "level/level.h"
 
 enum class CellKind : std::uint8_t { steel, brick, river, forest, player1, player2, enemy, base1, base2, base3 };
 inline constexpr int kCellKinds = 10;

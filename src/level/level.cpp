@@ -1,5 +1,5 @@
 // The level state and its reset.
-#include "editor/level.h"
+#include "level/level.h"
 
 #include <cstring>
 
