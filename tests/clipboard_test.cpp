@@ -20,6 +20,7 @@
 #include "level/rules.h"
 #include "level_record.h"
 #include "scratch_dir.h"
+#include "state_folder.h"
 #include "shell/program.h"
 #include "storage/level_copy.h"
 #include "storage/recovery.h"
@@ -28,19 +29,7 @@
 
 namespace {
 
-#ifdef _WIN32
-constexpr const char* kStateVariable = "LOCALAPPDATA";
-#else
-constexpr const char* kStateVariable = "XDG_STATE_HOME";
-#endif
 
-void set_env(const char* name, const std::string& value) {
-#ifdef _WIN32
-  _putenv_s(name, value.c_str());
-#else
-  setenv(name, value.c_str(), 1);
-#endif
-}
 
 const std::string kRange = "坦克中心须在第 2-38 行、第 1-73 列";
 
@@ -55,16 +44,10 @@ tank foe(int row, int col, int dir = 1) { return tank{row, col, 1, 3, dir, 0, 0,
 // Every test here keeps its copy in a state folder of its own, and works in a folder of its own.
 class Clip : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* was = std::getenv(kStateVariable);
-    state_before_ = was != nullptr ? was : "";
-    set_env(kStateVariable, (dir_.path() / "state").string());
-    level_reset_for_test();
-  }
-  void TearDown() override { set_env(kStateVariable, state_before_); }
+  void SetUp() override { level_reset_for_test(); }
 
   ScratchDir dir_;
-  std::string state_before_;
+  StateFolder state_{dir_.path() / "state"};
 };
 
 // The part of the level that a copy of rows 10 to 14 by columns 20 to 27 sees: 1p centred in
@@ -570,9 +553,7 @@ TEST(ClipRun, TheOutlineShowsAtEverySize) {
     const bool small = cols < 176;
     SCOPED_TRACE(small ? "small" : "full");
     ScratchDir dir;
-    const char* was = std::getenv(kStateVariable);
-    const std::string state_before = was != nullptr ? was : "";
-    set_env(kStateVariable, (dir.path() / "state").string());
+    StateFolder state(dir.path() / "state");
     {
       AdditionsInstalled additions;
       PacedUser user;
@@ -621,7 +602,6 @@ TEST(ClipRun, TheOutlineShowsAtEverySize) {
       EXPECT_EQ(field_row(7, 6), expected(""));
       EXPECT_EQ(map_down[5][10], kSteel);
     }
-    set_env(kStateVariable, state_before);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "console/scripted_console.h"
 #include "level/level.h"
 #include "scratch_dir.h"
+#include "state_folder.h"
 #include "workbench/help.h"
 #include "workbench/workbench.h"
 
@@ -208,19 +209,7 @@ bool reached(KeyAction action, const Outcome& o) {
   return false;
 }
 
-void set_env(const char* name, const std::string& value) {
-#ifdef _WIN32
-  _putenv_s(name, value.c_str());
-#else
-  setenv(name, value.c_str(), 1);
-#endif
-}
 
-#ifdef _WIN32
-constexpr const char* kStateVariable = "LOCALAPPDATA";
-#else
-constexpr const char* kStateVariable = "XDG_STATE_HOME";
-#endif
 
 // Where each key must go, as the manual page names the keys ("Page_Up" for Page Up).
 const struct {
@@ -258,10 +247,8 @@ bool expected_action(const std::string& name, KeyAction& action) {
 TEST(KeyTable, EachKeyReachesItsActionInTheEditor) {
   ScratchDir dir;
   // A state folder of its own: no copy and no recovered level of another test.
-  const char* was = std::getenv(kStateVariable);
-  const std::string state_before = was != nullptr ? was : "";
   std::filesystem::create_directories(dir.path() / "state");
-  set_env(kStateVariable, (dir.path() / "state").string());
+  StateFolder state(dir.path() / "state");
   const std::string file = (dir.path() / "map.txt").string();
   {
     std::ofstream out(file, std::ios::binary);
@@ -285,7 +272,6 @@ TEST(KeyTable, EachKeyReachesItsActionInTheEditor) {
           EXPECT_FALSE(reached(other, o)) << static_cast<int>(other);
         }
     }
-  set_env(kStateVariable, state_before);
 }
 
 // The texts made from the table, as the program has always shown them.

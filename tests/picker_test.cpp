@@ -17,25 +17,15 @@
 #include "level/level_data.h"
 #include "level_record.h"
 #include "scratch_dir.h"
+#include "state_folder.h"
 #include "workbench/small_view.h"
 
 namespace {
 
-#ifdef _WIN32
-constexpr const char* kStateVariable = "LOCALAPPDATA";
-void set_env(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
-#else
-constexpr const char* kStateVariable = "XDG_STATE_HOME";
-void set_env(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
-#endif
 
 class Picker : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Recovery files of its own, so that no other test's level stands first in the list.
-    const char* was = std::getenv(kStateVariable);
-    state_before_ = was != nullptr ? was : "";
-    set_env(kStateVariable, (dir_.path() / "state").string());
     // Records r1 to r4 and beta, each with steel on a cell of its own, so a record in the wrong
     // place shows.
     const std::vector<std::string> names = {"r1", "r2", "r3", "r4", "beta"};
@@ -47,7 +37,6 @@ class Picker : public ::testing::Test {
     }
     write_file("map.txt", file_of({0, 1, 2, 3, 4}));
   }
-  void TearDown() override { set_env(kStateVariable, state_before_); }
 
   // The file of these records (indexes into records_), in this order.
   std::string file_of(const std::vector<int>& order) const {
@@ -64,7 +53,8 @@ class Picker : public ::testing::Test {
   }
 
   ScratchDir dir_;
-  std::string state_before_;
+  // Recovery files of its own, so that no other test's level stands first in the list.
+  StateFolder state_{dir_.path() / "state"};
   std::vector<Record> records_;
 };
 

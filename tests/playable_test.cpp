@@ -14,6 +14,7 @@
 #include "level/layout.h"
 #include "level_record.h"
 #include "scratch_dir.h"
+#include "state_folder.h"
 
 namespace {
 
@@ -103,20 +104,11 @@ TEST(PlayNotice, TheFirstTSaysTheWarningTheSecondPlays) {
   press(console, "\x1b");
 }
 
-#ifdef _WIN32
-constexpr const char* kStateVariable = "LOCALAPPDATA";
-void set_env(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
-#else
-constexpr const char* kStateVariable = "XDG_STATE_HOME";
-void set_env(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
-#endif
 
 // The editor's list marks the records with a warning, as quarvelo list does.
 TEST(PlayableList, TheEditorsListMarksLevelsWithWarnings) {
   ScratchDir dir;
-  const char* was = std::getenv(kStateVariable);
-  const std::string state_before = was != nullptr ? was : "";
-  set_env(kStateVariable, (dir.path() / "state").string());
+  StateFolder state(dir.path() / "state");
   Record good;
   good.name = "good";
   good.tanks[0] = "0 0 0 0 5 30 37 1\r\n";  // 1p
@@ -143,7 +135,6 @@ TEST(PlayableList, TheEditorsListMarksLevelsWithWarnings) {
     }
     EXPECT_EQ(rows, 2);
   }
-  set_env(kStateVariable, state_before);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "level/layout.h"
 #include "level/level_data.h"
 #include "scratch_dir.h"
+#include "state_folder.h"
 #include "workbench/history.h"
 #include "workbench/status.h"
 
@@ -343,22 +344,13 @@ TEST(Symmetry, MStepsThroughTheSymmetriesAndTheLineShowsIt) {
   EXPECT_EQ(bench().symmetry().kind(), SymmetryKind::off);
 }
 
-#ifdef _WIN32
-constexpr const char* kStateVariable = "LOCALAPPDATA";
-void set_state(const std::string& value) { _putenv_s(kStateVariable, value.c_str()); }
-#else
-constexpr const char* kStateVariable = "XDG_STATE_HOME";
-void set_state(const std::string& value) { setenv(kStateVariable, value.c_str(), 1); }
-#endif
 
 // A paste is mirrored as the placements it makes: its terrain, its tanks (an enemy facing the
 // mirrored way) and its bases, each under the rules at the image; a cut's erasing is mirrored
 // as k's. Each is one change for u.
 TEST(Symmetry, APasteAndACutActAtTheImages) {
   ScratchDir dir;
-  const char* was = std::getenv(kStateVariable);
-  const std::string state_before = was != nullptr ? was : "";
-  set_state((dir.path() / "state").string());
+  StateFolder state(dir.path() / "state");
   {
     AdditionsInstalled additions;
     con::ScriptedConsole console;
@@ -401,7 +393,6 @@ TEST(Symmetry, APasteAndACutActAtTheImages) {
     EXPECT_EQ(enemy[0].live, 0);
     EXPECT_NE(bench().status().message().find("对称处已删除"), std::string_view::npos) << bench().status().message();
   }
-  set_state(state_before);
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "additions_fixture.h"
 #include "console/scripted_console.h"
+#include "state_folder.h"
 #include "level/layout.h"
 #include "workbench/history.h"
 #include "workbench/reasons.h"
@@ -20,19 +22,7 @@
 
 namespace {
 
-void set_env(const char* name, const std::string& value) {
-#ifdef _WIN32
-  _putenv_s(name, value.c_str());
-#else
-  setenv(name, value.c_str(), 1);
-#endif
-}
 
-#ifdef _WIN32
-constexpr const char* kStateVariable = "LOCALAPPDATA";
-#else
-constexpr const char* kStateVariable = "XDG_STATE_HOME";
-#endif
 
 Canvas full_canvas() {
   Canvas c;
@@ -114,9 +104,7 @@ class Modes : public ::testing::Test {
     std::filesystem::create_directories(folder_ / "state");
     file_ = (folder_ / "map.txt").string();
     // Recovery files of its own: none left by other tests stand first in the list.
-    const char* was = std::getenv(kStateVariable);
-    state_before_ = was != nullptr ? was : "";
-    set_env(kStateVariable, (folder_ / "state").string());
+    state_.emplace(folder_ / "state");
     // Two records: one with steel at field cell 0,0, one with brick there.
     std::ofstream out(file_, std::ios::binary);
     out << "\r\n";
@@ -129,13 +117,13 @@ class Modes : public ::testing::Test {
     }
   }
   void TearDown() override {
-    set_env(kStateVariable, state_before_);
+    state_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
 
   std::filesystem::path folder_;
-  std::string state_before_;
+  std::optional<StateFolder> state_;
   std::string file_;
 };
 
