@@ -23,27 +23,17 @@ import sys
 import tempfile
 import time
 
+from bench_records import record_body
+
 binary = os.path.abspath(sys.argv[1])
 folder = tempfile.mkdtemp(prefix="quarvelo-rewrite-bench-", dir=sys.argv[2] if len(sys.argv) > 2 else None)
 runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
 
 
-def body(rng):
-    """The lines of a record after its name line, as the editor writes them."""
-    tanks = []
-    for i in range(12):
-        tanks.append("0 0 0 %d %d %d %d %d" % (rng.randrange(4), 5 if i < 2 else 3, 2 + rng.randrange(37),
-                                               1 + rng.randrange(73), rng.randrange(2)))
-    bases = ["%d %d %d" % (rng.randrange(40), rng.randrange(75), rng.randrange(2)) for _ in range(3)]
-    kinds = "0001245"
-    terrain = "".join(" " + kinds[(r // 4 * 7 + c // 9 + rng.randrange(2)) % 7] for r in range(40) for c in range(75))
-    return ("\r\n" + "".join(t + "\r\n" for t in tanks) + "".join(b + "\r\n" for b in bases) + terrain).encode()
-
-
 def good_file(path, count):
     # A few hundred different records, each under names of its own.
     rng = random.Random(1)
-    bodies = [body(rng) for _ in range(256)]
+    bodies = [record_body(rng) for _ in range(256)]
     with open(path, "wb") as f:
         for i in range(count):
             f.write(b"\r\nlevel-%d" % i + bodies[i % len(bodies)])
