@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalog/language.h"
 #include "console/console.h"
 #include "console/platform.h"
 #include "editor/editor_run.h"
@@ -180,6 +181,8 @@ bool classic_from_environment() {
 
 int cli_main(const std::vector<std::string>& args) {
   const bool classic_env = classic_from_environment();
+  // The specified program speaks only Chinese; the rest speaks the user's language.
+  catalog::use(classic_env ? catalog::Language::Chinese : catalog::language_of_user());
   if (args.empty()) return run_editor_program(classic_env);
 
   CLI::App app{"", "quarvelo"};
@@ -272,6 +275,7 @@ int cli_main(const std::vector<std::string>& args) {
     return usage_error("未知的选项：" + text_out::arg_text(word));
   }
   classic = classic || classic_env;
+  if (classic) catalog::use(catalog::Language::Chinese);
   if (colour != "never" && colour != "always" && colour != "auto")
     return usage_error("--color 只能是 never、always 或 auto，而不是 " + text_out::arg_text(colour));
   WorkbenchOptions bench;
