@@ -42,7 +42,7 @@ TEST(ReadAhead, HandsOutEveryByteInOrder) {
       ASSERT_NE(file, nullptr);
       bool failed = true;
       {
-        const LevelReader::Source source = read_ahead_source(file);
+        const LevelReader::Source source = read_ahead_source(file_source(file));
         EXPECT_EQ(drain(source, request, failed), bytes);
         // Asked again after the end, it stays at the end.
         char one = 0;
@@ -60,7 +60,7 @@ TEST(ReadAhead, DroppedBeforeTheEndStopsItsThread) {
   std::FILE* file = std::fopen("f.bin", "rb");
   ASSERT_NE(file, nullptr);
   {
-    const LevelReader::Source source = read_ahead_source(file);
+    const LevelReader::Source source = read_ahead_source(file_source(file));
     char buf[100];
     ASSERT_EQ(source(buf, sizeof buf), 100);
   }  // the thread waits for a free piece; dropping the source must end it, not hang
@@ -74,7 +74,7 @@ TEST(ReadAhead, AReadErrorIsReported) {
   std::FILE* file = std::fopen("folder", "rb");
   if (file == nullptr) GTEST_SKIP() << "a folder does not open as a file here";
   bool failed = false;
-  EXPECT_EQ(drain(read_ahead_source(file), 4096, failed), "");
+  EXPECT_EQ(drain(read_ahead_source(file_source(file)), 4096, failed), "");
   EXPECT_TRUE(failed);
   std::fclose(file);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -16,7 +17,7 @@ constexpr std::size_t kPieceSize = std::size_t{1} << 17;
 
 class ReadAhead {
  public:
-  explicit ReadAhead(std::FILE* file) : file_(file) {
+  explicit ReadAhead(LevelReader::Source source) : source_(std::move(source)) {
     for (auto& piece : pieces_) piece.bytes.resize(kPieceSize);
     thread_ = std::thread([this] { fill(); });
   }
@@ -65,15 +66,25 @@ class ReadAhead {
         changed_.wait(lock, [this] { return full_ < kPieces || stop_; });
         if (stop_) return;
       }
+      // A piece is filled to its end unless the source ends or fails first.
       Piece& piece = pieces_[next];
-      piece.size = std::fread(piece.bytes.data(), 1, kPieceSize, file_);
-      const bool end = piece.size < kPieceSize;
+      piece.size = 0;
+      bool end = false, failed = false;
+      while (piece.size < kPieceSize) {
+        const std::ptrdiff_t got = source_(piece.bytes.data() + piece.size, kPieceSize - piece.size);
+        if (got <= 0) {
+          end = true;
+          failed = got < 0;
+          break;
+        }
+        piece.size += static_cast<std::size_t>(got);
+      }
       {
         std::lock_guard lock(mutex_);
         if (piece.size > 0) ++full_;
         if (end) {
           ended_ = true;
-          failed_ = std::ferror(file_) != 0;
+          failed_ = failed;
         }
       }
       changed_.notify_all();
@@ -81,7 +92,7 @@ class ReadAhead {
     }
   }
 
-  std::FILE* file_;
+  LevelReader::Source source_;
   Piece pieces_[kPieces];
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -94,7 +105,7 @@ class ReadAhead {
 
 }  // namespace
 
-LevelReader::Source read_ahead_source(std::FILE* file) {
-  auto ahead = std::make_shared<ReadAhead>(file);
+LevelReader::Source read_ahead_source(LevelReader::Source source) {
+  auto ahead = std::make_shared<ReadAhead>(std::move(source));
   return [ahead](char* buf, std::size_t size) { return ahead->take(buf, size); };
 }

@@ -3,12 +3,10 @@
 // read before, which otherwise waits for it.
 #pragma once
 
-#include <cstdio>
-
 #include "storage/level_reader.h"
 
-// Reads `file` to its end ahead of the returned source's caller; the thread ends when the source
-// is destroyed (or at the end of the file). A read error is given once every byte before it has
-// been handed out. For the commands that read a whole file; a lookup of one record does better
-// with file_source.
-LevelReader::Source read_ahead_source(std::FILE* file);
+// Reads `source` to its end ahead of the returned source's caller, on a thread that calls it
+// alone; the thread ends when the returned source is destroyed (or at the end). A read error is
+// given once every byte before it has been handed out. For the commands that read a whole file;
+// a lookup of one record does better without it.
+LevelReader::Source read_ahead_source(LevelReader::Source source);
