@@ -235,6 +235,8 @@ std::string key_usage_text() {
       first = false;
     }
     text += tr(kUsageEnds[line]);
+    // The end shares its text with the status line's separator, which may end in a blank.
+    while (!text.empty() && text.back() == ' ') text.pop_back();
     text += '\n';
   }
   return text;

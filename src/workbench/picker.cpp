@@ -125,7 +125,7 @@ class ListMode : public Mode {
     } else if (!arrow && k == 'd') {
       if (const Entry* e = selected_record()) {
         asking_ = true;
-        // TRANSLATORS: slot list_foot {1}=4 {2}=40
+        // TRANSLATORS: slot list_foot {1}=4 {2}=30
         say(trf("删除第 {1} 个关卡 {2}？按 y 删除，其他键不删", {e->number, e->name}));
       }
     } else if (!arrow && k == 'r') {
@@ -365,7 +365,7 @@ class ListMode : public Mode {
     }
     changes_.push_back({ListChange::removed, record, 0, std::move(r.record), stored, was_origin});
     regather(0);
-    // TRANSLATORS: slot list_foot {1}=4 {2}=40
+    // TRANSLATORS: slot list_foot {1}=4 {2}=30
     say_done(trf("已删除第 {1} 个关卡 {2}（u 撤销）", {number, name}), r);
   }
 
@@ -401,7 +401,7 @@ class ListMode : public Mode {
     }
     changes_.push_back({ListChange::renamed, record, 0, old_name, *gbk});
     regather(record);
-    // TRANSLATORS: slot list_foot {1}=40
+    // TRANSLATORS: slot list_foot {1}=30
     say_done(trf("已改名为 {1}（u 撤销）", {line}), r);
   }
 
@@ -578,15 +578,14 @@ class ListMode : public Mode {
         // TRANSLATORS: slot list_title
         if (con::text_width(row) > width) row = tr(" 打开关卡：w/s 选择 j 打开 / 筛选 d 删除 r 改名 J/K 移动 u 撤销 q 关闭");
       } else if (r == 1) {
-        // The heads over the columns: the number's and the counts' right-aligned over them.
+        // The heads over the columns, the number's right-aligned over it.
         // TRANSLATORS: slot list_number_head
         row = right(tr("编号"), 8) + "  ";
         // TRANSLATORS: slot list_name_head
         row += fit(tr("名称"), name_width);
-        // TRANSLATORS: the heads of the counts' columns of the level list, each slot list_count_head
-        for (const char* head : {tr_mark("玩家"), tr_mark("敌人"), tr_mark("基地"), tr_mark("钢"), tr_mark("砖"),
-                                 tr_mark("河"), tr_mark("林")})
-          row += right(tr(head), 6);
+        // The counts' heads, each right-aligned over its column of six.
+        // TRANSLATORS: slot list_count_heads
+        row += tr("  玩家  敌人  基地    钢    砖    河    林");
       } else if (r == rows - 1) {
         const int count = static_cast<int>(view_.size());
         row = " " + (said_.empty() ? foot_ : said_);
