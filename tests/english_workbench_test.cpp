@@ -24,6 +24,7 @@
 #include "workbench/help.h"
 #include "workbench/keys.h"
 #include "workbench/status.h"
+#include "workbench/text_line.h"
 
 namespace {
 
@@ -64,9 +65,9 @@ void expect_golden(const std::string& name, const std::string& seen) {
   EXPECT_EQ(seen, golden.str()) << name;
 }
 
-// A whole program run in English in a window of cols x rows: the menu's edit entry, then each
+// A whole program run (in the language in use) in a window of cols x rows: the menu's edit entry, then each
 // turn once the program waits; the dialog is answered "2" (no save). The screens at every wait.
-std::vector<std::vector<std::string>> english_run(int cols, int rows, std::vector<std::string> turns) {
+std::vector<std::vector<std::string>> program_run(int cols, int rows, std::vector<std::string> turns) {
   AdditionsInstalled additions;
   PacedUser user;
   user.cols = cols;
@@ -114,11 +115,16 @@ TEST_F(EnglishWorkbench, TheHelpTheListAndTheSmallPictureAtBothSizes) {
       {"small_80x24", 80, 24, {"dd"}},
       {"small_120x40", 120, 40, {"mdd"}},
   };
+  // The same screens drawn in Chinese first: nothing of them stays once the language is English.
+  catalog::use(catalog::Language::Chinese);
+  program_run(80, 24, {"?", "\x1B", "o", "\x1B", "dd"});
+  program_run(120, 40, {"mdd"});
+  catalog::use(catalog::Language::English);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> turns = c.turns;
     turns.push_back("\x1B");  // closes the help or the list; nothing in the editor
-    const auto seen = english_run(c.cols, c.rows, turns);
+    const auto seen = program_run(c.cols, c.rows, turns);
     // The waits: the editor's first frame, then one after each turn.
     ASSERT_GE(seen.size(), c.turns.size() + 1);
     const std::vector<std::string>& screen = seen[c.turns.size()];
@@ -197,7 +203,7 @@ TEST_F(EnglishWorkbench, EachToolsMessageInTheStatusLine) {
     SCOPED_TRACE(cols);
     std::vector<std::string> turns;
     for (const Case& c : cases) turns.push_back(c.turn);
-    const auto seen = english_run(cols, rows, turns);
+    const auto seen = program_run(cols, rows, turns);
     ASSERT_GE(seen.size(), std::size(cases) + 1);
     const int status_row = cols == 80 ? rows - 1 : kStatusLine;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -207,6 +213,28 @@ TEST_F(EnglishWorkbench, EachToolsMessageInTheStatusLine) {
       EXPECT_NE(line.find("?="), std::string::npos) << line;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A text longer than its column goes on over the next lines, broken at blanks, none of it lost.
+TEST(WrapColumns, BreaksAtTheLastBlankThatFitsAndLosesNothing) {
+  struct Case {
+    const char* text;
+    int width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"fits", 10, {"fits"}},
+      {"exactly ten", 11, {"exactly ten"}},
+      {"one two three", 8, {"one two", "three"}},
+      {"a verylongword b", 5, {"a", "verylongword", "b"}},
+      {"移动 光标 大写", 9, {"移动 光标", "大写"}},
+      {"无空格的中文句子", 6, {"无空格的中文句子"}},  // no blank to break at: whole
+  };
+  for (const Case& c : cases) EXPECT_EQ(wrap_columns(c.text, c.width), c.lines) << c.text;
 }
 
 }  // namespace

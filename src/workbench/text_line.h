@@ -80,9 +80,9 @@ inline std::vector<std::string> wrap_columns(std::string_view text, int width) {
     std::string_view rest = text;
     while (!rest.empty()) {
       const std::size_t at = text.size() - rest.size();
+      if (text[at] == ' ') cut = at;  // the text before the blank fits
       const int w = con::glyph_width(con::decode_utf8(rest));
       if (used + w > width) break;
-      if (text[at] == ' ') cut = at;
       used += w;
     }
     if (cut == std::string_view::npos || cut == 0) {
