@@ -73,9 +73,8 @@ TEST_F(Play, TThenEscGivesBackTheEditorAsItWas) {
   press(console, "ddj");
   mod = 3;
   press(console, "sj");
-  // One frame more puts the status line of the last key on the screen, which names the river
-  // now under the cursor.
-  editor_frame();
+  // The frame of the last key put its status line on the screen, which names the river now
+  // under the cursor.
   const Seen before = Seen::now();
   const std::size_t undo_before = bench().history().undo_count();
   const std::uint64_t offered_before = recovery_writer().levels_offered();
@@ -111,10 +110,7 @@ TEST_F(Play, TThenEscGivesBackTheEditorAsItWas) {
   }
   EXPECT_NE(during.at(layout::kFieldTop).find("|1p：w a s d 移动"), std::string::npos) << during.at(layout::kFieldTop);
   EXPECT_NE(during.at(layout::kFieldTop + 5).find("|Esc 或 q 结束"), std::string::npos);
-  EXPECT_NE(last.at(layout::kStatusLine).find("时间"), std::string::npos);
-  // The frames after the play closed draw the editor again, exactly as before.
-  editor_frame();
-  editor_frame();
+  // The frame of the Esc that closed the play draws the editor again, exactly as before.
   ASSERT_EQ(last.size(), screen_before.size());
   for (std::size_t r = 0; r < last.size(); ++r) EXPECT_EQ(last[r], screen_before[r]) << "row " << r;
   EXPECT_TRUE(Seen::now() == before);
@@ -180,7 +176,6 @@ TEST_F(Play, TheBannerTakesNoKeyAtFirstAndThenOnlyItsOwn) {
   EXPECT_TRUE(shows(open, "空格或 Esc 返回"));
   console.type_at(3000, " ");
   frames_until([&] { return console.keys_left() == 0 && !added.bench.any_mode_open(); });
-  editor_frame();
   EXPECT_TRUE(Seen::now() == before);  // no enemy placed, no cursor moved
 }
 
@@ -230,20 +225,21 @@ TEST_F(Play, SpacePausesTheClockAndWaitsForAKey) {
   console.type_at(225, " ");          // paused after 4 steps
   console.type_at(100000, " ");       // resumed much later
   console.type_at(100000 + 525, kEsc);  // 10 more steps
-  std::string paused_line;
+  std::string paused_line, play_line;
   int presents_paused = 0;
   frames_until([&] {
     if (console.now_ms() >= 225 && console.now_ms() < 100000) {
       paused_line = status();
       ++presents_paused;
     }
+    if (added.bench.any_mode_open()) play_line = status();
     return console.keys_left() == 0 && !added.bench.any_mode_open();
   });
   EXPECT_NE(paused_line.find("时间 0.2 秒"), std::string::npos) << paused_line;
   EXPECT_NE(paused_line.find("暂停中"), std::string::npos) << paused_line;
   // Paused, the program waited once for the next key: the clock jumped to it.
   EXPECT_LE(presents_paused, 4);
-  EXPECT_NE(status().find("时间 0.7 秒"), std::string::npos);
+  EXPECT_NE(play_line.find("时间 0.7 秒"), std::string::npos) << play_line;
 }
 
 // Over the editor too, the play stops by itself while the window is too small and after a

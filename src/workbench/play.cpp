@@ -511,15 +511,49 @@ class PlaySession {
   std::string full_lines_[kRows], small_lines_[kRows];
 };
 
-// The play over the editor: it takes every input and every frame, the editor underneath
-// unchanged until it closes.
-class PlayMode : public Mode {
+// A play's frames, the same over the editor and on a screen of its own: each frame acts on
+// its input, then draws the play's picture and presents it. t over the editor, quarvelo play
+// and the menu's play all run their frames through frame().
+class PlayFrames {
  public:
-  PlayMode(const LevelData& level, const PlayOptions& options, Colours& colours)
-      : session_(level, options, colours.on()), colours_(colours) {}
+  PlayFrames(const LevelData& level, const PlayOptions& options, bool colours) : session_(level, options, colours) {}
+  virtual ~PlayFrames() = default;
 
   bool playable() const { return session_.playable(); }
   void begin() { session_.begin(); }
+  bool over() const { return session_.over(); }
+
+  // One frame: the input read for it, if one came, acted on (a mouse event does nothing in a
+  // play); then, unless that ended the play, the picture drawn and presented.
+  void frame(const con::Input* in) {
+    if (in != nullptr) {
+      if (in->kind == con::Input::resize) {
+        resized();
+        session_.window_changed();
+      } else if (in->kind != con::Input::mouse) {
+        session_.input(*in);
+      }
+    }
+    if (session_.over()) return;
+    picture();
+    con::frame_done();
+  }
+
+ protected:
+  // The play's picture, whole, for this frame.
+  virtual void picture() = 0;
+  // The window's size changed: the next picture is drawn for the new one.
+  virtual void resized() {}
+
+  PlaySession session_;
+};
+
+// The play over the editor: it takes every input and every frame, the editor underneath
+// unchanged (and not composed) until it closes.
+class PlayMode final : public Mode, public PlayFrames {
+ public:
+  PlayMode(const LevelData& level, const PlayOptions& options, Colours& colours)
+      : PlayFrames(level, options, colours.on()), colours_(colours) {}
 
   bool key(ModeHost&, const con::Input& in) override {
     session_.input(in);
@@ -544,6 +578,7 @@ class PlayMode : public Mode {
         put_lines(0, 0, width, c.field_line - 1, {"--试玩--  " + session_.key_line()});
       }
       session_.draw(c, c.field_line + c.shown_rows + 1, width);
+      con::move_to(0, c.field_line + c.shown_rows + 1);
     } else {
       con::move_to(kTitleLeft, 0);
       con::print(fit_columns("  --试玩--", kTitleWidth));
@@ -553,6 +588,7 @@ class PlayMode : public Mode {
       if (colours_.on())
         for (int r = 0; r < 6; ++r) con::paint(layout::kFieldTop + r, layout::kPanelLeft, kPanelWidth, con::Colour::normal);
       session_.draw(c, layout::kStatusLine, kStatusWidth);
+      con::move_to(0, layout::kStatusLine);
     }
   }
 
@@ -568,9 +604,86 @@ class PlayMode : public Mode {
 
   bool owns_frames() const override { return true; }
 
+  void own_frame(ModeHost& host, const Canvas& canvas, const con::Input* in) override {
+    host_ = &host;
+    canvas_ = &canvas;
+    frame(in);
+    if (over()) close_me();
+  }
+
  private:
-  PlaySession session_;
+  void picture() override { draw(*host_, *canvas_); }
+
   Colours& colours_;  // the editor's, painted again once the play is over
+  ModeHost* host_ = nullptr;
+  const Canvas* canvas_ = nullptr;  // the editor's picture, which the play stands over
+};
+
+// The play on a screen of its own: the title, the field in its borders, the play's keys beside
+// it where there is room, the line below it.
+class ScreenPlay final : public PlayFrames {
+ public:
+  using PlayFrames::PlayFrames;
+
+  PlayResult result() const {
+    PlayResult r;
+    r.game = session_.game();
+    r.retry = session_.retry();
+    r.left = session_.left();
+    return r;
+  }
+  void leave() { session_.leave(); }
+
+ private:
+  void resized() override { fresh_ = true; }
+
+  void picture() override {
+    int cols = 0, rows = 0;
+    con::window_size(cols, rows);
+    Canvas c;
+    c.cols = cols;
+    c.rows = rows;
+    const bool full = cols >= layout::kRuleWidth + 1 && rows >= layout::kFieldTop + kRows + 2;
+    c.small = !full;
+    c.cell_width = full ? layout::kCellWidth : 1;
+    c.field_left = layout::kFieldLeft;
+    c.field_line = layout::kFieldTop;
+    c.first_row = 0;
+    // A small picture: the title, the border, the rows that fit, the border, the line below.
+    c.shown_rows = full ? kRows : std::clamp(rows - c.field_line - 2, 1, kRows);
+    const int width = kCols * c.cell_width;
+    if (fresh_) {
+      // A new size: the picture is drawn again from a cleared screen.
+      con::cls();
+      fresh_ = false;
+    }
+    con::move_to(0, 0);
+    if (full) {
+      con::print(fit_columns("--试玩--", std::min(cols - 1, width + 2)));
+      put_lines(c.field_line, layout::kPanelLeft, std::min(kPanelWidth, cols - 1 - layout::kPanelLeft), 6,
+                session_.key_lines());
+    } else {
+      con::print(fit_columns("--试玩--  " + session_.key_line(), std::max(1, cols - 1)));
+    }
+    const std::string rule = "+" + std::string(static_cast<std::size_t>(width), '-') + "+";
+    con::move_to(0, c.field_line - 1);
+    con::print(rule);
+    con::move_to(0, c.field_line + c.shown_rows);
+    con::print(rule);
+    for (int i = 0; i < c.shown_rows; ++i) {
+      con::move_to(0, c.field_line + i);
+      con::print("|");
+      con::move_to(c.field_left + width, c.field_line + i);
+      con::print("|");
+    }
+    const int info_row = c.field_line + c.shown_rows + 1;
+    session_.draw(c, info_row, std::max(1, std::min(cols - 1, kStatusWidth)));
+    // The output position stays in the window: one past its last row would scroll the
+    // terminal, and the next frame would draw it all again.
+    con::move_to(0, std::min({info_row + 1, rows - 1, con::Screen::kRows - 1}));
+  }
+
+  bool fresh_ = true;
 };
 
 }  // namespace
@@ -613,74 +726,17 @@ std::unique_ptr<Mode> play_mode(ModeHost& host, Colours& colours) {
 }
 
 PlayResult play_screen(const LevelData& level, const PlayOptions& options) {
-  PlaySession session(level, options, options.colours);
+  ScreenPlay play(level, options, options.colours);
   con::cls();
-  session.begin();
-  bool fresh = true;
-  while (!session.over()) {
+  play.begin();
+  while (!play.over()) {
     HideCursor();
-    int cols = 0, rows = 0;
-    con::window_size(cols, rows);
-    Canvas c;
-    c.cols = cols;
-    c.rows = rows;
-    const bool full = cols >= layout::kRuleWidth + 1 && rows >= layout::kFieldTop + kRows + 2;
-    c.small = !full;
-    c.cell_width = full ? layout::kCellWidth : 1;
-    c.field_left = layout::kFieldLeft;
-    c.field_line = layout::kFieldTop;
-    c.first_row = 0;
-    // A small picture: the title, the border, the rows that fit, the border, the line below.
-    c.shown_rows = full ? kRows : std::clamp(rows - c.field_line - 2, 1, kRows);
-    const int width = kCols * c.cell_width;
-    if (fresh) {
-      con::cls();
-      fresh = false;
-    }
-    con::move_to(0, 0);
-    if (full) {
-      con::print(fit_columns("--试玩--", std::min(cols - 1, width + 2)));
-      put_lines(c.field_line, layout::kPanelLeft, std::min(kPanelWidth, cols - 1 - layout::kPanelLeft), 6,
-                session.key_lines());
-    } else {
-      con::print(fit_columns("--试玩--  " + session.key_line(), std::max(1, cols - 1)));
-    }
-    const std::string rule = "+" + std::string(static_cast<std::size_t>(width), '-') + "+";
-    con::move_to(0, c.field_line - 1);
-    con::print(rule);
-    con::move_to(0, c.field_line + c.shown_rows);
-    con::print(rule);
-    for (int i = 0; i < c.shown_rows; ++i) {
-      con::move_to(0, c.field_line + i);
-      con::print("|");
-      con::move_to(c.field_left + width, c.field_line + i);
-      con::print("|");
-    }
-    const int info_row = c.field_line + c.shown_rows + 1;
-    session.draw(c, info_row, std::max(1, std::min(cols - 1, kStatusWidth)));
-    // The banner is drawn over the field drawn just before it, so the screen's cells changed
-    // even when the picture is the one shown: presented once more with nothing new, the poll
-    // may wait instead of drawing the same picture again and again.
-    // The output position stays in the window: one past its last row would scroll the
-    // terminal, and the next frame would draw it all again.
-    const int end_row = std::min({info_row + 1, rows - 1, con::Screen::kRows - 1});
-    gotoxy(0, end_row);
-    gotoxy(0, end_row);
     con::Input in;
-    if (!con::peek_input(in)) continue;
-    con::take_input();
-    if (in.kind == con::Input::resize) {
-      fresh = true;
-      session.window_changed();
-      continue;
-    }
-    session.input(in);
+    const bool got = con::peek_input(in);
+    if (got) con::take_input();
+    play.frame(got ? &in : nullptr);
   }
-  session.leave();
+  play.leave();
   con::cls();
-  PlayResult result;
-  result.game = session.game();
-  result.retry = session.retry();
-  result.left = session.left();
-  return result;
+  return play.result();
 }
