@@ -54,8 +54,7 @@ struct Look {
 
 Look look_of(const KindLook& k) { return {k.glyph_utf8, k.small, k.colour}; }
 
-Look cell_look(const game::Game& g, int row, int col, bool colours) {
-  const game::CellView v = game::game_cell(g, row, col);
+Look cell_look(const game::CellView& v, bool colours) {
   switch (v.kind) {
     case game::CellKind::terrain: {
       ::CellKind kind;
@@ -251,11 +250,12 @@ class PlaySession {
   void look_again() {
     if (looked_step_ == game_.step) return;
     looked_step_ = game_.step;
+    game::game_cells(game_, views_);
     for (int row = 0; row < kRows; ++row) {
       full_lines_[row].clear();
       small_lines_[row].clear();
       for (int col = 0; col < kCols; ++col) {
-        looks_[row][col] = cell_look(game_, row, col, colours_);
+        looks_[row][col] = cell_look(views_[row][col], colours_);
         full_lines_[row].append(looks_[row][col].full);
         small_lines_[row] += looks_[row][col].small;
       }
@@ -507,6 +507,7 @@ class PlaySession {
   bool left_ = false;
   int top_ = 0;
   std::int64_t looked_step_ = -1;
+  game::CellView views_[kRows][kCols];
   Look looks_[kRows][kCols];
   std::string full_lines_[kRows], small_lines_[kRows];
 };
