@@ -544,7 +544,6 @@ TEST(GameDigest, FollowsEveryChange) {
   game_step(g, {});
   EXPECT_NE(game_digest(g), game_digest(start));
   EXPECT_EQ(game_digest_text(start).size(), 16u);
-  EXPECT_EQ(game_summary(start), "1p 5 命，2p 无，敌人 0");
 }
 
 }  // namespace

@@ -461,12 +461,4 @@ std::string game_digest_text(const Game& g) {
   return text;
 }
 
-std::string game_summary(const Game& g) {
-  auto player = [&](int slot) {
-    const Tank& t = g.tanks[slot];
-    return std::string(slot == 0 ? "1p " : "2p ") + (t.alive ? std::to_string(t.lives) + " 命" : "无");
-  };
-  return player(0) + "，" + player(1) + "，敌人 " + std::to_string(enemies_left(g));
-}
-
 }  // namespace game
