@@ -18,6 +18,16 @@ struct Room {
 // The places and their room. A place added to the screens gets its row here.
 const std::map<std::string, Room>& rooms() {
   static const std::map<std::string, Room> table = {
+      // The play: its line below the field (the window's width but its last column, at most
+      // the status line's 164), the head above a small field (the same room), the keys that the
+      // head shows after "--试玩--  " (46 of it), the panel beside a full field (from column 152
+      // to the last but one), the title in the editor's title (12), the banner's inner room (32).
+      {"play_line", {79, 164}},
+      {"play_head", {79, 164}},
+      {"play_keys", {46, 46}},
+      {"play_panel", {23, 23}},
+      {"play_title", {12, 12}},
+      {"play_banner", {32, 32}},
   };
   return table;
 }

@@ -78,7 +78,7 @@ Look cell_look(const game::CellView& v, bool colours) {
 
 // A player's lives, or none left.
 std::string lives_text(const game::Tank& t) {
-  // TRANSLATORS: a player's lives on the play's line, "1p 5 命"; {1} is the count (at most 5)
+  // TRANSLATORS: a player's lives on the play's line ("1p 5 命"), at most 7 columns
   return t.alive ? trn("{1} 命", t.lives, {std::to_string(t.lives)}) : tr("无");
 }
 
@@ -434,11 +434,12 @@ class PlaySession {
     const std::string seconds = play_seconds(game_.step);
     const std::string b1 = base_text(game_, 0), b2 = base_text(game_, 1), b3 = base_text(game_, 2);
     const std::string level = level_text();
-    // TRANSLATORS: slot play_line {1}=8 {2}=8 {3}=2 {4}=6 {5}=8 {6}=8 {7}=8 {8}=34
+    // The wide form only where it fits; the narrow one fits 80 columns with the level's name
+    // cut short, as fit_columns cuts what goes past the room.
     std::string line = trf("1p {1}  2p {2}  敌人 {3}  时间 {4} 秒  基地 1p {5} 2p {6} 敌 {7}  {8}",
                            {p1, p2, enemies, seconds, b1, b2, b3, level});
     if (con::text_width(line) > width) {
-      // TRANSLATORS: slot play_line {1}=8 {2}=8 {3}=2 {4}=6 {5}=8 {6}=8 {7}=8 {8}=14
+      // TRANSLATORS: slot play_line {1}=7 {2}=7 {3}=2 {4}=5 {5}=6 {6}=6 {7}=6 {8}=5
       line = trf("1p {1} 2p {2} 敌人 {3} {4} 秒 基地 1p {5} 2p {6} 敌 {7} {8}",
                  {p1, p2, enemies, seconds, b1, b2, b3, level});
     }
