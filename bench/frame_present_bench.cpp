@@ -116,7 +116,7 @@ void BM_EditorPresentsPerKey(benchmark::State& state) {
     for (int i = 0; i < 20; ++i) backend.keys(cycle);
     backend.reset_counts();
     state.ResumeTiming();
-    while (backend.keys_left() > 0) {
+    while (backend.keys_left() > 0 || con::input_held()) {
       editor_frame();
       ++frames;
     }

@@ -32,7 +32,11 @@ Workbench::Workbench(WorkbenchOptions options)
     : options_(std::move(options)), mouse_(options_.mouse, status_, history_, symmetry_) {}
 
 Workbench::~Workbench() {
-  if (editor_additions == this) editor_additions = nullptr;
+  if (editor_additions == this) {
+    editor_additions = nullptr;
+    // A run left without its end (a test's script ran dry): gotoxy presents again.
+    con::set_frames_present_themselves(false);
+  }
   if (save_dialog_additions == this) save_dialog_additions = nullptr;
 }
 
