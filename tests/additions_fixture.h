@@ -71,6 +71,17 @@ struct Seen {
 // Types each turn only when the program waits for a key, and keeps the screen as last
 // presented at every wait (lines 0 to 45). A program that draws on and on without waiting
 // fails the test instead of hanging it.
+// Keys as a user types them, one at a time: each key byte a turn, an arrow's two bytes one.
+inline std::deque<std::string> one_key_a_turn(const std::string& keys) {
+  std::deque<std::string> turns;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const bool arrow = static_cast<unsigned char>(keys[i]) == 0xE0 && i + 1 < keys.size();
+    turns.push_back(keys.substr(i, arrow ? 2 : 1));
+    if (arrow) ++i;
+  }
+  return turns;
+}
+
 class PacedUser : public con::ScriptedConsole {
  public:
   std::deque<std::string> turns;

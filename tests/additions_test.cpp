@@ -549,27 +549,34 @@ TEST_F(Additions, TheStatusLineSaysWhichRecoveredLevelWasOpened) {
   EXPECT_EQ(recovery_orphans("map.txt").size(), 2u);
 }
 
-// Keys the classic editor knows, with the additions installed and without: the same screens
-// at every present and the same bytes in map.txt.
+// Keys the classic editor knows, typed one at a time, with the additions installed and without:
+// the same screen each time the program waits for the next key, and the same bytes in map.txt.
 TEST_F(Additions, WithoutUsingThemEveryScreenAndByteIsTheClassicOnes) {
   const std::string keys = "\xE0Mjdd\xE0M\xE0M\xE0M\xE0Mjssss\xE0M\xE0Mj\xE0Kk" + std::string(30, 'd') +
                            "\xE0M\xE0M\xE0M\xE0M\xE0Mjww\xE0Mj" + "KKMp";
-  run(keys, {"1", "lv"});
-  const auto added = presents_;
+  auto settled = [&keys] {
+    PacedUser user;
+    user.turns = one_key_a_turn(keys);
+    user.answer("1");
+    user.answer("lv");
+    bianji();
+    EXPECT_EQ(user.keys_left(), 0u);
+    return user.seen;
+  };
+  const auto added = settled();
   const std::string added_file = file_bytes("map.txt");
-  presents_.clear();
   editor_additions = nullptr;
   level_reset_for_test();
   facing_rand_reset();
   std::filesystem::remove("map.txt");
-  run(keys, {"1", "lv"});
-  const auto& classic = presents_;
+  const auto classic = settled();
   // The status line below an editor frame is the one thing the additions add.
   ASSERT_EQ(classic.size(), added.size());
+  ASSERT_GE(classic.size(), one_key_a_turn(keys).size());
   for (std::size_t i = 0; i < classic.size(); ++i) {
     for (int r = 0; r < 44; ++r) {
       if (r == kStatusLine && classic[i][1].starts_with("####") && classic[i][r].empty()) continue;
-      ASSERT_EQ(added[i][r], classic[i][r]) << "present " << i << " line " << r;
+      ASSERT_EQ(added[i][r], classic[i][r]) << "wait " << i << " line " << r;
     }
   }
   EXPECT_EQ(file_bytes("map.txt"), added_file);

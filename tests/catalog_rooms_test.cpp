@@ -59,6 +59,16 @@ const std::map<std::string, Room>& rooms() {
       {"list_prompt", {76, 149}},
       // The picture of a level that cannot be read: one line across the field's 75 columns.
       {"list_preview", {75, 75}},
+      // The play: its line below the field (the window's width but its last column, at most
+      // the status line's 164), the head above a small field (the same room), the keys that the
+      // head shows after "--试玩--  " (46 of it), the panel beside a full field (from column 152
+      // to the last but one), the title in the editor's title (12), the banner's inner room (32).
+      {"play_line", {79, 164}},
+      {"play_head", {79, 164}},
+      {"play_keys", {46, 46}},
+      {"play_panel", {23, 23}},
+      {"play_title", {12, 12}},
+      {"play_banner", {32, 32}},
   };
   return table;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <random>
@@ -155,9 +156,11 @@ TEST(Colours, TankCellsHaveTheColourOfTheTankTheRebuildPutLast) {
   }
 }
 
-// Every present of an editor run: the 43 lines (as one text, hashed) and the colours used.
+// An editor run with its keys typed one at a time: the 43 lines (as one text, hashed) each time
+// it waits for the next key, and the colours every present used.
 class Recorder : public con::ScriptedConsole {
  public:
+  std::deque<std::string> turns;
   std::vector<std::size_t> pictures;
   std::uint32_t used_mask = 0;  // bit n: a cell had colour n
   int mismatched = 0;  // field cells whose colour differs from the level's, when the dialog began
@@ -170,7 +173,16 @@ class Recorder : public con::ScriptedConsole {
       text += s.line(r) + "\n";
       for (int c = 0; c < 176; ++c) used_mask |= 1u << static_cast<int>(s.at(r, c).colour);
     }
-    pictures.push_back(std::hash<std::string>()(text));
+    shown_ = std::hash<std::string>()(text);
+  }
+  void wait_idle() override {
+    pictures.push_back(shown_);
+    if (keys_left() == 0 && !turns.empty()) {
+      type(turns.front());
+      turns.pop_front();
+      return;
+    }
+    ScriptedConsole::wait_idle();
   }
   bool read_line(std::string& line) override {
     const con::Screen& s = con::screen();
@@ -180,6 +192,9 @@ class Recorder : public con::ScriptedConsole {
           if (colours != nullptr && s.at(2 + r, 1 + 2 * c + half).colour != colours->field_cell(r, c)) ++mismatched;
     return ScriptedConsole::read_line(line);
   }
+
+ private:
+  std::size_t shown_ = 0;
 };
 
 // Places one of every kind, then random keys of the classic editor (cursor moves, module
@@ -219,7 +234,7 @@ EditorRun run_editor(bool with_additions, const std::string& keys) {
     additions.emplace(options);
     console.colours = &additions->bench.colours();
   }
-  console.type(keys);
+  console.turns = one_key_a_turn(keys);
   console.answer("2");
   bianji();
   EXPECT_EQ(console.keys_left(), 0u);
@@ -233,7 +248,7 @@ TEST(Colours, EditorRunsShowTheSameCharactersInColour) {
     const EditorRun coloured = run_editor(true, keys);
     ASSERT_EQ(plain.pictures.size(), coloured.pictures.size());
     for (std::size_t i = 0; i < plain.pictures.size(); ++i)
-      ASSERT_EQ(plain.pictures[i], coloured.pictures[i]) << "the 43 lines of present " << i;
+      ASSERT_EQ(plain.pictures[i], coloured.pictures[i]) << "the 43 lines at wait " << i;
     EXPECT_EQ(plain.used_mask, 1u) << "the normal colour only";
     EXPECT_EQ(coloured.mismatched, 0) << "the last frame's field in the level's colours";
     // Every kind was placed, so every colour of the kinds was seen.
@@ -296,7 +311,6 @@ TEST(Colours, ThePlaytestIsInColoursWhenTheEditorIs) {
         << "the play's 1p, " << on;
     press(console, "\x1b");
     ASSERT_FALSE(added.bench.any_mode_open());
-    editor_frame();
     int mismatched = 0;
     for (int r = 0; r < kRows; ++r)
       for (int c = 0; c < kCols; ++c) {

@@ -498,6 +498,42 @@ TEST(GameCell, WhatARendererDraws) {
   EXPECT_EQ(game_cell(g, 14, 20), (CellView{CellKind::shell, kEmpty, 0, kPlayerSide, kUp}));
 }
 
+// The whole field at once shows every cell as game_cell does, through games of every piece:
+// bodies in forest, shells over forest, river and bases, barrels against terrain and the edge.
+TEST(GameCell, TheWholeFieldAtOnceAsCellByCell) {
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    LevelData level;
+    level.play1 = at(30, 10, 5);
+    level.play2 = at(30, 60, 5, kRight);
+    for (int i = 0; i < kEnemies; ++i) level.enemy[i] = at(3 + (i % 3) * 8, 5 + i * 7, 3, i % 4);
+    level.jidi[0] = base{38, 20, 1};
+    level.jidi[1] = base{38, 50, 1};
+    level.jidi[2] = base{1, 37, 1};
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) {
+        static const int kinds[] = {kEmpty, kEmpty, kSteel, kBrick, kRiver, kForest, kForest};
+        level.map_down[r][c] = kinds[(r * 7 + c * 3 + static_cast<int>(seed) * (r / 5)) % 7];
+      }
+    Game g = game_start(level);
+    unsigned draw = seed;
+    CellView whole[kRows][kCols];
+    int shells_seen = 0;
+    for (int step = 0; step < 300 && g.outcome == Outcome::running; ++step) {
+      draw = draw * 1103515245u + 12345u;
+      StepInput in = held(0, static_cast<int>(draw >> 16) % 4, (draw >> 20) % 2 == 0);
+      in.player[1].dir = static_cast<int>(draw >> 22) % 4;
+      in.player[1].fire = (draw >> 26) % 3 == 0;
+      game_step(g, in);
+      for (const Shell& s : g.shells) shells_seen += s.live;
+      game_cells(g, whole);
+      for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c)
+          ASSERT_EQ(whole[r][c], game_cell(g, r, c)) << "seed " << seed << " step " << step << " cell " << r << "," << c;
+    }
+    EXPECT_GT(shells_seen, 50);
+  }
+}
+
 TEST(GameDigest, FollowsEveryChange) {
   const Game start = game_start(lone_player());
   Game g = start;
@@ -508,7 +544,6 @@ TEST(GameDigest, FollowsEveryChange) {
   game_step(g, {});
   EXPECT_NE(game_digest(g), game_digest(start));
   EXPECT_EQ(game_digest_text(start).size(), 16u);
-  EXPECT_EQ(game_summary(start), "1p 5 命，2p 无，敌人 0");
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 // virtual clock, the screens it presents, and the editor as it was once the play ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "additions_fixture.h"
+#include "catalog/catalog.h"
 #include "console/console.h"
 #include "console/scripted_console.h"
 #include "level/layout.h"
@@ -73,9 +75,8 @@ TEST_F(Play, TThenEscGivesBackTheEditorAsItWas) {
   press(console, "ddj");
   mod = 3;
   press(console, "sj");
-  // One frame more puts the status line of the last key on the screen, which names the river
-  // now under the cursor.
-  editor_frame();
+  // The frame of the last key put its status line on the screen, which names the river now
+  // under the cursor.
   const Seen before = Seen::now();
   const std::size_t undo_before = bench().history().undo_count();
   const std::uint64_t offered_before = recovery_writer().levels_offered();
@@ -111,10 +112,7 @@ TEST_F(Play, TThenEscGivesBackTheEditorAsItWas) {
   }
   EXPECT_NE(during.at(layout::kFieldTop).find("|1p：w a s d 移动"), std::string::npos) << during.at(layout::kFieldTop);
   EXPECT_NE(during.at(layout::kFieldTop + 5).find("|Esc 或 q 结束"), std::string::npos);
-  EXPECT_NE(last.at(layout::kStatusLine).find("时间"), std::string::npos);
-  // The frames after the play closed draw the editor again, exactly as before.
-  editor_frame();
-  editor_frame();
+  // The frame of the Esc that closed the play draws the editor again, exactly as before.
   ASSERT_EQ(last.size(), screen_before.size());
   for (std::size_t r = 0; r < last.size(); ++r) EXPECT_EQ(last[r], screen_before[r]) << "row " << r;
   EXPECT_TRUE(Seen::now() == before);
@@ -180,7 +178,6 @@ TEST_F(Play, TheBannerTakesNoKeyAtFirstAndThenOnlyItsOwn) {
   EXPECT_TRUE(shows(open, "空格或 Esc 返回"));
   console.type_at(3000, " ");
   frames_until([&] { return console.keys_left() == 0 && !added.bench.any_mode_open(); });
-  editor_frame();
   EXPECT_TRUE(Seen::now() == before);  // no enemy placed, no cursor moved
 }
 
@@ -230,20 +227,21 @@ TEST_F(Play, SpacePausesTheClockAndWaitsForAKey) {
   console.type_at(225, " ");          // paused after 4 steps
   console.type_at(100000, " ");       // resumed much later
   console.type_at(100000 + 525, kEsc);  // 10 more steps
-  std::string paused_line;
+  std::string paused_line, play_line;
   int presents_paused = 0;
   frames_until([&] {
     if (console.now_ms() >= 225 && console.now_ms() < 100000) {
       paused_line = status();
       ++presents_paused;
     }
+    if (added.bench.any_mode_open()) play_line = status();
     return console.keys_left() == 0 && !added.bench.any_mode_open();
   });
   EXPECT_NE(paused_line.find("时间 0.2 秒"), std::string::npos) << paused_line;
   EXPECT_NE(paused_line.find("暂停中"), std::string::npos) << paused_line;
   // Paused, the program waited once for the next key: the clock jumped to it.
   EXPECT_LE(presents_paused, 4);
-  EXPECT_NE(status().find("时间 0.7 秒"), std::string::npos);
+  EXPECT_NE(play_line.find("时间 0.7 秒"), std::string::npos) << play_line;
 }
 
 // Over the editor too, the play stops by itself while the window is too small and after a
@@ -686,3 +684,119 @@ TEST(PlayScreen, BasesAndTheLevelBelowTheFieldAndABaseUnderAttackMarked) {
   ASSERT_GT(border.size(), 43u) << border;
   EXPECT_EQ(border.substr(40, 3), "!A!") << border;
 }
+
+namespace {
+
+// The language for one test, Chinese again at its end.
+struct InEnglish {
+  InEnglish() { catalog::use(catalog::Language::English); }
+  ~InEnglish() { catalog::use(catalog::Language::Chinese); }
+};
+
+bool ascii(const std::string& line) {
+  return std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The play in English, over the editor and on a screen of its own, at the full size and at
+// 80 x 24: its title, keys, line below the field and banner are English, and every row the play
+// writes words on (the field's glyphs aside) is ASCII.
+TEST(PlayInEnglish, TheLineTheKeysAndTheBannerAtBothSizes) {
+  InEnglish english;
+  const struct {
+    const char* what;
+    bool over_editor;
+    int cols, rows;
+    std::vector<std::string> shown;  // texts on the screen at the first step
+    std::vector<int> ascii_rows;     // rows of words only (negative: from the window's end)
+  } cases[] = {
+      {"t at the full size", true, 176, 44,
+       {"--Play--", "|1p: w a s d move", "|    j fire", "|2p: arrows move", "|    Enter or 0 fire", "|Space: pause",
+        "|Esc or q: end",
+        "1p 5 lives  2p none  enemies 1  time 0.0 s  bases 1p none 2p none enemy none  Unsaved level    "
+        "wasd j  arrows 0  Space pause  Esc end"},
+       {layout::kStatusLine}},
+      {"t at 80 x 24", true, 80, 24,
+       {"--Play--  wasd j  arrows 0  Space pause  Esc end",
+        "1p 5 lives 2p none foes 1 0.0s bases 1p none 2p none foe none Unsaved level"},
+       {0}},
+      {"the play's screen at the full size", false, 176, 44,
+       {"--Play--", "1p: w a s d move", "Esc or q: end",
+        "1p 5 lives  2p none  enemies 1  time 0.0 s  bases 1p none 2p none enemy none  Unsaved level    "
+        "wasd j  arrows 0  Space pause  Esc end"},
+       {0, layout::kStatusLine}},
+      {"the play's screen at 80 x 24", false, 80, 24,
+       {"--Play--  wasd j  arrows 0  Space pause  Esc end",
+        "1p 5 lives 2p none foes 1 0.0s bases 1p none 2p none foe none Unsaved level"},
+       {0, 23}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    level_reset_for_test();
+    con::ScriptedConsole console;
+    console.resize(c.cols, c.rows);
+    std::vector<std::string> first_step, banner;
+    console.on_present = [&](const con::Screen& s, std::int64_t now) {
+      std::vector<std::string> lines;
+      for (int r = 0; r < c.rows; ++r) lines.push_back(s.line(r));
+      if (now >= 50 && first_step.empty()) first_step = lines;
+      if (now < 5000) banner = lines;  // the last picture before Esc: the banner with its hint
+    };
+    // 1p below an enemy of one life, which its first shell, at 0.1 s, destroys.
+    LevelData level;
+    level.play1 = tank{30, 10, 1, 5, 0, 0, 0, 0};
+    level.enemy[0] = tank{26, 10, 1, 1, 2, 0, 0, 0};
+    if (c.over_editor) console.type("t");
+    console.type_at(100, "j");
+    console.type_at(5000, "\x1b");
+    if (c.over_editor) {
+      AdditionsInstalled added;
+      level_restore(level);
+      editor_additions->run_start();
+      do editor_frame();
+      while (console.keys_left() > 0 || added.bench.any_mode_open());
+      editor_additions->run_end();
+    } else {
+      play_screen(level, PlayOptions{});
+    }
+    ASSERT_FALSE(first_step.empty());
+    std::string all, after;
+    for (const std::string& l : first_step) all += l + "\n";
+    for (const std::string& l : banner) after += l + "\n";
+    for (const std::string& text : c.shown) EXPECT_NE(all.find(text), std::string::npos) << text << "\n" << all;
+    for (int r : c.ascii_rows) {
+      const std::string& line = first_step.at(static_cast<std::size_t>(r));
+      EXPECT_TRUE(ascii(line)) << "row " << r << ": " << line;
+    }
+    for (const char* text : {"Victory!", "Won: every enemy destroyed", "Time: 0.1 s", "Space or Esc: back"})
+      EXPECT_NE(after.find(text), std::string::npos) << text << "\n" << after;
+  }
+}
+
+// The replay's faults and the summary the play command prints, in English: whole sentences
+// with their values in place.
+TEST(PlayInEnglish, TheReplaysFaultsAndTheSummary) {
+  InEnglish english;
+  const struct {
+    const char* text;
+    const char* said;
+  } cases[] = {
+      {"quarvelo-replay 9\n", "unsupported replay version: 9"},
+      {"quarvelo-replay 1\n5 1p-jump\n", "unknown input: 1p-jump"},
+      {"quarvelo-replay 1\n5 1p-up\n3 1p-up\n", "step number below the line before's 5"},
+      {"quarvelo-replay 1\n5 2p-up\n5 2p-left\n", "2p has a direction in this step already"},
+      {"quarvelo-replay 2\nlevel-file a\nlevel-file b\n", "the level-file line twice"},
+      {"level\n", "not a replay file: the first line should be \"quarvelo-replay 2\""},
+  };
+  for (const auto& c : cases) {
+    game::Replay r;
+    game::ReplayError e;
+    ASSERT_FALSE(game::replay_parse(c.text, r, e)) << c.text;
+    EXPECT_EQ(replay_fault_text(e), c.said) << c.text;
+  }
+  LevelData level;
+  level.play1 = tank{30, 10, 1, 1, 0, 0, 0, 0};
+  level.enemy[0] = tank{5, 40, 1, 3, 0, 0, 0, 0};
+  EXPECT_EQ(play_summary_text(game::game_start(level)), "1p 1 life, 2p none, enemies 1");
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "game/replay.h"
 #include "game/sim.h"
 #include "level/level_data.h"
+#include "workbench/play.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST(ReplayText, RoundTrip) {
       "12 end\n";
   Replay r;
   ReplayError e;
-  ASSERT_TRUE(replay_parse(text, r, e)) << e.line << ":" << e.column << " " << e.message;
+  ASSERT_TRUE(replay_parse(text, r, e)) << e.line << ":" << e.column << " " << replay_fault_text(e);
   EXPECT_EQ(r.end_step, 12);
   ASSERT_EQ(r.entries.size(), 6u);
   EXPECT_EQ(r.entries[4], (ReplayEntry{3, Action::p2_left}));
@@ -59,7 +60,7 @@ TEST(ReplayText, RoundTrip) {
 
   // What the reader lets pass that the writer never writes.
   Replay loose;
-  ASSERT_TRUE(replay_parse("quarvelo-replay 1\r\n# a comment\r\n\r\n2\t 1p-left \r\n5 end", loose, e)) << e.message;
+  ASSERT_TRUE(replay_parse("quarvelo-replay 1\r\n# a comment\r\n\r\n2\t 1p-left \r\n5 end", loose, e)) << replay_fault_text(e);
   EXPECT_EQ(loose.entries, (std::vector<ReplayEntry>{{2, Action::p1_left}}));
   EXPECT_EQ(loose.end_step, 5);
 
@@ -96,14 +97,14 @@ TEST(ReplayText, Version2SaysItsLevel) {
   EXPECT_EQ(replay_entry_lines(r, 2), "7 1p-left\n");
   Replay back;
   ReplayError e;
-  ASSERT_TRUE(replay_parse(text, back, e)) << e.line << ":" << e.column << " " << e.message;
+  ASSERT_TRUE(replay_parse(text, back, e)) << e.line << ":" << e.column << " " << replay_fault_text(e);
   EXPECT_EQ(back, r);
 
   // In any order, with comments between; cut off after its last input.
   ASSERT_TRUE(replay_parse("quarvelo-replay 2\r\nlevel-digest FFFFFFFFFFFFFFFF\r\n# x\r\nlevel-name \r\n"
                            "level-record 12\r\nlevel-file m\r\n4 1p-fire\r\n6 2p-up\r\n",
                            back, e))
-      << e.message;
+      << replay_fault_text(e);
   ASSERT_TRUE(back.level);
   EXPECT_EQ(*back.level, (ReplayLevel{"m", 12, "", 0xFFFFFFFFFFFFFFFFull}));
   EXPECT_TRUE(back.cut_off);
@@ -169,7 +170,7 @@ TEST(ReplayText, FaultsByLineAndColumn) {
     EXPECT_FALSE(replay_parse(c.text, r, e)) << c.text;
     EXPECT_EQ(e.line, c.line) << c.text;
     EXPECT_EQ(e.column, c.column) << c.text;
-    EXPECT_EQ(e.message, c.message) << c.text;
+    EXPECT_EQ(replay_fault_text(e), c.message) << c.text;
   }
 }
 
@@ -221,14 +222,15 @@ TEST(ReplayRun, ARecordedPlayEndsTheSameWithItsStatePinned) {
   EXPECT_EQ(live.outcome, Outcome::won);
   EXPECT_EQ(live.step, 416);
   EXPECT_EQ(game_digest_text(live), "aee6d71e27d5ee12");
-  EXPECT_EQ(game_summary(live), "1p 4 命，2p 3 命，敌人 1");
+  EXPECT_EQ(play_summary_text(live), "1p 4 命，2p 3 命，敌人 1");
+  EXPECT_EQ(play_summary_text(game_start(LevelData{})), "1p 无，2p 无，敌人 0");
   EXPECT_FALSE(live.bases[2].alive);
   EXPECT_TRUE(live.bases[0].alive && live.bases[1].alive);
 
   // Its text, read back and run afresh: the same end.
   Replay back;
   ReplayError e;
-  ASSERT_TRUE(replay_parse(replay_text(rec), back, e)) << e.line << ":" << e.column << " " << e.message;
+  ASSERT_TRUE(replay_parse(replay_text(rec), back, e)) << e.line << ":" << e.column << " " << replay_fault_text(e);
   Game again = game_start(battle_level());
   const ReplayResult result = replay_run(again, back);
   EXPECT_EQ(result.outcome, live.outcome);

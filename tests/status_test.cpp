@@ -287,9 +287,13 @@ TEST(StatusLine, AReasonExactlyWhenTheEditorCommandsChangeNothing) {
   EXPECT_GT(refused, 2000);  // the walk meets refusals often, not only by chance
 }
 
-// A whole program run twice on the same keys, without and with the additions, keeping every
-// presented picture.
-std::vector<std::vector<std::string>> presented_run(const std::string& keys, bool with_additions) {
+// A whole program run twice on the same keys, without and with the additions, typed one at a
+// time: the picture the program shows each time it waits for the next key, and every picture
+// presented.
+struct PresentedRun {
+  std::vector<std::vector<std::string>> waited, presented;
+};
+PresentedRun presented_run(const std::string& keys, bool with_additions) {
   level_reset_for_test();
   facing_rand_reset();
   std::optional<Workbench> bench;
@@ -299,12 +303,12 @@ std::vector<std::vector<std::string>> presented_run(const std::string& keys, boo
   }
   PacedUser user;
   user.keep_presents = true;
-  user.type(keys);
+  user.turns = one_key_a_turn(keys);
   user.answer("2");
   user.end_input();
   EXPECT_THROW(run_program(), con::ScriptDry);
   editor_additions = nullptr;
-  return user.presented;
+  return {user.seen, user.presented};
 }
 
 TEST(StatusLineRun, TheEditorScreenIsUnchangedAndTheStatusLineIsBelowIt) {
@@ -313,12 +317,14 @@ TEST(StatusLineRun, TheEditorScreenIsUnchangedAndTheStatusLineIsBelowIt) {
   const std::string keys = std::string("sj") + "\xE0M" + "j" + "w" + "dsj" + "\xE0M\xE0M\xE0M\xE0M" +
                            "sssdj" + "j" + "\xE0M\xE0M" + "ssssssdddddj" + "\xE0M\xE0M\xE0M" + "j" +
                            "dk" + "p";
-  const auto classic = presented_run(keys, false);
-  const auto added = presented_run(keys, true);
+  const PresentedRun classic_run = presented_run(keys, false);
+  const PresentedRun added_run = presented_run(keys, true);
+  const auto& classic = classic_run.waited;
+  const auto& added = added_run.waited;
   ASSERT_EQ(classic.size(), added.size());
   int editor_frames = 0;
   for (std::size_t i = 0; i < classic.size(); ++i) {
-    SCOPED_TRACE("present " + std::to_string(i));
+    SCOPED_TRACE("wait " + std::to_string(i));
     for (int r = 0; r < PacedUser::kLines; ++r) {
       if (r == kStatusLine && classic[i][1].starts_with("####") && classic[i][r].empty()) continue;
       ASSERT_EQ(added[i][r], classic[i][r]) << "line " << r;
@@ -330,12 +336,14 @@ TEST(StatusLineRun, TheEditorScreenIsUnchangedAndTheStatusLineIsBelowIt) {
     EXPECT_TRUE(status.find(',') != std::string::npos && status.find(',') < 3) << status;
     EXPECT_EQ(con::text_width(status), kStatusWidth) << status;
   }
-  EXPECT_GT(editor_frames, 40);
+  // One wait before each key typed in the editor, its last key p too (the menu's s and j
+  // aside).
+  EXPECT_EQ(editor_frames, static_cast<int>(one_key_a_turn(keys).size()) - 2);
 
   // The picture at the choice prompt: the dialog on line 43 as without the additions, with no
   // trace of the status line.
   bool prompt_seen = false;
-  for (const auto& lines : added)
+  for (const auto& lines : added_run.presented)
     if (lines[kStatusLine] == "1.保存  2.不保存") {
       prompt_seen = true;
       EXPECT_EQ(lines[kStatusLine + 1], "请选择[ ]");

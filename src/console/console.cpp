@@ -35,6 +35,12 @@ struct Model {
   int min_cols = kFullCols, min_rows = kFullRows;
   // The clock time wake_at asked for, or -1.
   std::int64_t wake = -1;
+  // gotoxy only moves: the frames end with frame_done.
+  bool self_presenting = false;
+  // The last present was a frame's end (frame_done) and nothing was drawn or read since: the
+  // real screen shows the whole frame, so the next poll may wait although that present changed
+  // cells, and a hide of the cursor that the next frame asks for goes out with its present.
+  bool frame_shown = false;
   LineReading line_reading;
 };
 
@@ -78,6 +84,8 @@ void reset_model() {
   m.ahead_count = 0;
   m.peeked = false;
   m.wake = -1;
+  m.self_presenting = false;
+  m.frame_shown = false;
 }
 
 void set_mouse(bool on) { backend().set_mouse(on); }
@@ -97,6 +105,7 @@ void start_over_shown_screen() { model().screen.forget_contents(); }
 
 void present() {
   Model& m = model();
+  m.frame_shown = false;
   m.last_present_unchanged = !m.screen.any_dirty() && !m.hide_pending && !m.just_cleared;
   m.just_cleared = false;
   backend().present(m.screen, m.hide_pending);
@@ -114,13 +123,15 @@ namespace {
 // the key polls of the menu, the editor commands and the dialog wait as they always did.
 void wait_if_idle(bool until_wake) {
   Model& m = model();
-  if (m.last_present_unchanged && !m.screen.any_dirty() && !m.hide_pending) {
+  if (m.screen.any_dirty()) return;
+  if (m.frame_shown || (m.last_present_unchanged && !m.hide_pending)) {
     if (m.wake < 0 || !until_wake) {
       backend().wait_idle();
     } else if (const std::int64_t left = m.wake - backend().clock_ms(); left > 0) {
       backend().wait_idle_for(static_cast<int>(std::min<std::int64_t>(left, 1 << 30)));
     }
     m.last_present_unchanged = false;
+    m.frame_shown = false;
   }
 }
 
@@ -191,10 +202,12 @@ void take_input() {
     // Time is no key: the cursor needs hiding no more than it did.
     m.wake = -1;
     m.last_present_unchanged = false;
+    m.frame_shown = false;
     return;
   }
   m.key_since_hide = true;
   m.last_present_unchanged = false;
+  m.frame_shown = false;
   if (m.peeked_input.kind == Input::key) {
     m.ahead[0] = m.ahead[1];
     --m.ahead_count;
@@ -244,6 +257,7 @@ int getch() {
   Model& m = model();
   m.key_since_hide = true;
   m.last_present_unchanged = false;
+  m.frame_shown = false;
   // A key looked at whole and left is read byte by byte, as it came.
   m.peeked = m.peeked && m.peeked_input.kind != Input::key && m.peeked_input.kind != Input::arrow;
   if (m.ahead_count > 0) {
@@ -264,6 +278,14 @@ void cls() {
   model().screen.clear();
   present();
   model().just_cleared = true;
+}
+
+void set_frames_present_themselves(bool on) { model().self_presenting = on; }
+bool frames_present_themselves() { return model().self_presenting; }
+
+void frame_done() {
+  present();
+  model().frame_shown = true;
 }
 
 void move_to(int col, int row) { model().screen.move(col, row); }
@@ -309,7 +331,7 @@ void HideCursor() {
 }
 
 void gotoxy(int x, int y) {
-  con::present();
+  if (!con::model().self_presenting) con::present();
   // The console takes each coordinate as a 16-bit value.
   con::model().screen.move(static_cast<short>(x), static_cast<short>(y));
 }

@@ -40,6 +40,17 @@ void pause_ms(int ms);
 // Clears the whole screen and puts the output position at column 0, row 0.
 void cls();
 
+// Frames that present themselves (the additions' editor frames, the play): while on, gotoxy
+// only moves the output position, and each frame ends with frame_done instead. Off (as the
+// classic program always is), gotoxy puts the screen up to date, as it always did.
+void set_frames_present_themselves(bool on);
+bool frames_present_themselves();
+
+// The frame is done: what it drew goes to the real screen now, in one present, and the next
+// poll for an input (peek_input, kbhit) waits for one if none is there, as nothing drawn is
+// left for a later present to show. One input, one frame, one present.
+void frame_done();
+
 // Moves the output position (column, row) without putting the screen up to date, unlike
 // gotoxy: for drawing over a picture that is still being composed, so that the next present
 // shows it whole.

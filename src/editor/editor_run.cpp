@@ -18,6 +18,7 @@ void bianji() {
 void editor_frame() {
   HideCursor();
   if (!(editor_additions && editor_additions->take_input())) key_bianji();
+  if (editor_additions && editor_additions->frame_drawn()) return;
   gengxin_bianji();
   show_bianji();
   if (editor_additions) editor_additions->frame_end();

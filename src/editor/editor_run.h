@@ -13,7 +13,8 @@ void bianji();
 void bianji_level(const std::string& level_file);
 
 // One frame of an editor run: the frame's input to the additions or else to the editor
-// commands, the rebuild, the drawing, the additions' end of the frame. The run's loop and the
+// commands, the rebuild, the drawing, the additions' end of the frame (or, while a mode of the
+// additions owns the frames, that mode's frame alone). The run's loop and the
 // tests that drive an editor frame by frame call this one.
 void editor_frame();
 
@@ -27,6 +28,9 @@ class EditorAdditions {
   // Offered the frame's input before the editor commands. Takes it whole (true) or leaves its
   // bytes where they are (false), and then key_bianji reads them as always.
   virtual bool take_input() { return false; }
+  // True when a mode of the additions that owns the frames (the play) drew this frame whole
+  // after taking its input: the editor composes nothing in it.
+  virtual bool frame_drawn() { return false; }
   // After the frame's rebuild and drawing.
   virtual void frame_end() {}
   // The finish key was read and the last frame drawn; the save dialog comes next.

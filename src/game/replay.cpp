@@ -110,10 +110,11 @@ bool replay_parse(std::string_view text, Replay& out, ReplayError& error) {
   std::int64_t line_no = 0;
   bool ended = false;
   std::int32_t last_step = 0;
-  auto fail = [&](std::int64_t column, std::string message) {
+  auto fail = [&](std::int64_t column, ReplayFault fault, std::string value = {}) {
     error.line = line_no;
     error.column = column;
-    error.message = std::move(message);
+    error.fault = fault;
+    error.value = std::move(value);
     return false;
   };
   int version = 0;
@@ -125,7 +126,7 @@ bool replay_parse(std::string_view text, Replay& out, ReplayError& error) {
     if (version < 2 || inputs_begun) return true;
     inputs_begun = true;
     for (std::size_t k = 0; k < std::size(kLevelKeys); ++k)
-      if (!level_seen[k]) return fail(1, std::string("输入之前缺少 ") + kLevelKeys[k] + " 行");
+      if (!level_seen[k]) return fail(1, ReplayFault::missing_level_line, kLevelKeys[k]);
     out.level = level;
     return true;
   };
@@ -145,14 +146,14 @@ bool replay_parse(std::string_view text, Replay& out, ReplayError& error) {
       } else {
         constexpr std::string_view kName = "quarvelo-replay ";
         if (line.substr(0, kName.size()) == kName)
-          return fail(static_cast<std::int64_t>(kName.size()) + 1,
-                      "不支持的回放版本：" + std::string(line.substr(kName.size())));
-        return fail(1, std::string("不是回放文件：第一行应为 “") + kReplayHeader + "”");
+          return fail(static_cast<std::int64_t>(kName.size()) + 1, ReplayFault::unsupported_version,
+                      std::string(line.substr(kName.size())));
+        return fail(1, ReplayFault::not_a_replay);
       }
       continue;
     }
     if (line.empty() || line[0] == '#') continue;
-    if (ended) return fail(1, "end 之后还有输入");
+    if (ended) return fail(1, ReplayFault::input_after_end);
     if (version >= 2 && !inputs_begun && !(line[0] >= '0' && line[0] <= '9')) {
       // A line of the level: its key, one blank, the rest of the line.
       const std::size_t key_end = std::min(line.find(' '), line.size());
@@ -160,15 +161,15 @@ bool replay_parse(std::string_view text, Replay& out, ReplayError& error) {
       const std::string_view value = key_end < line.size() ? line.substr(key_end + 1) : std::string_view{};
       std::size_t k = 0;
       while (k < std::size(kLevelKeys) && key != kLevelKeys[k]) ++k;
-      if (k == std::size(kLevelKeys)) return fail(1, "应为步数（非负整数）或关卡行（level-file、level-record、level-name、level-digest）");
-      if (level_seen[k]) return fail(1, std::string("重复的 ") + kLevelKeys[k] + " 行");
+      if (k == std::size(kLevelKeys)) return fail(1, ReplayFault::not_a_step_or_level);
+      if (level_seen[k]) return fail(1, ReplayFault::repeated_level_line, kLevelKeys[k]);
       level_seen[k] = true;
       const auto value_col = static_cast<std::int64_t>(key_end) + 2;
       // What a message may show of the file: no control byte, which the writer never writes.
       for (std::size_t i = 0; i < value.size(); ++i) {
         const auto b = static_cast<unsigned char>(value[i]);
         if (b < 0x20 || b == 0x7F)
-          return fail(value_col + static_cast<std::int64_t>(i), std::string(kLevelKeys[k]) + " 中不能有控制字节");
+          return fail(value_col + static_cast<std::int64_t>(i), ReplayFault::control_byte, kLevelKeys[k]);
       }
       if (key == kLevelFile) {
         level.file = std::string(value);
@@ -178,13 +179,13 @@ bool replay_parse(std::string_view text, Replay& out, ReplayError& error) {
         std::int64_t n = 0;
         const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
         if (ec != std::errc{} || end != value.data() + value.size() || n < 1)
-          return fail(value_col, "level-record 应为关卡的序号（正整数）");
+          return fail(value_col, ReplayFault::bad_level_record);
         level.record = n;
       } else {
         std::uint64_t d = 0;
         const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), d, 16);
         if (value.size() != 16 || ec != std::errc{} || end != value.data() + value.size())
-          return fail(value_col, "level-digest 应为 16 位十六进制数");
+          return fail(value_col, ReplayFault::bad_level_digest);
         level.digest = d;
       }
       continue;
@@ -194,13 +195,13 @@ bool replay_parse(std::string_view text, Replay& out, ReplayError& error) {
     // The step number.
     std::size_t pos = 0;
     while (pos < line.size() && line[pos] >= '0' && line[pos] <= '9') ++pos;
-    if (pos == 0) return fail(1, "应为步数（非负整数）");
+    if (pos == 0) return fail(1, ReplayFault::not_a_step);
     std::int64_t step = 0;
     for (std::size_t i = 0; i < pos; ++i) {
       step = step * 10 + (line[i] - '0');
-      if (step > INT32_MAX) return fail(1, "步数太大（最大 2147483647）");
+      if (step > INT32_MAX) return fail(1, ReplayFault::step_too_large);
     }
-    if (pos < line.size() && !is_blank(line[pos])) return fail(static_cast<std::int64_t>(pos) + 1, "步数后应为空格");
+    if (pos < line.size() && !is_blank(line[pos])) return fail(static_cast<std::int64_t>(pos) + 1, ReplayFault::no_blank_after_step);
     while (pos < line.size() && is_blank(line[pos])) ++pos;
 
     // The input.
@@ -208,38 +209,38 @@ bool replay_parse(std::string_view text, Replay& out, ReplayError& error) {
     while (pos < line.size() && !is_blank(line[pos])) ++pos;
     const std::int64_t name_col = static_cast<std::int64_t>(name_at) + 1;
     const std::string_view name = line.substr(name_at, pos - name_at);
-    if (name.empty()) return fail(name_col, "步数后缺少输入");
+    if (name.empty()) return fail(name_col, ReplayFault::no_input_after_step);
     while (pos < line.size() && is_blank(line[pos])) ++pos;
-    if (pos < line.size()) return fail(static_cast<std::int64_t>(pos) + 1, "输入后有多余的内容");
+    if (pos < line.size()) return fail(static_cast<std::int64_t>(pos) + 1, ReplayFault::more_after_input);
     const std::optional<Action> action = action_named(name);
-    if (!action) return fail(name_col, "未知的输入：" + std::string(name));
-    if (step < last_step) return fail(1, "步数小于上一行的 " + std::to_string(last_step));
+    if (!action) return fail(name_col, ReplayFault::unknown_input, std::string(name));
+    if (step < last_step) return fail(1, ReplayFault::step_goes_back, std::to_string(last_step));
     const auto s = static_cast<std::int32_t>(step);
     if (*action == Action::end) {
       out.end_step = s;
       ended = true;
       continue;
     }
-    if (s == 0) return fail(1, "输入的步数从 1 开始");
+    if (s == 0) return fail(1, ReplayFault::step_zero);
     // The same step's entries so far, for the repeats.
     for (auto e = out.entries.rbegin(); e != out.entries.rend() && e->step == s; ++e) {
       const int a = static_cast<int>(e->action), b = static_cast<int>(*action);
-      if (a == b) return fail(name_col, "同一步中重复的输入");
+      if (a == b) return fail(name_col, ReplayFault::repeated_input);
       const bool same_player = a / kPlayerActions == b / kPlayerActions;
       if (same_player && a % kPlayerActions != 4 && b % kPlayerActions != 4)
-        return fail(name_col, std::string("同一步中 ") + (b < kPlayerActions ? "1p" : "2p") + " 已有方向");
+        return fail(name_col, ReplayFault::direction_twice, b < kPlayerActions ? "1p" : "2p");
     }
     out.entries.push_back({s, *action});
     last_step = s;
   }
   if (line_no == 0) {
     line_no = 1;
-    return fail(1, std::string("不是回放文件：第一行应为 “") + kReplayHeader + "”");
+    return fail(1, ReplayFault::not_a_replay);
   }
   if (!ended) {
     ++line_no;
     if (!level_complete()) return false;
-    if (version == 1) return fail(1, "回放缺少最后的 “步数 end” 行");
+    if (version == 1) return fail(1, ReplayFault::no_end_line);
     // A recording cut off: it played up to its last input.
     out.cut_off = true;
     out.end_step = out.entries.empty() ? 0 : out.entries.back().step;

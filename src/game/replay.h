@@ -102,10 +102,37 @@ std::string replay_end_line(std::int32_t end_step);
 std::uint64_t replay_digest(std::string_view bytes);
 std::string replay_digest_text(std::uint64_t digest);  // 16 hex digits
 
+// What is wrong with a replay's text, for the layer that speaks to the user to word; `value`
+// holds the one value a fault names, where it names one (in brackets below).
+enum class ReplayFault : std::uint8_t {
+  none,
+  not_a_replay,          // the first line is not a replay's head
+  unsupported_version,   // a replay head of another version [the version given]
+  input_after_end,       // a line of input after the end line
+  not_a_step_or_level,   // neither a step number nor a level line, before the first input
+  repeated_level_line,   // [the level line's key]
+  control_byte,          // a control byte in a level line's value [the key]
+  bad_level_record,      // level-record is not a positive number
+  bad_level_digest,      // level-digest is not 16 hexadecimal digits
+  missing_level_line,    // a level line missing before the first input [the key]
+  not_a_step,            // the line does not start with a step number
+  step_too_large,        // beyond 2147483647
+  no_blank_after_step,
+  no_input_after_step,
+  more_after_input,
+  unknown_input,         // [the input named]
+  step_goes_back,        // smaller than the line before's [that step]
+  step_zero,             // an input at step 0
+  repeated_input,        // the same input twice in one step
+  direction_twice,       // two directions of one player in one step [1p or 2p]
+  no_end_line,           // a version 1 replay without its end line
+};
+
 struct ReplayError {
   std::int64_t line = 0;    // from 1
   std::int64_t column = 0;  // from 1, in bytes
-  std::string message;      // UTF-8
+  ReplayFault fault = ReplayFault::none;
+  std::string value;        // UTF-8, no control bytes
 };
 
 // Reads a replay's text; an error names where the first fault is.

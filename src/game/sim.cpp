@@ -373,6 +373,60 @@ CellView game_cell(const Game& g, int row, int col) {
   return v;
 }
 
+void game_cells(const Game& g, CellView (&cells)[kRows][kCols]) {
+  // In game_cell's order for each cell: a body (hidden by forest), a base, a shell (hidden by
+  // forest), a barrel on an empty cell; of several pieces of one kind the lowest slot.
+  for (int row = 0; row < kRows; ++row)
+    for (int col = 0; col < kCols; ++col) {
+      CellView& v = cells[row][col];
+      v = CellView{};
+      v.terrain = g.terrain[row][col];
+      if (const int occupant = g.body[row][col]; occupant != 0 && v.terrain != kForest) {
+        v.kind = CellKind::body;
+        v.slot = occupant - 1;
+        v.side = g.tanks[v.slot].side;
+        v.dir = g.tanks[v.slot].dir;
+      }
+    }
+  // Only a cell without a body is open to the pieces after it.
+  auto open = [&g, &cells](std::int64_t row, std::int64_t col) -> CellView* {
+    if (!rules::in_grid(row, col) || g.body[row][col] != 0) return nullptr;
+    CellView& v = cells[row][col];
+    return v.kind == CellKind::terrain ? &v : nullptr;
+  };
+  for (int b = 0; b < kBases; ++b) {
+    const Base& base = g.bases[b];
+    if (!base.alive) continue;
+    if (CellView* v = open(base.row, base.col)) {
+      v->kind = CellKind::base;
+      v->slot = b;
+      v->side = base.side;
+    }
+  }
+  for (int slot = 0; slot < kTanks; ++slot) {
+    const Shell& s = g.shells[slot];
+    if (!s.live) continue;
+    CellView* v = open(s.row, s.col);
+    if (v == nullptr || v->terrain == kForest) continue;
+    v->kind = CellKind::shell;
+    v->slot = slot;
+    v->side = shell_side(slot);
+    v->dir = s.dir;
+  }
+  for (int slot = 0; slot < kTanks; ++slot) {
+    const Tank& t = g.tanks[slot];
+    if (!t.alive) continue;
+    std::int64_t brow = 0, bcol = 0;
+    barrel_cell(t, brow, bcol);
+    CellView* v = open(brow, bcol);
+    if (v == nullptr || v->terrain != kEmpty) continue;
+    v->kind = CellKind::barrel;
+    v->slot = slot;
+    v->side = t.side;
+    v->dir = t.dir;
+  }
+}
+
 std::uint64_t game_digest(const Game& g) {
   std::uint64_t h = kDigestStart;
   auto mix = [&](std::int64_t value) {
@@ -405,14 +459,6 @@ std::string game_digest_text(const Game& g) {
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(game_digest(g)));
   return text;
-}
-
-std::string game_summary(const Game& g) {
-  auto player = [&](int slot) {
-    const Tank& t = g.tanks[slot];
-    return std::string(slot == 0 ? "1p " : "2p ") + (t.alive ? std::to_string(t.lives) + " 命" : "无");
-  };
-  return player(0) + "，" + player(1) + "，敌人 " + std::to_string(enemies_left(g));
 }
 
 }  // namespace game

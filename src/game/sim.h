@@ -172,10 +172,12 @@ struct CellView {
   bool operator==(const CellView&) const = default;
 };
 CellView game_cell(const Game& g, int row, int col);
+// Every cell of the field as game_cell shows it, in one pass over the field and the pieces
+// (a renderer's whole picture costs about what one cell's search through every piece did).
+void game_cells(const Game& g, CellView (&cells)[kRows][kCols]);
 
 // A digest of the whole state (FNV-1a over its fields), and a short text of it for people.
 std::uint64_t game_digest(const Game& g);
 std::string game_digest_text(const Game& g);  // 16 hex digits
-std::string game_summary(const Game& g);      // e.g. "1p 5 命，2p 无，敌人 3"
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "catalog/catalog.h"
 #include "console/console.h"
 #include "console/platform.h"
 #include "game/replay.h"
@@ -34,8 +35,8 @@ std::optional<std::string> read_whole(const std::string& path) {
   bool not_regular = false;
   std::FILE* f = open_read(path, &not_regular);
   if (f == nullptr) {
-    say_err("无法读取 " + shown_bytes(text_out::arg_text(path)) + "：" +
-            (not_regular ? "不是普通文件（是目录、管道或设备）" : text_out::last_reason()));
+    say_err(trf("无法读取 {1}：{2}", {shown_bytes(text_out::arg_text(path)),
+                                      not_regular ? tr("不是普通文件（是目录、管道或设备）") : text_out::last_reason()}));
     return std::nullopt;
   }
   std::string text;
@@ -45,7 +46,7 @@ std::optional<std::string> read_whole(const std::string& path) {
   const bool failed = std::ferror(f) != 0;
   std::fclose(f);
   if (failed) {
-    say_err("无法读取 " + text_out::arg_text(path) + "：" + text_out::last_reason());
+    say_err(trf("无法读取 {1}：{2}", {text_out::arg_text(path), text_out::last_reason()}));
     return std::nullopt;
   }
   return text;
@@ -134,12 +135,12 @@ class Recording : public con::EndingHook {
 std::unique_ptr<Recording> open_recording(const std::string& path, bool force) {
   const std::string shown = shown_bytes(text_out::arg_text(path));
   auto refuse = [&](const std::string& why) {
-    say_err("无法写入 " + shown + "：" + why);
+    say_err(trf("无法写入 {1}：{2}", {shown, why}));
     return nullptr;
   };
   switch (replay_path_kind(path)) {
     case ReplayPathKind::none: break;
-    case ReplayPathKind::other: return refuse("不是普通文件（是目录、管道或设备）");
+    case ReplayPathKind::other: return refuse(tr("不是普通文件（是目录、管道或设备）"));
     case ReplayPathKind::unknown: return refuse(text_out::last_reason());
     case ReplayPathKind::regular: {
       std::FILE* f = open_read(path);
@@ -150,8 +151,8 @@ std::unique_ptr<Recording> open_recording(const std::string& path, bool force) {
       const std::string_view start(head, n);
       const std::string_view name = "quarvelo-replay ";
       if (n == 0) break;  // an empty file holds nothing to lose
-      if (start.substr(0, name.size()) != name) return refuse("文件已存在，且不是回放文件，不覆盖它");
-      if (!force) return refuse("已有这个回放文件（加 --force 覆盖它）");
+      if (start.substr(0, name.size()) != name) return refuse(tr("文件已存在，且不是回放文件，不覆盖它"));
+      if (!force) return refuse(tr("已有这个回放文件（加 --force 覆盖它）"));
       break;
     }
   }
@@ -160,21 +161,21 @@ std::unique_ptr<Recording> open_recording(const std::string& path, bool force) {
   if (file == nullptr) {
     const std::string shown_temp = shown_bytes(text_out::arg_text(temp));
     if (replay_path_kind(temp) != ReplayPathKind::none)
-      return refuse(shown_temp + " 已存在（也许是一次没有结束的录制），请先移走它");
-    return refuse("无法创建 " + shown_temp + "：" + text_out::last_reason());
+      return refuse(trf("{1} 已存在（也许是一次没有结束的录制），请先移走它", {shown_temp}));
+    return refuse(trf("无法创建 {1}：{2}", {shown_temp, text_out::last_reason()}));
   }
   return std::make_unique<Recording>(path, temp, file);
 }
 
 void print_result(const game::Game& g) {
-  const std::string outcome = g.outcome == game::Outcome::running ? "中止" : play_end_text(g);
+  const std::string outcome = g.outcome == game::Outcome::running ? tr("中止") : play_end_text(g);
   char secs[40];
   const std::int64_t ms = g.step * game::kStepMs;
   std::snprintf(secs, sizeof secs, "%lld.%02lld", static_cast<long long>(ms / 1000),
                 static_cast<long long>(ms % 1000 / 10));
-  text_out::put(Stream::out, std::string("结果：") + outcome + "，结束于第 " + std::to_string(g.step) + " 步（" +
-                                 secs + " 秒）\n" + "剩余：" + game::game_summary(g) + "\n" + "状态：" +
-                                 game::game_digest_text(g) + "\n");
+  text_out::put(Stream::out, trf("结果：{1}，结束于第 {2} 步（{3} 秒）", {outcome, std::to_string(g.step), secs}) + "\n" +
+                                 trf("剩余：{1}", {play_summary_text(g)}) + "\n" +
+                                 trf("状态：{1}", {game::game_digest_text(g)}) + "\n");
 }
 
 }  // namespace
@@ -193,10 +194,10 @@ void play_command_add(CLI::App& app, PlayCommand& cmd, bool& help) {
 bool play_command_parsed(const PlayCommand& cmd) { return cmd.sub != nullptr && cmd.sub->parsed(); }
 
 int play_command_run(const PlayCommand& cmd, ColourMode colours) {
-  if (cmd.args.size() > 2) return usage_error("play 只要 FILE 和 LEVEL");
-  if (cmd.fast && cmd.replay.empty()) return usage_error("--fast 只能和 --replay 一起用");
-  if (!cmd.record.empty() && !cmd.replay.empty()) return usage_error("--record 不能和 --replay 一起用");
-  if (cmd.force && cmd.record.empty()) return usage_error("--force 只能和 --record 一起用");
+  if (cmd.args.size() > 2) return usage_error(tr("play 只要 FILE 和 LEVEL"));
+  if (cmd.fast && cmd.replay.empty()) return usage_error(tr("--fast 只能和 --replay 一起用"));
+  if (!cmd.record.empty() && !cmd.replay.empty()) return usage_error(tr("--record 不能和 --replay 一起用"));
+  if (cmd.force && cmd.record.empty()) return usage_error(tr("--force 只能和 --record 一起用"));
 
   game::Replay replay;
   if (!cmd.replay.empty()) {
@@ -208,7 +209,7 @@ int play_command_run(const PlayCommand& cmd, ColourMode colours) {
       d.error = true;
       d.line = fault.line;
       d.column = fault.column;
-      d.message = fault.message;
+      d.message = replay_fault_text(fault);
       // The message may quote the file's bytes: none of them reaches the terminal as it is.
       text_out::put(Stream::err, shown_bytes(diagnostic_text(text_out::arg_text(cmd.replay), d)) + "\n");
       return 2;
@@ -237,15 +238,15 @@ int play_command_run(const PlayCommand& cmd, ColourMode colours) {
   if (const int status = find_level(path, level_arg(level), r); status != 0) return status;
   if (replay.level && level_digest(r.level) != replay.level->digest) {
     const game::ReplayLevel& l = *replay.level;
-    say_err(shown_bytes(text_out::arg_text(cmd.replay)) + " 录制于 " + shown_bytes(l.file) + " 的第 " +
-            std::to_string(l.record) + " 个关卡 " + shown_bytes(l.name) + "，而 " +
-            shown_bytes(text_out::arg_text(path)) + " 的第 " + std::to_string(r.number) + " 个关卡 " +
-            name_text(r.level.name) + " 与它不同（摘要不符），不回放");
+    say_err(trf("{1} 录制于 {2} 的第 {3} 个关卡 {4}，而 {5} 的第 {6} 个关卡 {7} 与它不同（摘要不符），不回放",
+                {shown_bytes(text_out::arg_text(cmd.replay)), shown_bytes(l.file), std::to_string(l.record),
+                 shown_bytes(l.name), shown_bytes(text_out::arg_text(path)), std::to_string(r.number),
+                 name_text(r.level.name)}));
     return 2;
   }
   game::Game g = game::game_start(r.level);
   if (!game::game_playable(g)) {
-    say_err("第 " + std::to_string(r.number) + " 个关卡没有玩家坦克，无法游戏");
+    say_err(trf("第 {1} 个关卡没有玩家坦克，无法游戏", {std::to_string(r.number)}));
     return 2;
   }
   if (cmd.fast) {
@@ -285,8 +286,9 @@ int play_command_run(const PlayCommand& cmd, ColourMode colours) {
   int status = 0;
   if (recording && ran != 0) recording->abandon();
   if (recording && ran == 0 && !recording->finish()) {
-    say_err("无法写入 " + shown_bytes(text_out::arg_text(cmd.record)) + "：" + text_out::last_reason() + "（录下的输入在 " +
-            shown_bytes(text_out::arg_text(recording->temp())) + " 中）");
+    say_err(trf("无法写入 {1}：{2}（录下的输入在 {3} 中）",
+                {shown_bytes(text_out::arg_text(cmd.record)), text_out::last_reason(),
+                 shown_bytes(text_out::arg_text(recording->temp()))}));
     status = 2;
   }
   if (ran != 0) return ran;

@@ -67,6 +67,14 @@ class Mode {
   // editor commands and the level's watchers get nothing meanwhile, and the editor's colours
   // leave the field to it.
   virtual bool owns_frames() const { return false; }
+  // One whole frame of a mode that owns the frames, while it is on top: the frame's input (null
+  // when the wait for one ended without any) acted on, then, unless that closed the mode, its
+  // picture drawn over the one the canvas describes and presented. Nothing under it is composed.
+  virtual void own_frame(ModeHost& host, const Canvas& canvas, const con::Input* in) {
+    (void)host;
+    (void)canvas;
+    (void)in;
+  }
 
   void close_me() { closing_ = true; }
   bool closing() const { return closing_; }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "console/console.h"
 #include "level/kinds.h"
 #include "level/layout.h"
@@ -54,8 +55,7 @@ struct Look {
 
 Look look_of(const KindLook& k) { return {k.glyph_utf8, k.small, k.colour}; }
 
-Look cell_look(const game::Game& g, int row, int col, bool colours) {
-  const game::CellView v = game::game_cell(g, row, col);
+Look cell_look(const game::CellView& v, bool colours) {
   switch (v.kind) {
     case game::CellKind::terrain: {
       ::CellKind kind;
@@ -76,14 +76,18 @@ Look cell_look(const game::Game& g, int row, int col, bool colours) {
   return {};
 }
 
-std::string lives_text(const game::Tank& t) { return t.alive ? std::to_string(t.lives) + " 命" : "无"; }
+// A player's lives, or none left.
+std::string lives_text(const game::Tank& t) {
+  // TRANSLATORS: a player's lives on the play's line ("1p 5 命"), at most 7 columns
+  return t.alive ? trn("{1} 命", t.lives, {std::to_string(t.lives)}) : tr("无");
+}
 
 // A base's state for the line below the field.
 std::string base_text(const game::Game& g, int b) {
   const game::Base& base = g.bases[b];
-  if (!base.present) return "无";
-  if (!base.alive) return "被摧毁";
-  return game::game_base_threatened(g, b) ? "受攻击" : "完好";
+  if (!base.present) return tr("无");
+  if (!base.alive) return tr("被摧毁");
+  return game::game_base_threatened(g, b) ? tr("受攻击") : tr("完好");
 }
 
 // Lines of `width` columns from (row, col) on: the texts, then blanks for `rows` rows in all.
@@ -160,17 +164,45 @@ class PlaySession {
   // The play's keys as lines for a panel beside the field, or as one line.
   std::vector<std::string> key_lines() const {
     if (decided()) return {};
-    if (held_up_) return {"已暂停", "按任意键继续", "Esc 或 q 结束"};
-    if (paused_) return {"暂停中", "空格 继续", "Esc 或 q 结束"};
-    if (options_.replay != nullptr) return {"回放中", "空格 暂停", "Esc 或 q 结束"};
-    return {"1p：w a s d 移动", "    j 开火", "2p：方向键 移动", "    Enter 或 0 开火", "空格 暂停", "Esc 或 q 结束"};
+    // Each line a text of the panel beside the field.
+    // TRANSLATORS: slot play_panel
+    const char* const end = tr("Esc 或 q 结束");
+    // TRANSLATORS: slot play_panel
+    const char* const pause = tr("空格 暂停");
+    if (held_up_) {
+      // TRANSLATORS: slot play_panel
+      const char* const paused = tr("已暂停");
+      // TRANSLATORS: slot play_panel
+      return {paused, tr("按任意键继续"), end};
+    }
+    if (paused_) {
+      // TRANSLATORS: slot play_panel
+      const char* const paused = tr("暂停中");
+      // TRANSLATORS: slot play_panel
+      return {paused, tr("空格 继续"), end};
+    }
+    // TRANSLATORS: slot play_panel
+    if (options_.replay != nullptr) return {tr("回放中"), pause, end};
+    // TRANSLATORS: slot play_panel
+    const char* const p1_moves = tr("1p：w a s d 移动");
+    // TRANSLATORS: slot play_panel
+    const char* const p1_fires = tr("    j 开火");
+    // TRANSLATORS: slot play_panel
+    const char* const p2_moves = tr("2p：方向键 移动");
+    // TRANSLATORS: slot play_panel
+    const char* const p2_fires = tr("    Enter 或 0 开火");
+    return {p1_moves, p1_fires, p2_moves, p2_fires, pause, end};
   }
   std::string key_line() const {
     if (decided()) return "";
-    if (held_up_) return "已暂停：按任意键继续，Esc 或 q 结束";
-    if (paused_) return "暂停中：空格 继续，Esc 或 q 结束";
-    if (options_.replay != nullptr) return "回放中：空格 暂停，Esc 或 q 结束";
-    return "wasd j  方向键 0  空格 暂停  Esc 结束";
+    // TRANSLATORS: slot play_keys
+    if (held_up_) return tr("已暂停：按任意键继续，Esc 或 q 结束");
+    // TRANSLATORS: slot play_keys
+    if (paused_) return tr("暂停中：空格 继续，Esc 或 q 结束");
+    // TRANSLATORS: slot play_keys
+    if (options_.replay != nullptr) return tr("回放中：空格 暂停，Esc 或 q 结束");
+    // TRANSLATORS: slot play_keys
+    return tr("wasd j  方向键 0  空格 暂停  Esc 结束");
   }
 
   // The field on the canvas, the line of lives, time and keys on `info_row`, `info_width`
@@ -251,11 +283,12 @@ class PlaySession {
   void look_again() {
     if (looked_step_ == game_.step) return;
     looked_step_ = game_.step;
+    game::game_cells(game_, views_);
     for (int row = 0; row < kRows; ++row) {
       full_lines_[row].clear();
       small_lines_[row].clear();
       for (int col = 0; col < kCols; ++col) {
-        looks_[row][col] = cell_look(game_, row, col, colours_);
+        looks_[row][col] = cell_look(views_[row][col], colours_);
         full_lines_[row].append(looks_[row][col].full);
         small_lines_[row] += looks_[row][col].small;
       }
@@ -388,23 +421,27 @@ class PlaySession {
     over_ = true;
   }
 
-  std::string time_text() const { return play_seconds(game_.step) + " 秒"; }
-
   std::string level_text() const {
-    if (options_.level_number <= 0) return options_.level_name.empty() ? "未保存的关卡" : options_.level_name;
-    return "第 " + std::to_string(options_.level_number) + " 关 " + options_.level_name;
+    if (options_.level_number <= 0) return options_.level_name.empty() ? tr("未保存的关卡") : options_.level_name;
+    return trf("第 {1} 关 {2}", {std::to_string(options_.level_number), options_.level_name});
   }
 
   // The lives, the enemies left, the time, each base's state and the level; then, where there
   // is room, whether the play is paused. Narrower, the same with less room between.
   std::string info_text(int width) const {
-    const std::string bases = "基地 1p " + base_text(game_, 0) + " 2p " + base_text(game_, 1) + " 敌 " + base_text(game_, 2);
-    const std::string lives = "1p " + lives_text(game_.tanks[0]) + "  2p " + lives_text(game_.tanks[1]) + "  敌人 " +
-                              std::to_string(game::enemies_left(game_));
-    std::string line = lives + "  时间 " + time_text() + "  " + bases + "  " + level_text();
+    const std::string p1 = lives_text(game_.tanks[0]), p2 = lives_text(game_.tanks[1]);
+    const std::string enemies = std::to_string(game::enemies_left(game_));
+    const std::string seconds = play_seconds(game_.step);
+    const std::string b1 = base_text(game_, 0), b2 = base_text(game_, 1), b3 = base_text(game_, 2);
+    const std::string level = level_text();
+    // The wide form only where it fits; the narrow one fits 80 columns with the level's name
+    // cut short, as fit_columns cuts what goes past the room.
+    std::string line = trf("1p {1}  2p {2}  敌人 {3}  时间 {4} 秒  基地 1p {5} 2p {6} 敌 {7}  {8}",
+                           {p1, p2, enemies, seconds, b1, b2, b3, level});
     if (con::text_width(line) > width) {
-      line = "1p " + lives_text(game_.tanks[0]) + " 2p " + lives_text(game_.tanks[1]) + " 敌人 " +
-             std::to_string(game::enemies_left(game_)) + " " + time_text() + " " + bases + " " + level_text();
+      // TRANSLATORS: slot play_line {1}=7 {2}=7 {3}=2 {4}=5 {5}=6 {6}=6 {7}=6 {8}=5
+      line = trf("1p {1} 2p {2} 敌人 {3} {4} 秒 基地 1p {5} 2p {6} 敌 {7} {8}",
+                 {p1, p2, enemies, seconds, b1, b2, b3, level});
     }
     const std::string more = decided() ? "" : key_line();
     if (!more.empty() && con::text_width(line + "    " + more) <= width) line += "    " + more;
@@ -412,17 +449,29 @@ class PlaySession {
   }
 
   void draw_banner(const Canvas& c, int shown) {
-    std::string title = game_.outcome == Outcome::won    ? "胜利！"
-                        : game_.outcome == Outcome::lost ? "失败"
-                                                         : "回放结束";
+    std::string title;
+    if (game_.outcome == Outcome::won) {
+      // TRANSLATORS: slot play_banner
+      title = tr("胜利！");
+    } else if (game_.outcome == Outcome::lost) {
+      // TRANSLATORS: slot play_banner
+      title = tr("失败");
+    } else {
+      // TRANSLATORS: slot play_banner
+      title = tr("回放结束");
+    }
     std::string hint;
     switch (next()) {
-      case PlayNext::leave: hint = "空格或 Esc 返回"; break;
-      case PlayNext::next_level: hint = "空格进入下一关，Esc 离开"; break;
-      case PlayNext::retry_or_leave: hint = "Enter 再试一次，空格或 Esc 离开"; break;
+      // TRANSLATORS: slot play_banner
+      case PlayNext::leave: hint = tr("空格或 Esc 返回"); break;
+      // TRANSLATORS: slot play_banner
+      case PlayNext::next_level: hint = tr("空格进入下一关，Esc 离开"); break;
+      // TRANSLATORS: slot play_banner
+      case PlayNext::retry_or_leave: hint = tr("Enter 再试一次，空格或 Esc 离开"); break;
     }
     if (banner_quiet()) hint.clear();  // no key is taken yet
-    const std::string lines[] = {title, play_end_text(game_), "用时 " + time_text(), hint};
+    // TRANSLATORS: slot play_banner {1}=10
+    const std::string lines[] = {title, play_end_text(game_), trf("用时 {1} 秒", {play_seconds(game_.step)}), hint};
     constexpr int kInner = 32;
     const std::string rule = "+" + std::string(kInner, '-') + "+";
     const int height = 6;
@@ -507,19 +556,54 @@ class PlaySession {
   bool left_ = false;
   int top_ = 0;
   std::int64_t looked_step_ = -1;
+  game::CellView views_[kRows][kCols];
   Look looks_[kRows][kCols];
   std::string full_lines_[kRows], small_lines_[kRows];
 };
 
-// The play over the editor: it takes every input and every frame, the editor underneath
-// unchanged until it closes.
-class PlayMode : public Mode {
+// A play's frames, the same over the editor and on a screen of its own: each frame acts on
+// its input, then draws the play's picture and presents it. t over the editor, quarvelo play
+// and the menu's play all run their frames through frame().
+class PlayFrames {
  public:
-  PlayMode(const LevelData& level, const PlayOptions& options, Colours& colours)
-      : session_(level, options, colours.on()), colours_(colours) {}
+  PlayFrames(const LevelData& level, const PlayOptions& options, bool colours) : session_(level, options, colours) {}
+  virtual ~PlayFrames() = default;
 
   bool playable() const { return session_.playable(); }
   void begin() { session_.begin(); }
+  bool over() const { return session_.over(); }
+
+  // One frame: the input read for it, if one came, acted on (a mouse event does nothing in a
+  // play); then, unless that ended the play, the picture drawn and presented.
+  void frame(const con::Input* in) {
+    if (in != nullptr) {
+      if (in->kind == con::Input::resize) {
+        resized();
+        session_.window_changed();
+      } else if (in->kind != con::Input::mouse) {
+        session_.input(*in);
+      }
+    }
+    if (session_.over()) return;
+    picture();
+    con::frame_done();
+  }
+
+ protected:
+  // The play's picture, whole, for this frame.
+  virtual void picture() = 0;
+  // The window's size changed: the next picture is drawn for the new one.
+  virtual void resized() {}
+
+  PlaySession session_;
+};
+
+// The play over the editor: it takes every input and every frame, the editor underneath
+// unchanged (and not composed) until it closes.
+class PlayMode final : public Mode, public PlayFrames {
+ public:
+  PlayMode(const LevelData& level, const PlayOptions& options, Colours& colours)
+      : PlayFrames(level, options, colours.on()), colours_(colours) {}
 
   bool key(ModeHost&, const con::Input& in) override {
     session_.input(in);
@@ -537,22 +621,27 @@ class PlayMode : public Mode {
       if (c.cols >= kSmallBesideCols && c.field_line == 1) {
         // The panel beside the field: its rows from the field's first on, as far as the
         // editor's panel goes.
-        std::vector<std::string> lines = {"--试玩--"};
+        // TRANSLATORS: slot play_panel
+        std::vector<std::string> lines = {tr("--试玩--")};
         for (const std::string& l : session_.key_lines()) lines.push_back(l);
         put_lines(c.field_line, kSmallPanelLeft, std::max(1, width - kSmallPanelLeft), kPanelRows, lines);
       } else {
-        put_lines(0, 0, width, c.field_line - 1, {"--试玩--  " + session_.key_line()});
+        // TRANSLATORS: slot play_head {1}=46
+        put_lines(0, 0, width, c.field_line - 1, {trf("--试玩--  {1}", {session_.key_line()})});
       }
       session_.draw(c, c.field_line + c.shown_rows + 1, width);
+      con::move_to(0, c.field_line + c.shown_rows + 1);
     } else {
       con::move_to(kTitleLeft, 0);
-      con::print(fit_columns("  --试玩--", kTitleWidth));
+      // TRANSLATORS: slot play_title
+      con::print(fit_columns(tr("  --试玩--"), kTitleWidth));
       // The editor's keys on the two lines above the panel, then the panel.
       put_lines(0, layout::kPanelLeft, kPanelWidth, 2, {});
       put_lines(layout::kFieldTop, layout::kPanelLeft, kPanelWidth, 6, session_.key_lines());
       if (colours_.on())
         for (int r = 0; r < 6; ++r) con::paint(layout::kFieldTop + r, layout::kPanelLeft, kPanelWidth, con::Colour::normal);
       session_.draw(c, layout::kStatusLine, kStatusWidth);
+      con::move_to(0, layout::kStatusLine);
     }
   }
 
@@ -568,57 +657,40 @@ class PlayMode : public Mode {
 
   bool owns_frames() const override { return true; }
 
+  void own_frame(ModeHost& host, const Canvas& canvas, const con::Input* in) override {
+    host_ = &host;
+    canvas_ = &canvas;
+    frame(in);
+    if (over()) close_me();
+  }
+
  private:
-  PlaySession session_;
+  void picture() override { draw(*host_, *canvas_); }
+
   Colours& colours_;  // the editor's, painted again once the play is over
+  ModeHost* host_ = nullptr;
+  const Canvas* canvas_ = nullptr;  // the editor's picture, which the play stands over
 };
 
-}  // namespace
+// The play on a screen of its own: the title, the field in its borders, the play's keys beside
+// it where there is room, the line below it.
+class ScreenPlay final : public PlayFrames {
+ public:
+  using PlayFrames::PlayFrames;
 
-std::string play_end_text(const game::Game& g) {
-  switch (game::game_end_reason(g)) {
-    case game::EndReason::base1_lost: return "失败：1p 的基地被摧毁";
-    case game::EndReason::base2_lost: return "失败：2p 的基地被摧毁";
-    case game::EndReason::no_players: return "失败：没有玩家坦克了";
-    case game::EndReason::enemy_base_lost: return "胜利：敌方基地被摧毁";
-    case game::EndReason::enemies_gone: return "胜利：敌人全部被消灭";
-    case game::EndReason::none: break;
+  PlayResult result() const {
+    PlayResult r;
+    r.game = session_.game();
+    r.retry = session_.retry();
+    r.left = session_.left();
+    return r;
   }
-  return "";
-}
+  void leave() { session_.leave(); }
 
-std::string play_seconds(std::int64_t steps) {
-  const std::int64_t ms = steps * game::kStepMs;
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld.%lld", static_cast<long long>(ms / 1000),
-                static_cast<long long>(ms % 1000 / 100));
-  return text;
-}
+ private:
+  void resized() override { fresh_ = true; }
 
-std::unique_ptr<Mode> play_mode(ModeHost& host, Colours& colours) {
-  LevelData level;
-  level_capture(level);
-  PlayOptions options;
-  if (const std::optional<LevelOrigin>& origin = host.level_origin()) {
-    options.level_number = origin->record;
-    options.level_name = name_text(origin->name);
-  }
-  auto mode = std::make_unique<PlayMode>(level, options, colours);
-  if (!mode->playable()) {
-    host.say("没有玩家坦克，无法试玩");
-    return nullptr;
-  }
-  mode->begin();
-  return mode;
-}
-
-PlayResult play_screen(const LevelData& level, const PlayOptions& options) {
-  PlaySession session(level, options, options.colours);
-  con::cls();
-  session.begin();
-  bool fresh = true;
-  while (!session.over()) {
-    HideCursor();
+  void picture() override {
     int cols = 0, rows = 0;
     con::window_size(cols, rows);
     Canvas c;
@@ -633,17 +705,19 @@ PlayResult play_screen(const LevelData& level, const PlayOptions& options) {
     // A small picture: the title, the border, the rows that fit, the border, the line below.
     c.shown_rows = full ? kRows : std::clamp(rows - c.field_line - 2, 1, kRows);
     const int width = kCols * c.cell_width;
-    if (fresh) {
+    if (fresh_) {
+      // A new size: the picture is drawn again from a cleared screen.
       con::cls();
-      fresh = false;
+      fresh_ = false;
     }
     con::move_to(0, 0);
     if (full) {
-      con::print(fit_columns("--试玩--", std::min(cols - 1, width + 2)));
+      con::print(fit_columns(tr("--试玩--"), std::min(cols - 1, width + 2)));
       put_lines(c.field_line, layout::kPanelLeft, std::min(kPanelWidth, cols - 1 - layout::kPanelLeft), 6,
-                session.key_lines());
+                session_.key_lines());
     } else {
-      con::print(fit_columns("--试玩--  " + session.key_line(), std::max(1, cols - 1)));
+      // TRANSLATORS: slot play_head {1}=46
+      con::print(fit_columns(trf("--试玩--  {1}", {session_.key_line()}), std::max(1, cols - 1)));
     }
     const std::string rule = "+" + std::string(static_cast<std::size_t>(width), '-') + "+";
     con::move_to(0, c.field_line - 1);
@@ -657,30 +731,106 @@ PlayResult play_screen(const LevelData& level, const PlayOptions& options) {
       con::print("|");
     }
     const int info_row = c.field_line + c.shown_rows + 1;
-    session.draw(c, info_row, std::max(1, std::min(cols - 1, kStatusWidth)));
-    // The banner is drawn over the field drawn just before it, so the screen's cells changed
-    // even when the picture is the one shown: presented once more with nothing new, the poll
-    // may wait instead of drawing the same picture again and again.
+    session_.draw(c, info_row, std::max(1, std::min(cols - 1, kStatusWidth)));
     // The output position stays in the window: one past its last row would scroll the
     // terminal, and the next frame would draw it all again.
-    const int end_row = std::min({info_row + 1, rows - 1, con::Screen::kRows - 1});
-    gotoxy(0, end_row);
-    gotoxy(0, end_row);
-    con::Input in;
-    if (!con::peek_input(in)) continue;
-    con::take_input();
-    if (in.kind == con::Input::resize) {
-      fresh = true;
-      session.window_changed();
-      continue;
-    }
-    session.input(in);
+    con::move_to(0, std::min({info_row + 1, rows - 1, con::Screen::kRows - 1}));
   }
-  session.leave();
+
+  bool fresh_ = true;
+};
+
+}  // namespace
+
+std::string play_end_text(const game::Game& g) {
+  switch (game::game_end_reason(g)) {
+    // TRANSLATORS: slot play_banner
+    case game::EndReason::base1_lost: return tr("失败：1p 的基地被摧毁");
+    // TRANSLATORS: slot play_banner
+    case game::EndReason::base2_lost: return tr("失败：2p 的基地被摧毁");
+    // TRANSLATORS: slot play_banner
+    case game::EndReason::no_players: return tr("失败：没有玩家坦克了");
+    // TRANSLATORS: slot play_banner
+    case game::EndReason::enemy_base_lost: return tr("胜利：敌方基地被摧毁");
+    // TRANSLATORS: slot play_banner
+    case game::EndReason::enemies_gone: return tr("胜利：敌人全部被消灭");
+    case game::EndReason::none: break;
+  }
+  return "";
+}
+
+std::string play_seconds(std::int64_t steps) {
+  const std::int64_t ms = steps * game::kStepMs;
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%lld", static_cast<long long>(ms / 1000),
+                static_cast<long long>(ms % 1000 / 100));
+  return text;
+}
+
+std::string play_summary_text(const game::Game& g) {
+  return trf("1p {1}，2p {2}，敌人 {3}",
+             {lives_text(g.tanks[0]), lives_text(g.tanks[1]), std::to_string(game::enemies_left(g))});
+}
+
+std::string replay_fault_text(const game::ReplayError& e) {
+  using game::ReplayFault;
+  const std::string_view v = e.value;
+  switch (e.fault) {
+    case ReplayFault::none: break;
+    case ReplayFault::not_a_replay: return trf("不是回放文件：第一行应为 “{1}”", {game::kReplayHeader});
+    case ReplayFault::unsupported_version: return trf("不支持的回放版本：{1}", {v});
+    case ReplayFault::input_after_end: return tr("end 之后还有输入");
+    case ReplayFault::not_a_step_or_level:
+      return tr("应为步数（非负整数）或关卡行（level-file、level-record、level-name、level-digest）");
+    case ReplayFault::repeated_level_line: return trf("重复的 {1} 行", {v});
+    case ReplayFault::control_byte: return trf("{1} 中不能有控制字节", {v});
+    case ReplayFault::bad_level_record: return tr("level-record 应为关卡的序号（正整数）");
+    case ReplayFault::bad_level_digest: return tr("level-digest 应为 16 位十六进制数");
+    case ReplayFault::missing_level_line: return trf("输入之前缺少 {1} 行", {v});
+    case ReplayFault::not_a_step: return tr("应为步数（非负整数）");
+    case ReplayFault::step_too_large: return trf("步数太大（最大 {1}）", {"2147483647"});
+    case ReplayFault::no_blank_after_step: return tr("步数后应为空格");
+    case ReplayFault::no_input_after_step: return tr("步数后缺少输入");
+    case ReplayFault::more_after_input: return tr("输入后有多余的内容");
+    case ReplayFault::unknown_input: return trf("未知的输入：{1}", {v});
+    case ReplayFault::step_goes_back: return trf("步数小于上一行的 {1}", {v});
+    case ReplayFault::step_zero: return tr("输入的步数从 1 开始");
+    case ReplayFault::repeated_input: return tr("同一步中重复的输入");
+    case ReplayFault::direction_twice: return trf("同一步中 {1} 已有方向", {v});
+    case ReplayFault::no_end_line: return tr("回放缺少最后的 “步数 end” 行");
+  }
+  return "";
+}
+
+std::unique_ptr<Mode> play_mode(ModeHost& host, Colours& colours) {
+  LevelData level;
+  level_capture(level);
+  PlayOptions options;
+  if (const std::optional<LevelOrigin>& origin = host.level_origin()) {
+    options.level_number = origin->record;
+    options.level_name = name_text(origin->name);
+  }
+  auto mode = std::make_unique<PlayMode>(level, options, colours);
+  if (!mode->playable()) {
+    host.say(tr("没有玩家坦克，无法试玩"));
+    return nullptr;
+  }
+  mode->begin();
+  return mode;
+}
+
+PlayResult play_screen(const LevelData& level, const PlayOptions& options) {
+  ScreenPlay play(level, options, options.colours);
   con::cls();
-  PlayResult result;
-  result.game = session.game();
-  result.retry = session.retry();
-  result.left = session.left();
-  return result;
+  play.begin();
+  while (!play.over()) {
+    HideCursor();
+    con::Input in;
+    const bool got = con::peek_input(in);
+    if (got) con::take_input();
+    play.frame(got ? &in : nullptr);
+  }
+  play.leave();
+  con::cls();
+  return play.result();
 }

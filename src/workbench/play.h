@@ -56,3 +56,9 @@ std::string play_end_text(const game::Game& g);
 
 // How long `steps` steps take, as text: "12.3".
 std::string play_seconds(std::int64_t steps);
+
+// What is left of the players and the enemies: "1p 5 命，2p 无，敌人 3".
+std::string play_summary_text(const game::Game& g);
+
+// What is wrong with a replay's text, as a sentence (its place, line and column, aside).
+std::string replay_fault_text(const game::ReplayError& error);

@@ -33,7 +33,11 @@ Workbench::Workbench(WorkbenchOptions options)
     : options_(std::move(options)), mouse_(options_.mouse, status_, history_, symmetry_) {}
 
 Workbench::~Workbench() {
-  if (editor_additions == this) editor_additions = nullptr;
+  if (editor_additions == this) {
+    editor_additions = nullptr;
+    // A run left without its end (a test's script ran dry): gotoxy presents again.
+    con::set_frames_present_themselves(false);
+  }
   if (save_dialog_additions == this) save_dialog_additions = nullptr;
 }
 
@@ -56,6 +60,8 @@ void Workbench::set_origin(std::optional<LevelOrigin> origin) {
 void Workbench::run_start() {
   modes_.clear();
   arrow_code_follows_ = false;
+  frame_drawn_ = false;
+  con::set_frames_present_themselves(true);
   // The run starts on a settled level, as every later frame finds it: the unit layer built and
   // what the rebuild writes back written (a level put in before the run may have terrain under
   // a tank or a covered base). After the reset of a classic run this changes nothing.
@@ -127,7 +133,14 @@ bool Workbench::take_input() {
   }
   Mode* const owner = top() != nullptr && top()->owns_frames() ? top() : nullptr;
   con::Input in;
-  if (!con::peek_input(in)) return owner != nullptr;
+  if (!con::peek_input(in)) {
+    if (owner == nullptr) return false;
+    // Woken without an input: the owner's frame all the same.
+    owner->own_frame(*this, canvas_, nullptr);
+    frame_drawn_ = !owner->closing();
+    close_finished_modes();
+    return true;
+  }
   if (in.kind == con::Input::resize) {
     con::take_input();
     choose_canvas();
@@ -135,13 +148,12 @@ bool Workbench::take_input() {
     return true;
   }
   if (owner != nullptr) {
-    // The level is not touched: nothing for the history or the recovery to look at.
+    // The level is not touched: nothing for the history or the recovery to look at. The
+    // owner's frame is the whole frame, unless its input closed it: then the editor's picture
+    // comes back in this same frame.
     con::take_input();
-    if (in.kind == con::Input::mouse) {
-      owner->mouse(*this, in.event);
-    } else {
-      owner->key(*this, in);
-    }
+    owner->own_frame(*this, canvas_, &in);
+    frame_drawn_ = !owner->closing();
     close_finished_modes();
     return true;
   }
@@ -256,7 +268,20 @@ bool Workbench::editor_command(const con::Input& in) {
   return symmetry_.take_command(in.code, arrow);
 }
 
+bool Workbench::frame_drawn() {
+  const bool drawn = frame_drawn_;
+  frame_drawn_ = false;
+  return drawn;
+}
+
 void Workbench::frame_end() {
+  compose_frame_end();
+  // The frame is done, and presents itself, unless the editor commands read only an arrow's
+  // prefix in it: they read its code byte in the next frame, at once, and that one presents.
+  if (!arrow_code_follows_) con::frame_done();
+}
+
+void Workbench::compose_frame_end() {
   const FrameChange change = input_seen_ ? watch_.take() : FrameChange{};
   input_seen_ = false;
   history_.frame_end(change);
@@ -277,21 +302,13 @@ void Workbench::frame_end() {
   // The colours last: they go by what the frame finally shows.
   if (!canvas_.small && !(top() != nullptr && top()->owns_frames())) colours_.frame_end();
   con::move_to(0, canvas_.small ? canvas_.field_line + canvas_.shown_rows + 1 : layout::kStatusLine);
-  if (canvas_.small || !modes_.empty()) {
-    // Cells changed twice in this frame, by the editor screen and again by what was drawn over
-    // it, so the console cannot tell that the picture is the one it already shows. Presented
-    // now, and once more with nothing new, the next poll may wait for an input as after any
-    // frame instead of drawing the same picture again and again.
-    const int row = con::screen().row();
-    const int col = con::screen().col();
-    gotoxy(col, row);
-    gotoxy(col, row);
-  }
 }
 
 void Workbench::run_end() {
   for (auto& m : modes_) m->close(*this);
   modes_.clear();
+  // The save dialog presents where it prompts.
+  con::set_frames_present_themselves(false);
   recovery_.run_end();
   mouse_.run_end();
   save_choices_.dialog_start();
@@ -343,6 +360,8 @@ bool Workbench::edit_again(std::int32_t answer) {
   con::cls();
   quit = 0;
   arrow_code_follows_ = false;
+  frame_drawn_ = false;
+  con::set_frames_present_themselves(true);
   status_.start();
   // TRANSLATORS: slot status
   status_.say(tr("关卡还没有保存：p 再次保存"));

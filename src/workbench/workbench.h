@@ -94,6 +94,7 @@ class Workbench final : public ModeHost, public EditorAdditions, public SaveDial
   // The steps of an editor run (editor_run.h).
   void run_start() override;
   bool take_input() override;
+  bool frame_drawn() override;
   void frame_end() override;
   void run_end() override;
   void dialog_end() override;
@@ -118,6 +119,8 @@ class Workbench final : public ModeHost, public EditorAdditions, public SaveDial
   bool run_key_action(KeyAction action, const con::Input& in);
   bool editor_command(const con::Input& in);
   void close_finished_modes();
+  // What the additions draw at a frame's end, before it presents itself.
+  void compose_frame_end();
   void choose_canvas();
 
   WorkbenchOptions options_;
@@ -144,6 +147,8 @@ class Workbench final : public ModeHost, public EditorAdditions, public SaveDial
   // An arrow went to the editor commands, which read its prefix in this frame: its code byte
   // is theirs in the next frame as well.
   bool arrow_code_follows_ = false;
+  // The mode on top owns the frames and drew this one whole.
+  bool frame_drawn_ = false;
   // The window is below the smallest picture and the console shows its notice.
   bool too_small_ = false;
 };
