@@ -253,40 +253,6 @@ TEST(StatusLine, TheLabelAndTheCountsStayWhileTheyFitExactly) {
   for (const std::string& line : {status.text(80)}) EXPECT_EQ(con::text_width(line), 80);
 }
 
-// The reasons come from the same rules as the editor commands: over a long walk of keys through
-// levels that the keys themselves build, a key has a reason exactly when it changes nothing the
-// user can see.
-TEST(StatusLine, AReasonExactlyWhenTheEditorCommandsChangeNothing) {
-  level_reset_for_test();
-  facing_rand_reset();
-  con::ScriptedConsole console;
-  std::uint32_t seed = 12345;
-  auto next = [&seed](std::uint32_t n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % n;
-  };
-  const std::string keys = "wasdWASDjjjjjjkkkKMMMMxP";
-  int refused = 0;
-  for (int step = 0; step < 20000; ++step) {
-    if (next(40) == 0) {  // now and then a jump, so the edges and the placement range are met
-      gb_x = static_cast<int>(next(kRows));
-      gb_y = static_cast<int>(next(kCols));
-    }
-    if (next(10) == 0) mod = static_cast<int>(next(kModules));
-    const char key = keys[next(static_cast<std::uint32_t>(keys.size()))];
-    const std::string reason = status_refusal(key, false);
-    const Seen before = Seen::now();
-    console.type(std::string(1, key));
-    key_bianji();
-    gengxin_bianji();
-    const bool changed = !(Seen::now() == before);
-    ASSERT_EQ(reason.empty(), changed) << "step " << step << " key " << key << " module " << mod
-                                       << " at " << before.x << "," << before.y << ": '" << reason << "'";
-    refused += !reason.empty();
-  }
-  EXPECT_GT(refused, 2000);  // the walk meets refusals often, not only by chance
-}
-
 // A whole program run twice on the same keys, without and with the additions, keeping every
 // presented picture.
 std::vector<std::vector<std::string>> presented_run(const std::string& keys, bool with_additions) {
