@@ -253,6 +253,53 @@ TEST(StatusLine, TheLabelAndTheCountsStayWhileTheyFitExactly) {
   for (const std::string& line : {status.text(80)}) EXPECT_EQ(con::text_width(line), 80);
 }
 
+// The status line's reason is the editor command's own answer, worded: in a whole program run
+// through a refusal of every kind the keys can meet, at each wait the line shows the words of
+// the answer the last command acted on, and that answer refused exactly the keys the level did
+// not change for.
+class AnswerWatcher : public PacedUser {
+ public:
+  std::vector<rules::Answer> answers;
+  void wait_idle() override {
+    answers.push_back(bianji_answer);
+    PacedUser::wait_idle();
+  }
+};
+
+TEST(StatusLineRun, TheReasonShownIsTheAnswerTheCommandActedOn) {
+  AdditionsInstalled additions;
+  AnswerWatcher user;
+  user.type("sj");
+  // Into the editor; then: down, up, up at the top (refused), steel, steel again (there
+  // already), 1p's module at row 0 (out of range), to (2,1) and 1p placed, 1p again (placed
+  // already), 2p's module beside it (too close), k beside 1p's centre, on to the enemy base's
+  // module and a base on 1p's body, k on nothing, left to the edge and once more, and finish.
+  user.turns = {"s", "w", "w", "1j", "j", "5j", "ssd", "j", "j", "6dj", "k", "MMMM", "j", "ddddk", "aaaaaa", "a", "p"};
+  user.answer("2");
+  user.end_input();
+  EXPECT_THROW(run_program(), con::ScriptDry);
+  using rules::Why;
+  // What the user sees when the program waits before turn i: the answer to turn i - 1.
+  const std::vector<std::pair<std::size_t, Why>> refused = {
+      {3, Why::at_top},           {5, Why::terrain_there},     {6, Why::centre_off_range},
+      {9, Why::player_placed},    {10, Why::players_too_close}, {11, Why::erase_off_centre},
+      {13, Why::base_under_tank}, {14, Why::erase_nothing},    {16, Why::at_left},
+  };
+  for (const auto& [turn, why] : refused) {
+    SCOPED_TRACE(turn);
+    ASSERT_LT(turn, user.answers.size());
+    const rules::Answer& a = user.answers[turn];
+    EXPECT_EQ(static_cast<int>(a.why), static_cast<int>(why));
+    const std::string& line = user.seen.at(turn)[kStatusLine];
+    EXPECT_NE(line.find("  " + refusal_text(a) + "  "), std::string::npos) << line;
+  }
+  // And the keys that acted say no reason: the answer they acted on changed the level.
+  for (std::size_t turn : {1u, 2u, 4u, 7u, 8u, 15u}) {
+    SCOPED_TRACE(turn);
+    EXPECT_TRUE(user.answers.at(turn).changes());
+  }
+}
+
 // A whole program run twice on the same keys, without and with the additions, keeping every
 // presented picture.
 std::vector<std::vector<std::string>> presented_run(const std::string& keys, bool with_additions) {
