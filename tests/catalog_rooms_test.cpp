@@ -2,6 +2,7 @@
 // columns: the texts say their place in a comment for translators (see catalog/catalog.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 
@@ -13,11 +14,28 @@ namespace {
 struct Room {
   int at_80;   // columns the place has on a terminal 80 columns wide
   int at_176;  // and on one 176 columns wide
+  // The place cuts a text wider than its room at 80 columns (the status line cuts its message
+  // at a glyph's edge): there a translation may be as wide as its id, never wider, so that it
+  // loses no more of itself than the Chinese does.
+  bool cut_at_80 = false;
 };
 
 // The places and their room. A place added to the screens gets its row here.
 const std::map<std::string, Room>& rooms() {
   static const std::map<std::string, Room> table = {
+      // The status line: 79 columns in a window of 80 (its last column is left alone), 164
+      // below the full editor screen. The message follows the position and its blanks (7), the
+      // name of what lies under the cursor and its blanks (status_cell and 2) and comes before
+      // the hint (status_hint); the open level's name yields to it. The counts and the tools'
+      // state share the message's room and yield to it.
+      {"status", {79 - 7 - 18 - 8, 164 - 7 - 18 - 8}},
+      {"status_notice", {79 - 7 - 18 - 8, 164 - 7 - 18 - 8, true}},
+      {"status_counts", {79 - 7 - 18 - 8, 164 - 7 - 18 - 8}},
+      {"status_cell", {16, 16}},
+      {"status_tools", {14, 14}},
+      {"status_hint", {8, 8}},
+      // A playability finding inside the status line's notice before a play ("{1}" of it).
+      {"status_finding", {90, 90}},
   };
   return table;
 }
@@ -58,10 +76,12 @@ TEST(CatalogRooms, EveryPlacedTextFitsItsRoomInBothLanguages) {
         widths[(*v)[1].str()[0]] = std::stoi((*v)[2]);
       std::vector<std::string> texts = entry.forms;
       texts.push_back(entry.id);
+      const int id_width = widest(entry.id, widths);
       for (const std::string& text : texts) {
         const int width = widest(text, widths);
         ASSERT_GE(width, 0) << "po/en.po:" << entry.line << ": a placeholder's width is not given";
-        EXPECT_LE(width, room->second.at_80) << "po/en.po:" << entry.line << " at 80: " << text;
+        const int at_80 = room->second.cut_at_80 ? std::max(room->second.at_80, id_width) : room->second.at_80;
+        EXPECT_LE(width, at_80) << "po/en.po:" << entry.line << " at 80: " << text;
         EXPECT_LE(width, room->second.at_176) << "po/en.po:" << entry.line << " at 176: " << text;
       }
     }

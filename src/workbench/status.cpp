@@ -138,7 +138,7 @@ void StatusLine::add_note(std::string_view note) {
     return;
   }
   const std::string said(message());
-  // TRANSLATORS: slot status {1}=46 {2}=46
+  // TRANSLATORS: slot status_notice {1}=40 {2}=60
   say(said.empty() ? std::string(note) : trf("{1}；{2}", {said, note}));
 }
 
