@@ -227,6 +227,19 @@ TEST(StatusLine, ALongMessageIsCutAndTheLineKeepsItsWidth) {
   }
 }
 
+// A message longer than the line keeps is cut where a character ends: 100 glyphs of three
+// bytes each are kept as the 85 whole ones that fit 256 bytes, and the line shows whole glyphs.
+TEST(StatusLine, AMessageLongerThanItsBufferIsCutBetweenCharacters) {
+  AdditionsInstalled additions;
+  con::ScriptedConsole console;
+  editor_additions->run_start();
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "撤";
+  bench().status().say(text);
+  EXPECT_EQ(bench().status().message(), text.substr(0, 85 * 3));
+  EXPECT_EQ(con::text_width(bench().status().text()), kStatusWidth);
+}
+
 // At the ends of what fits at 80 columns: the label stays while the line with it fits exactly,
 // and so do the counts after the message. The position takes 7 columns, the name of what lies
 // under the cursor and its two blanks 6 ("空地"), "  ?=帮助" 8, the label and its two blanks 11

@@ -145,7 +145,11 @@ void StatusLine::add_note(std::string_view note) {
 void StatusLine::say(std::string_view text) {
   awaiting_ = 0;
   note_.clear();
-  message_len_ = text.size() < sizeof message_ ? text.size() : sizeof message_;
+  std::size_t n = text.size() < sizeof message_ ? text.size() : sizeof message_;
+  // A text longer than the buffer is cut where a character ends, never inside one.
+  if (n < text.size())
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  message_len_ = n;
   std::memcpy(message_, text.data(), message_len_);
 }
 
