@@ -117,9 +117,8 @@ for count in (10 ** 4, 10 ** 5):
             wall, peak = timed([binary] + args(k))
             times[name].append(wall)
             peaks[name].append(peak)
-        start = time.perf_counter()
-        subprocess.run(["wc", "-l", path], stdout=subprocess.DEVNULL, check=True)
-        wcs.append(time.perf_counter() - start)
+        # Both through the same measuring wrapper, so that neither carries a cost the other lacks.
+        wcs.append(timed(["wc", "-l", path])[0])
         wall, peak = timed([binary, "list", path])
         lists.append(wall)
         list_peaks.append(peak)

@@ -23,19 +23,57 @@ struct Room {
 // The places and their room. A place added to the screens gets its row here.
 const std::map<std::string, Room>& rooms() {
   static const std::map<std::string, Room> table = {
-      // The status line: 79 columns in a window of 80 (its last column is left alone), 164
-      // below the full editor screen. The message follows the position and its blanks (7), the
-      // name of what lies under the cursor and its blanks (status_cell and 2) and comes before
-      // the hint (status_hint); the open level's name yields to it. The counts and the tools'
-      // state share the message's room and yield to it.
-      {"status", {79 - 7 - 18 - 8, 164 - 7 - 18 - 8}},
-      {"status_notice", {79 - 7 - 18 - 8, 164 - 7 - 18 - 8, true}},
-      {"status_counts", {79 - 7 - 18 - 8, 164 - 7 - 18 - 8}},
+      // The key help: a box of 68 columns, the same on every window, over the field from
+      // column 21 or in the middle of the small picture: "| " 64 columns " |". A key line gives
+      // the keys 12 columns (11 and a blank) and what they do the other 52.
+      {"help_title", {64, 64}},
+      {"help_keys", {11, 11}},
+      {"help_line", {52, 52}},
+      // The small picture's panel beside the field is 28 columns; a hint shares a key line with
+      // up to two others (key_panel_line, measured whole in keys_test), the widest alone 18.
+      {"panel_hint", {18, 18}},
+      // The small picture's first lines: beside the field, or at 80 columns on one header line
+      // with a key line of 28 ("title  module  keys" in 79 columns).
+      {"small_title", {14, 14}},
+      {"small_module", {28, 28}},
+      // The symmetry's place on the editor screen's panel.
+      {"symmetry_name", {8, 8}},
+      // The status line's message beside the cursor's "12,34  " (7), a terrain's name (2) and
+      // its two blanks, before "  ?=帮助" (8): 79 columns at 80, 164 below the full screen. A
+      // longer cell name or a symmetry's name takes from the message, which is then cut.
+      {"status", {60, 145}},
+      // The status line's other parts: a notice longer than the message's room at 80 columns
+      // (the line cuts it there), what lies under the cursor (a tank's part, widest), the
+      // counts and the tools' state (which yield to the message) and the hint at the end.
+      {"status_notice", {60, 145, true}},
       {"status_cell", {16, 16}},
+      {"status_counts", {60, 145}},
       {"status_tools", {14, 14}},
       {"status_hint", {8, 8}},
       // A playability finding inside the status line's notice before a play ("{1}" of it).
       {"status_finding", {90, 90}},
+      // A reason the symmetry left a cell out, inside a status message ({2}=30 there).
+      {"status_part", {30, 30}},
+      // The save dialog's choices after "1.保存  2.不保存" (16): 63 columns at 80, shared by
+      // the replace choice and the back choice.
+      {"save_choice", {48, 48}},
+      // A question on a line of its own below the editor: the whole line but its last column.
+      {"dialog_line", {79, 164}},
+      // The level list's box: 77 columns inside at 80 (the small picture's box in 79); on the
+      // full screen 150, or 74 beside the marked level's picture. The title's long form shows
+      // only where it fits, the short one always. The heads: the number right-aligned in 8,
+      // the name's column at least 8, the seven counts in 42. The foot takes its row after a
+      // blank, over the picture too (149 at 176).
+      {"list_title_long", {77, 150}},
+      {"list_title", {77, 74}},
+      {"list_number_head", {8, 8}},
+      {"list_name_head", {8, 8}},
+      {"list_count_heads", {42, 42}},
+      {"list_row", {77, 74}},
+      {"list_foot", {76, 149}},
+      {"list_prompt", {76, 149}},
+      // The picture of a level that cannot be read: one line across the field's 75 columns.
+      {"list_preview", {75, 75}},
   };
   return table;
 }

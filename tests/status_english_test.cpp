@@ -50,11 +50,11 @@ struct Reason {
 
 const std::vector<Reason>& reasons() {
   static const std::vector<Reason> cases = {
-      {"terrain on a player's body", [] { player1(10, 10); at(9, 10, 1); }, "j", "1p body", "No terrain under a tank"},
-      {"terrain on a base", [] { base_at(1, 5, 5); at(5, 5, 3); }, "j", "2p base", "No terrain under a base"},
-      {"steel on steel", [] { map_down[3][3] = kSteel; at(3, 3, 1); }, "j", "steel", "Already steel here"},
-      {"empty on empty", [] { at(0, 0, 0); }, "j", "empty", "Already empty here"},
-      {"1p in row 1", [] { at(1, 5, 5); }, "j", "empty", "Tank centres go in rows 2-38, columns 1-73"},
+      {"terrain on a player's body", [] { player1(10, 10); at(9, 10, 1); }, "j", "1p body", "A tank stands here: cannot lay terrain"},
+      {"terrain on a base", [] { base_at(1, 5, 5); at(5, 5, 3); }, "j", "2p HQ", "A base stands here: cannot lay terrain"},
+      {"steel on steel", [] { map_down[3][3] = kSteel; at(3, 3, 1); }, "j", "steel", "This is steel already"},
+      {"empty on empty", [] { at(0, 0, 0); }, "j", "empty", "This is empty already"},
+      {"1p in row 1", [] { at(1, 5, 5); }, "j", "empty", "Tank centre: rows 2-38, columns 1-73"},
       {"2p already placed", [] { player2(10, 10); at(30, 40, 6); }, "j", "empty", "Already placed: 2p"},
       {"1p four rows from 2p", [] { player2(20, 30); at(24, 30, 5); }, "j", "empty", "Too close to 2p"},
       {"an eleventh enemy",
@@ -64,10 +64,10 @@ const std::vector<Reason>& reasons() {
        },
        "j", "empty", "Enemy tanks full (10/10)"},
       {"the enemy base already placed", [] { base_at(2, 0, 0); at(5, 5, 10); }, "j", "empty",
-       "Already placed: enemy base"},
-      {"a base under a tank", [] { player1(10, 10); at(10, 11, 9); }, "j", "1p body", "No room for 2p base under a tank"},
-      {"a base under a higher base", [] { base_at(2, 5, 5); at(5, 5, 8); }, "j", "enemy base",
-       "No room for 1p base: enemy base is here"},
+       "Already placed: enemy HQ"},
+      {"a base under a tank", [] { player1(10, 10); at(10, 11, 9); }, "j", "1p body", "No room for 2p HQ under a tank"},
+      {"a base under a higher base", [] { base_at(2, 5, 5); at(5, 5, 8); }, "j", "enemy HQ",
+       "No room for 1p HQ: enemy HQ is here"},
       {"k beside a tank's centre", [] { player1(10, 10); at(11, 11, 0); }, "k", "1p body", "Press k on the tank's centre"},
       {"k on an enemy's barrel", [] { enemy_at(3, 10, 10, 3); at(10, 12, 4); }, "k", "enemy 4 barrel",
        "Press k on the tank's centre"},
@@ -82,7 +82,7 @@ const std::vector<Reason>& reasons() {
       {"Enter", [] { at(5, 5, 0); }, "\r", "empty", "This key does nothing"},
       {"K erases 1p and the forest it leaves", [] { player1(10, 10); at(10, 10, 3); }, "K", "empty", "Erased 1p"},
       {"a tank placed over a base", [] { base_at(2, 11, 10); at(10, 10, 5); }, "j", "1p centre",
-       "Covered, so removed: enemy base"},
+       "Covered, so removed: enemy HQ"},
   };
   return cases;
 }
@@ -149,7 +149,7 @@ TEST(StatusLineInEnglish, ALongNameYieldsToTheReasonAndALongNoticeIsCut) {
   status.set_label("A very long level name indeed #12345");
   at(1, 5, 5);
   press(console, "j");
-  const std::string reason = "Tank centres go in rows 2-38, columns 1-73";
+  const std::string reason = "Tank centre: rows 2-38, columns 1-73";
   EXPECT_EQ(status.text(79), "1,5    empty  " + reason + std::string(79 - 14 - reason.size() - 8, ' ') + "  ?=help");
   EXPECT_NE(status.text(kStatusWidth).find("#12345  " + reason), std::string::npos) << status.text(kStatusWidth);
 
@@ -183,7 +183,7 @@ TEST(StatusLineInEnglish, AWholeRunShowsTheReasonsInEnglish) {
         if (line.find("?=help") != std::string::npos) return line;
       return std::string();
     };
-    EXPECT_TRUE(status_line(1).starts_with("1,0    empty  Tank centres go in rows 2-38, columns 1-73  "))
+    EXPECT_TRUE(status_line(1).starts_with("1,0    empty  Tank centre: rows 2-38, columns 1-73  "))
         << status_line(1);
     EXPECT_TRUE(status_line(2).starts_with("0,0    empty  ")) << status_line(2);
     EXPECT_EQ(status_line(2).find("Already"), std::string::npos) << status_line(2);
@@ -203,11 +203,11 @@ TEST(FindingsInEnglish, EachFindingAsASentenceAndAsADiagnostic) {
   } cases[] = {
       {{Finding::no_player, 0, 0, 0}, "No player tank: the level cannot be played"},
       {{Finding::player_no_target, 1, 30, 37}, "2p (30,37) can reach no cell with an enemy or the enemy base in its line of fire"},
-      {{Finding::enemy_base_unhittable, 2, 5, 5}, "enemy base (5,5) is out of every player tank's reach"},
+      {{Finding::enemy_base_unhittable, 2, 5, 5}, "enemy HQ (5,5) is out of every player tank's reach"},
       {{Finding::enemy_stuck, game::kPlayers + 9, 3, 4}, "enemy 10 (3,4) is walled in and can never move"},
       {{Finding::enemy_unhittable, game::kPlayers, 3, 4},
        "enemy 1 (3,4) and the enemy base are out of every player's reach: no way to win"},
-      {{Finding::player_base_safe, 0, 39, 0}, "1p base (39,0) is out of every enemy's reach: the level cannot be lost by it"},
+      {{Finding::player_base_safe, 0, 39, 0}, "1p HQ (39,0) is out of every enemy's reach: the level cannot be lost by it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -18,20 +18,21 @@ void bianji_level(const std::string& level_file);
 void editor_frame();
 
 // What the program's additions do in an editor run, called at the steps above. A run has at
-// most one; with none (as in the classic program) a run is exactly those steps.
+// most one; with none (as in the classic program) a run is exactly those steps. Each step does
+// nothing unless the additions take it.
 class EditorAdditions {
  public:
   // The level and the editor variables are set up; no frame has run yet.
-  virtual void run_start() = 0;
+  virtual void run_start() {}
   // Offered the frame's input before the editor commands. Takes it whole (true) or leaves its
   // bytes where they are (false), and then key_bianji reads them as always.
-  virtual bool take_input() = 0;
+  virtual bool take_input() { return false; }
   // After the frame's rebuild and drawing.
-  virtual void frame_end() = 0;
+  virtual void frame_end() {}
   // The finish key was read and the last frame drawn; the save dialog comes next.
-  virtual void run_end() = 0;
+  virtual void run_end() {}
   // The save dialog has ended, whatever its answer; the screen clear comes next.
-  virtual void dialog_end() = 0;
+  virtual void dialog_end() {}
 
  protected:
   ~EditorAdditions() = default;

@@ -18,29 +18,29 @@ struct PresetName {
 };
 
 // What the program's additions do in the dialog. With none (as in the classic program) the
-// dialog is exactly its own steps.
+// dialog is exactly its own steps; each step adds nothing unless the additions take it.
 class SaveDialogAdditions {
  public:
   // More for the choice prompt's first line, after "1.保存  2.不保存" ("" for nothing), and
   // whether an answer other than 1 is one of those more choices: it saves too, by save_other.
-  virtual std::string more_choices() = 0;
-  virtual bool takes_choice(std::int32_t answer) = 0;
+  virtual std::string more_choices() { return {}; }
+  virtual bool takes_choice(std::int32_t) { return false; }
   // The name the name prompt starts with, typed in advance and editable (an empty one for none).
-  virtual PresetName initial_name() = 0;
+  virtual PresetName initial_name() { return {}; }
   // Said before the level is saved under `name_gbk` for `answer` ("" for nothing).
-  virtual std::string before_save(std::int32_t answer, const std::string& name_gbk) = 0;
+  virtual std::string before_save(std::int32_t, const std::string&) { return {}; }
   // Saves for a more choice: true, or false with the reason.
-  virtual bool save_other(std::int32_t answer, const std::string& name_gbk, std::string& reason) = 0;
+  virtual bool save_other(std::int32_t, const std::string&, std::string&) { return false; }
   // The level was saved for `answer`; `record` is the number the appended record got in the
   // file (0 for a more choice). What it returns is said before "已保存！" ("" for nothing).
-  virtual std::string saved(std::int32_t answer, std::int64_t record) = 0;
+  virtual std::string saved(std::int32_t, std::int64_t) { return {}; }
   // A save failed; "保存失败：" and why are on the screen, and the choice prompt comes again.
-  virtual void save_failed() = 0;
+  virtual void save_failed() {}
   // Whether `answer` is a more choice that goes back to the editing: when it is, the editor has
   // run again up to its finish key, and the dialog starts afresh below it.
-  virtual bool edit_again(std::int32_t answer) = 0;
+  virtual bool edit_again(std::int32_t) { return false; }
   // The answer leaves without saving: the last word before the dialog ends.
-  virtual void leaving() = 0;
+  virtual void leaving() {}
 
  protected:
   ~SaveDialogAdditions() = default;

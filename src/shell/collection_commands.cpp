@@ -16,6 +16,7 @@
 #include "storage/level_list.h"
 #include "storage/level_name.h"
 #include "storage/level_reader.h"
+#include "storage/read_ahead.h"
 #include "storage/rewrite.h"
 
 using text_out::Stream;
@@ -54,7 +55,7 @@ std::optional<std::string> name_word(const std::string& word) {
 std::int64_t count_records(const std::string& path) {
   FileRead in(path);
   if (!in.open()) return -1;
-  LevelReader reader(file_source(in.file()), nullptr);
+  LevelReader reader(read_ahead_source(file_source(in.file())), nullptr);
   ReadLevel r;
   while (reader.next(r)) {
   }

@@ -14,6 +14,7 @@
 #include "shell/text_out.h"
 #include "storage/level_checks.h"
 #include "storage/level_reader.h"
+#include "storage/read_ahead.h"
 
 using text_out::Stream;
 
@@ -72,7 +73,7 @@ int find_level(const std::string& path, const LevelArg& arg, ReadLevel& out) {
     // From the end: one read to count the records, a second to fetch one.
     FileRead count(path);
     if (!count.open()) return 2;
-    LevelReader reader(file_source(count.file()), nullptr);
+    LevelReader reader(read_ahead_source(file_source(count.file())), nullptr);
     ReadLevel r;
     while (reader.next(r)) {
     }
@@ -87,7 +88,7 @@ int find_level(const std::string& path, const LevelArg& arg, ReadLevel& out) {
   if (!in.open()) return 2;
   std::optional<Diagnostic> fault;  // the error of the record asked for, when it is unreadable
   LevelReader* active = nullptr;
-  LevelReader reader(file_source(in.file()), [&](const Diagnostic& d) {
+  LevelReader reader(read_ahead_source(file_source(in.file())), [&](const Diagnostic& d) {
     if (!d.error) return;
     const std::string* name = active->record_name();
     if (arg.is_number ? !arg.beyond && active->records() == want

@@ -23,6 +23,7 @@
 #include "storage/digest.h"
 #include "storage/level_list.h"
 #include "storage/level_reader.h"
+#include "storage/read_ahead.h"
 #include "workbench/playable.h"
 
 using text_out::Stream;
@@ -91,7 +92,7 @@ int run_list(const std::string& path) {
     if (!in.open()) return false;
     DiagnosticsOut diagnostics(in.shown(), false);
     LevelReader* active = nullptr;
-    LevelReader reader(file_source(in.file()), [&](const Diagnostic& d) {
+    LevelReader reader(read_ahead_source(file_source(in.file())), [&](const Diagnostic& d) {
       if (!d.error) return;
       ++errors;
       if (report) diagnostics.put(d);
@@ -207,7 +208,7 @@ int run_check(const std::string& path, bool all) {
   FileRead in(path);
   if (!in.open()) return 2;
   DiagnosticsOut diagnostics(in.shown(), all);
-  LevelReader reader(file_source(in.file()), [&](const Diagnostic& d) { diagnostics.put(d); });
+  LevelReader reader(read_ahead_source(file_source(in.file())), [&](const Diagnostic& d) { diagnostics.put(d); });
   ReadLevel r;
   int readable = 0;
   std::int64_t play_warnings = 0;

@@ -10,6 +10,43 @@ namespace {
 bool plain(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 }  // namespace
 
+namespace {
+
+struct TerrainCounts {
+  int steel = 0, brick = 0, river = 0, forest = 0;
+};
+
+// Counted in locals over the cells as one array, which the compiler runs in vector steps.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((always_inline))
+#endif
+inline TerrainCounts count_terrain(const std::int32_t* cells) {
+  TerrainCounts n;
+  for (int k = 0; k < kRows * kCols; ++k) {
+    n.steel += cells[k] == kSteel;
+    n.brick += cells[k] == kBrick;
+    n.river += cells[k] == kRiver;
+    n.forest += cells[k] == kForest;
+  }
+  return n;
+}
+
+// The same steps eight cells wide where the processor has the instructions for it: the count of
+// every record that `list` shows, the largest part of its time after the reading.
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) TerrainCounts count_terrain_avx2(const std::int32_t* cells) {
+  return count_terrain(cells);
+}
+TerrainCounts count_terrain_fastest(const std::int32_t* cells) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 ? count_terrain_avx2(cells) : count_terrain(cells);
+}
+#else
+TerrainCounts count_terrain_fastest(const std::int32_t* cells) { return count_terrain(cells); }
+#endif
+
+}  // namespace
+
 LevelSummary summarize(const ReadLevel& r) {
   const LevelData& lv = r.level;
   LevelSummary s;
@@ -18,19 +55,11 @@ LevelSummary summarize(const ReadLevel& r) {
   s.players = (lv.play1.live == 1) + (lv.play2.live == 1);
   for (const tank& e : lv.enemy) s.enemies += e.live == 1;
   for (const base& b : lv.jidi) s.bases += b.live == 1;
-  // Counted in locals over the cells as one array, which the compiler runs in vector steps.
-  int steel = 0, brick = 0, river = 0, forest = 0;
-  const std::int32_t* cells = &lv.map_down[0][0];
-  for (int k = 0; k < kRows * kCols; ++k) {
-    steel += cells[k] == kSteel;
-    brick += cells[k] == kBrick;
-    river += cells[k] == kRiver;
-    forest += cells[k] == kForest;
-  }
-  s.steel = steel;
-  s.brick = brick;
-  s.river = river;
-  s.forest = forest;
+  const TerrainCounts n = count_terrain_fastest(&lv.map_down[0][0]);
+  s.steel = n.steel;
+  s.brick = n.brick;
+  s.river = n.river;
+  s.forest = n.forest;
   return s;
 }
 

@@ -10,10 +10,47 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define QUARVELO_READER_SSE2 1
+#if defined(__GNUC__) || defined(__clang__)
+#include <immintrin.h>
+#define QUARVELO_READER_AVX2 1
+#endif
 #endif
 
 namespace {
 bool is_digit(unsigned char b) { return b >= '0' && b <= '9'; }
+bool ends_value(unsigned char b) { return b == ' ' || b == '\r' || b == '\n'; }
+
+#ifdef QUARVELO_READER_AVX2
+// The processors that have them take sixteen values at a time: the same test as the eight below
+// on 32 bytes. Returns how many values it stored.
+__attribute__((target("avx2"))) int terrain_avx2(const unsigned char*& p, const unsigned char* end,
+                                                 std::int32_t* cells, int room) {
+  const __m256i pattern = _mm256_set1_epi16(0x3020);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i six = _mm256_set1_epi16(6);
+  const __m256i three = _mm256_set1_epi16(3);
+  int stored = 0;
+  while (end - p >= 33 && stored + 16 <= room) {
+    const __m256i t = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), pattern);
+    const __m256i d = _mm256_srli_epi16(t, 8);
+    const __m256i blanks = _mm256_cmpeq_epi16(_mm256_slli_epi16(t, 8), zero);
+    const __m256i codes = _mm256_andnot_si256(_mm256_cmpeq_epi16(d, three), _mm256_cmpgt_epi16(six, d));
+    if (_mm256_movemask_epi8(_mm256_and_si256(blanks, codes)) != -1 || !ends_value(p[32])) break;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + stored),
+                        _mm256_cvtepu16_epi32(_mm256_castsi256_si128(d)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + stored + 8),
+                        _mm256_cvtepu16_epi32(_mm256_extracti128_si256(d, 1)));
+    stored += 16;
+    p += 32;
+  }
+  return stored;
+}
+
+bool has_avx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
 }  // namespace
 
 // Values " d d d d ..." of one digit each, every one a code the editor writes, followed by the
@@ -22,7 +59,13 @@ bool is_digit(unsigned char b) { return b >= '0' && b <= '9'; }
 void LevelReader::fast_terrain(const unsigned char*& p, const unsigned char* end, ReadLevel& out) {
   if constexpr (std::endian::native != std::endian::little) return;
   std::int32_t* cells = &out.level.map_down[0][0];
-  auto ends_value = [](unsigned char b) { return b == ' ' || b == '\r' || b == '\n'; };
+#ifdef QUARVELO_READER_AVX2
+  if (has_avx2()) {
+    const int stored = terrain_avx2(p, end, cells + count_, kTerrainValues - count_);
+    count_ += stored;
+    col_ += 2 * stored;
+  }
+#endif
 #ifdef QUARVELO_READER_SSE2
   // Each 16-bit lane is a blank and a digit; as a number, 0x3020 apart from the digit's value
   // times 256.

@@ -16,6 +16,7 @@
 #include "storage/level_file.h"
 #include "storage/level_name.h"
 #include "storage/level_reader.h"
+#include "storage/read_ahead.h"
 #include "storage/rewrite.h"
 
 namespace {
@@ -57,14 +58,16 @@ std::string read_failure() { return "无法读取文件：" + con::system_reason
 template <class Keep>
 bool read_records(const RewriteReadAt& read_at, const Keep& keep, std::int64_t enough, std::vector<Span>& spans,
                   std::int64_t& total, bool& whole, std::int64_t& size, std::string& reason) {
+  // The file is read on a thread of its own, a few pieces ahead of the reader (and so a little
+  // past the record where the read may stop). `offset` is that thread's until the reader has
+  // read to the end: the thread has then made its last call.
   std::int64_t offset = 0;
-  LevelReader reader(
-      [&](char* buf, std::size_t size) {
-        const std::ptrdiff_t got = read_at(offset, buf, size);
-        if (got > 0) offset += got;
-        return got;
-      },
-      nullptr);
+  LevelReader reader(read_ahead_source([&read_at, &offset](char* buf, std::size_t size) {
+                       const std::ptrdiff_t got = read_at(offset, buf, size);
+                       if (got > 0) offset += got;
+                       return got;
+                     }),
+                     nullptr);
   ReadLevel r;
   whole = true;
   bool in_run = false;  // the last of `spans` is a run that may go on

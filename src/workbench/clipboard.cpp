@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "catalog/catalog.h"
 #include "console/console.h"
 #include "editor/editor.h"
 #include "level/kinds.h"
@@ -37,8 +38,6 @@ Rect ordered(int row0, int col0, int row1, int col1) {
   return {std::clamp(std::min(row0, row1), 0, kRows - 1), std::clamp(std::min(col0, col1), 0, kCols - 1),
           std::clamp(std::max(row0, row1), 0, kRows - 1), std::clamp(std::max(col0, col1), 0, kCols - 1)};
 }
-
-std::string size_text(int rows, int cols) { return std::to_string(rows) + " 行 " + std::to_string(cols) + " 列"; }
 
 int units_of(const LevelCopy& copy) {
   int n = copy.play1.live + copy.play2.live;
@@ -160,7 +159,7 @@ PasteReport clipboard_put(const LevelCopy& copy, int row, int col) {
   }
   gengxin_bianji();
   for (int i = 0; i < kBases; ++i)
-    if (bases_before[i] == 1 && jidi[i].live == 0) report.covered.emplace_back(modzi[8 + i]);
+    if (bases_before[i] == 1 && jidi[i].live == 0) report.covered.emplace_back(tr(modzi[8 + i]));
   return report;
 }
 
@@ -219,17 +218,33 @@ void Clipboard::take(bool cut) {
         for (int col = r.c0; col <= r.c1; ++col) symmetry_.mirror(row, col, CellEdit{CellEdit::erase});
     }
   }
-  std::string text = std::string(cut ? "已剪切 " : "已复制 ") + size_text(copy_->rows, copy_->cols);
-  if (const int units = units_of(*copy_); units > 0) text += "，单位 " + std::to_string(units) + " 个";
-  text += "：g 粘贴";
-  if (!level_copy_store(*copy_)) text += "（未能存入状态文件夹，只在本次运行中有效）";
+  const std::string rows = std::to_string(copy_->rows), cols = std::to_string(copy_->cols);
+  const int units = units_of(*copy_);
+  const std::string n = std::to_string(units);
+  std::string text;
+  if (units == 0)
+    // TRANSLATORS: slot status {1}=2 {2}=2
+    text = cut ? trf("已剪切 {1} 行 {2} 列：g 粘贴", {rows, cols})
+               // TRANSLATORS: slot status {1}=2 {2}=2
+               : trf("已复制 {1} 行 {2} 列：g 粘贴", {rows, cols});
+  else
+    // TRANSLATORS: slot status {1}=2 {2}=2 {3}=2
+    text = cut ? trn("已剪切 {1} 行 {2} 列，单位 {3} 个：g 粘贴", units, {rows, cols, n})
+               // TRANSLATORS: slot status {1}=2 {2}=2 {3}=2
+               : trn("已复制 {1} 行 {2} 列，单位 {3} 个：g 粘贴", units, {rows, cols, n});
+  // The copy stays in this run where the state folder could not take it: said after what was
+  // copied, where the line has room for it.
+  // TRANSLATORS: after what was copied in the status line, for a copy the state folder did not take
+  if (!level_copy_store(*copy_)) text += tr("（未能存入状态文件夹，只在本次运行中有效）");
   say(text);
 }
 
 bool Clipboard::take_key(int key, std::unique_ptr<Mode>& preview) {
   if (key == kCopyKey || key == kCutKey) {
-    say(std::string("先按 v 标记矩形的一角，光标移到对角后按 ") + static_cast<char>(key) +
-        (key == kCopyKey ? " 复制" : " 剪切"));
+    // TRANSLATORS: slot status
+    say(key == kCopyKey ? tr("先按 v 标记矩形的一角，光标移到对角后按 y 复制")
+                        // TRANSLATORS: slot status
+                        : tr("先按 v 标记矩形的一角，光标移到对角后按 x 剪切"));
     return true;
   }
   if (key != kPasteKey) return false;
@@ -237,14 +252,18 @@ bool Clipboard::take_key(int key, std::unique_ptr<Mode>& preview) {
   CopyLoad found = CopyLoad::none;
   if (!copy_) copy_ = level_copy_load(found);
   if (!copy_) {
-    say(found == CopyLoad::damaged ? "保存的复制内容已损坏，无法粘贴：请重新复制"
-                                   : "还没有复制的内容：先用 v 标记矩形，再按 y 复制或 x 剪切");
+    // TRANSLATORS: slot status
+    say(found == CopyLoad::damaged ? tr("保存的复制内容已损坏，无法粘贴：请重新复制")
+                                   // TRANSLATORS: slot status
+                                   : tr("还没有复制的内容：先用 v 标记矩形，再按 y 复制或 x 剪切"));
     return true;
   }
   state_.pasting = true;
   state_.paste_rows = copy_->rows;
   state_.paste_cols = copy_->cols;
-  say("粘贴 " + size_text(copy_->rows, copy_->cols) + "，左上角在光标处：再按 g 粘贴，Esc 取消");
+  // TRANSLATORS: slot status {1}=2 {2}=2
+  say(trf("粘贴 {1} 行 {2} 列，左上角在光标处：再按 g 粘贴，Esc 取消",
+          {std::to_string(copy_->rows), std::to_string(copy_->cols)}));
   preview = std::make_unique<PastePreview>(*this);
   return true;
 }
@@ -285,22 +304,36 @@ void Clipboard::put() {
   }
   const PasteReport report = clipboard_put(*copy_, gb_x, gb_y);
   if (mirrored) mirror_put(terrain, before);
-  std::string text = "已粘贴 " + size_text(copy_->rows, copy_->cols);
-  if (report.units > 0) text += "，单位 " + std::to_string(report.units) + " 个";
-  if (report.clipped) text += "，场地外的部分已截去";
+  const std::string rows = std::to_string(copy_->rows), cols = std::to_string(copy_->cols);
+  // TRANSLATORS: slot status {1}=2 {2}=2
+  std::string text = report.units == 0 ? trf("已粘贴 {1} 行 {2} 列", {rows, cols})
+                                       // TRANSLATORS: slot status {1}=2 {2}=2 {3}=2
+                                       : trn("已粘贴 {1} 行 {2} 列，单位 {3} 个", report.units,
+                                             {rows, cols, std::to_string(report.units)});
+  // TRANSLATORS: after what was pasted in the status line
+  if (report.clipped) text += tr("，场地外的部分已截去");
   if (const int n = report.skipped_count(); n > 0) {
-    text += "；跳过 " + std::to_string(n) + " 个：";
+    // The reasons, each once, with how many units it kept out where that is more than one.
+    std::string reasons;
     for (std::size_t i = 0; i < report.skipped.size(); ++i) {
-      if (i > 0) text += "，";
-      text += report.skipped[i].first;
-      if (report.skipped[i].second > 1) text += " " + std::to_string(report.skipped[i].second) + " 个";
+      // TRANSLATORS: between two reasons in the status line
+      if (i > 0) reasons += tr("，");
+      const auto& [why, count] = report.skipped[i];
+      // TRANSLATORS: a reason a pasted unit was left out, and how many it kept out
+      reasons += count > 1 ? trn("{1} {2} 个", count, {why, std::to_string(count)}) : why;
     }
+    // TRANSLATORS: after what was pasted in the status line: the units left out and why
+    text += trn("；跳过 {1} 个：{2}", n, {std::to_string(n), reasons});
   }
-  for (const std::string& name : report.covered) text += "；" + name + " 被覆盖，已移除";
+  // TRANSLATORS: after what was pasted in the status line: a base the paste covered
+  for (const std::string& name : report.covered) text += trf("；{1} 被覆盖，已移除", {name});
   say(text);
 }
 
-void Clipboard::cancel() { say("已取消粘贴"); }
+void Clipboard::cancel() {
+  // TRANSLATORS: slot status
+  say(tr("已取消粘贴"));
+}
 
 void Clipboard::draw(const Canvas& canvas) const {
   if (!state_.pasting || quit != 0) return;

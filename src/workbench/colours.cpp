@@ -31,7 +31,6 @@ using con::Colour;
 // Who a tank cell belongs to.
 enum Owner : std::uint8_t { kNoOwner, kPlayer1, kPlayer2, kEnemyTank };
 
-const KindLook& look(CellKind kind) { return kind_look(kind); }
 
 // The legend's items that stand for a kind, where they stand on the legend line.
 // The legend's items, two columns each from two columns after the legend's start, in the order
@@ -85,7 +84,7 @@ bool shows(const con::Screen& screen, int row, int col, std::u32string_view glyp
 // Whether the two cells of a field cell show the glyph of `kind`: one wide glyph, or two
 // narrow ones (a base).
 bool field_cell_shows(const con::Cell* cells, CellKind kind) {
-  const std::u32string_view glyph = look(kind).glyph;
+  const std::u32string_view glyph = kind_look(kind).glyph;
   if (glyph.empty()) return false;
   if (glyph.size() == 1) return cells[0].ch == glyph[0] && cells[0].kind == con::Cell::lead;
   return cells[0].ch == glyph[0] && cells[0].kind == con::Cell::narrow && cells[1].ch == glyph[1] &&
@@ -105,7 +104,7 @@ bool colours_wanted(ColourMode mode) {
   return con::terminal_has_colours();
 }
 
-con::Colour colour_of(CellKind kind) { return look(kind).colour; }
+con::Colour colour_of(CellKind kind) { return kind_look(kind).colour; }
 
 // The owners worked out afresh for the tank records as they stand.
 void Colours::work_out_owners() {
@@ -134,7 +133,7 @@ void Colours::paint_row(const con::Screen& screen, int row) const {
   for (int col = 0; col < kCols; ++col) {
     CellKind kind;
     const bool coloured = kind_of_cell(row, col, owners_, kind) && field_cell_shows(cells + 2 * col, kind);
-    colours[col] = coloured ? look(kind).colour : Colour::normal;
+    colours[col] = coloured ? kind_look(kind).colour : Colour::normal;
   }
   for (int col = 0; col < kCols;) {
     int end = col + 1;
@@ -145,11 +144,11 @@ void Colours::paint_row(const con::Screen& screen, int row) const {
   if (row != kLegendFieldRow) return;
   for (int k = 0; k < kCellKinds; ++k) {
     const CellKind kind = static_cast<CellKind>(k);
-    const std::string_view legend = look(kind).legend;
+    const std::string_view legend = kind_look(kind).legend;
     std::u32string glyphs;
     for (std::string_view rest = legend; !rest.empty();) glyphs += con::decode_utf8(rest);
     const bool there = shows(screen, screen_row, legend_col(kind), glyphs);
-    con::paint(screen_row, legend_col(kind), 2, there ? look(kind).colour : Colour::normal);
+    con::paint(screen_row, legend_col(kind), 2, there ? kind_look(kind).colour : Colour::normal);
   }
 }
 
@@ -195,5 +194,5 @@ bool Colours::cell_kind(int row, int col, CellKind& kind) {
 
 con::Colour Colours::field_cell(int row, int col) {
   CellKind kind;
-  return cell_kind(row, col, kind) ? look(kind).colour : Colour::normal;
+  return cell_kind(row, col, kind) ? kind_look(kind).colour : Colour::normal;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "console/console.h"
 #include "workbench/keys.h"
 #include "workbench/text_line.h"
@@ -63,17 +64,23 @@ std::vector<std::string> help_lines() {
   };
   const std::string rule = "+" + std::string(kInner + 2, '-') + "+";
   lines.push_back(rule);
-  boxed("编辑器的按键（按任意键关闭本帮助）");
+  // TRANSLATORS: slot help_title
+  boxed(tr("编辑器的按键（按任意键关闭本帮助）"));
   lines.push_back(rule);
   for (const KeyRow& row : key_table()) {
     if (row.help_keys == nullptr) continue;  // told in another row's line
-    Text t;
-    t.add(row.help_keys);
-    t.pad_to(kKeyColumns);
-    t.add(row.help);
-    boxed(t.view());
+    // A text longer than its column goes on over the next lines, broken at a blank: never cut.
+    std::vector<std::string> parts = wrap_columns(tr(row.help), kInner - kKeyColumns);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      Text t;
+      if (i == 0) t.add(tr(row.help_keys));
+      t.pad_to(kKeyColumns);
+      t.add(parts[i]);
+      boxed(t.view());
+    }
   }
-  boxed("画笔、j 填满矩形和 f 填充只用于地形：空、钢、砖、河、林");
+  // TRANSLATORS: slot help_title
+  boxed(tr("画笔、j 填满矩形和 f 填充只用于地形：空、钢、砖、河、林"));
   lines.push_back(rule);
   return lines;
 }

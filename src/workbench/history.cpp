@@ -11,6 +11,7 @@
 // changed nothing costs only the comparison.
 #include "workbench/history.h"
 
+#include "catalog/catalog.h"
 #include "workbench/frame_change.h"
 
 #include <cstdint>
@@ -275,10 +276,14 @@ HistoryEvent History::last_event() const { return s_->event; }
 
 const char* history_event_text(HistoryEvent event) {
   switch (event) {
-    case HistoryEvent::undone: return "已撤销";
-    case HistoryEvent::redone: return "已重做";
-    case HistoryEvent::nothing_to_undo: return "没有可撤销的修改";
-    case HistoryEvent::nothing_to_redo: return "没有可重做的修改";
+    // TRANSLATORS: slot status
+    case HistoryEvent::undone: return tr("已撤销");
+    // TRANSLATORS: slot status
+    case HistoryEvent::redone: return tr("已重做");
+    // TRANSLATORS: slot status
+    case HistoryEvent::nothing_to_undo: return tr("没有可撤销的修改");
+    // TRANSLATORS: slot status
+    case HistoryEvent::nothing_to_redo: return tr("没有可重做的修改");
     case HistoryEvent::none: break;
   }
   return "";

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "console/console.h"
 #include "console/encoding.h"
 #include "console/screen.h"
@@ -58,7 +59,7 @@ std::int64_t after_move(std::int64_t n, std::int64_t from, std::int64_t to) {
 
 // "已被 4 号取代", as the list command marks it, or "".
 std::string superseded_text(std::int64_t by) {
-  return by == 0 ? std::string() : "已被 " + std::to_string(by) + " 号取代";
+  return by == 0 ? std::string() : trf("已被 {1} 号取代", {std::to_string(by)});
 }
 
 // The text cut or padded to exactly `width` columns; a cut text ends in "..".
@@ -102,7 +103,8 @@ class ListMode : public Mode {
       if (!arrow && (k == 'y' || k == 'Y'))
         remove_selected(host);
       else
-        say("没有删除");
+        // TRANSLATORS: slot list_foot
+        say(tr("没有删除"));
       return true;
     }
     if (arrow ? k == 'H' : k == 'w' || k == 'W') {
@@ -112,7 +114,8 @@ class ListMode : public Mode {
     } else if (!arrow && k == con::kEscape && !filter_.empty()) {
       // Esc takes the filter off first; a second one closes the list.
       set_filter("");
-      say("已清除筛选");
+      // TRANSLATORS: slot list_foot
+      say(tr("已清除筛选"));
     } else if (!arrow && (k == 'q' || k == 'Q' || k == con::kEscape)) {
       close_me();
     } else if (!arrow && k == '/') {
@@ -122,7 +125,8 @@ class ListMode : public Mode {
     } else if (!arrow && k == 'd') {
       if (const Entry* e = selected_record()) {
         asking_ = true;
-        say("删除第 " + e->number + " 个关卡 " + e->name + "？按 y 删除，其他键不删");
+        // TRANSLATORS: slot list_foot {1}=4 {2}=30
+        say(trf("删除第 {1} 个关卡 {2}？按 y 删除，其他键不删", {e->number, e->name}));
       }
     } else if (!arrow && k == 'r') {
       rename_selected(host);
@@ -233,7 +237,8 @@ class ListMode : public Mode {
   // (framed), or with the small picture's border.
   void draw_preview(int top, int left, int rows, bool framed) {
     const Preview* p = marked_preview();
-    const std::string unread = fit(p == nullptr ? "" : "  （无法读取这个关卡）", kCols);
+    // TRANSLATORS: slot list_preview
+    const std::string unread = fit(p == nullptr ? "" : tr("  （无法读取这个关卡）"), kCols);
     auto glyph = [p](int x, int y) { return p != nullptr && p->read ? p->glyphs[x][y] : ' '; };
     std::vector<std::string> lines;
     if (framed) {
@@ -283,7 +288,8 @@ class ListMode : public Mode {
   // The filter is typed at the foot of the list, as a new name is, starting with the filter
   // in use; an empty line takes it off.
   void ask_filter() {
-    const std::string prompt = " 筛选（名字中的一段，回车确定，空行清除）：";
+    // TRANSLATORS: slot list_prompt
+    const std::string prompt = tr(" 筛选（名字中的一段，回车确定，空行清除）：");
     con::move_to(foot_left_ + 1, foot_row_);
     con::print(fit(prompt, foot_width_));
     con::move_to(foot_left_ + 1 + con::text_width(prompt), foot_row_);
@@ -293,7 +299,8 @@ class ListMode : public Mode {
     con::preset_line("");
     if (!got) return;
     set_filter(line);
-    if (filter_.empty()) say("已清除筛选");
+    // TRANSLATORS: slot list_foot
+    if (filter_.empty()) say(tr("已清除筛选"));
   }
 
   void move(int by) {
@@ -306,7 +313,8 @@ class ListMode : public Mode {
   // What an action did, and that a hard link to the file still holds the file as it was: the
   // new file takes the list's name alone.
   void say_done(const std::string& text, const RewriteResult& r) {
-    say(r.other_names ? text + "；注意：" + path_ + " 的其他硬链接仍是改动前的内容" : text);
+    // TRANSLATORS: after what a list action did, in the list's foot
+    say(r.other_names ? text + trf("；注意：{1} 的其他硬链接仍是改动前的内容", {path_}) : text);
   }
 
   // The record under the arrow, or null (with the reason said) for a level held in memory.
@@ -314,7 +322,8 @@ class ListMode : public Mode {
     if (view_.empty()) return nullptr;
     const Entry& e = at(selected_);
     if (e.record == 0) {
-      say("这一项不是文件中的关卡");
+      // TRANSLATORS: slot list_foot
+      say(tr("这一项不是文件中的关卡"));
       return nullptr;
     }
     return &e;
@@ -342,10 +351,11 @@ class ListMode : public Mode {
     const Entry* e = selected_record();
     if (e == nullptr) return;
     const std::int64_t record = e->record;
-    const std::string shown = e->number + " 个关卡 " + e->name;
+    const std::string number = e->number, name = e->name;
     const std::string stored = e->stored_name;
     RewriteResult r = rewrite_remove(path_, record, stored);
-    if (!r) return say("删除失败：" + r.reason);
+    // TRANSLATORS: slot list_foot {1}=60
+    if (!r) return say(trf("删除失败：{1}", {r.reason}));
     bool was_origin = false;
     if (std::optional<LevelOrigin> o = own_origin(host)) {
       // The level's record gone, the level is one of its own until u puts the record back.
@@ -355,7 +365,8 @@ class ListMode : public Mode {
     }
     changes_.push_back({ListChange::removed, record, 0, std::move(r.record), stored, was_origin});
     regather(0);
-    say_done("已删除第 " + shown + "（u 撤销）", r);
+    // TRANSLATORS: slot list_foot {1}=4 {2}=30
+    say_done(trf("已删除第 {1} 个关卡 {2}（u 撤销）", {number, name}), r);
   }
 
   void rename_selected(ModeHost& host) {
@@ -367,25 +378,31 @@ class ListMode : public Mode {
     // The new name is read at the foot of the list, as the save dialog reads one, starting
     // with the record's name typed in advance.
     con::move_to(foot_left_ + 1, foot_row_);
-    con::print(fit(" 新名字（回车确定，空行取消）：", foot_width_));
-    con::move_to(foot_left_ + 1 + con::text_width(" 新名字（回车确定，空行取消）："), foot_row_);
+    // TRANSLATORS: slot list_prompt
+    const std::string prompt = tr(" 新名字（回车确定，空行取消）：");
+    con::print(fit(prompt, foot_width_));
+    con::move_to(foot_left_ + 1 + con::text_width(prompt), foot_row_);
     con::preset_line(shown_name);
     std::string line;
     const bool got = con::read_line(line);
     con::preset_line("");
     // The name as it was typed in advance stands for the record's own bytes: nothing to change.
-    if (!got || line.empty() || line == shown_name) return say("没有改名");
+    // TRANSLATORS: slot list_foot
+    if (!got || line.empty() || line == shown_name) return say(tr("没有改名"));
     const std::optional<std::string> gbk = con::utf8_to_gbk(line);
-    if (const char* refusal = level_name_refusal(gbk)) return say(std::string("没有改名：") + refusal);
+    // TRANSLATORS: slot list_foot {1}=60
+    if (const char* refusal = level_name_refusal(gbk)) return say(trf("没有改名：{1}", {tr(refusal)}));
     RewriteResult r = rewrite_rename(path_, record, *gbk, old_name);
-    if (!r) return say("改名失败：" + r.reason);
+    // TRANSLATORS: slot list_foot {1}=60
+    if (!r) return say(trf("改名失败：{1}", {r.reason}));
     if (std::optional<LevelOrigin> o = own_origin(host); o && o->record == record) {
       o->name = *gbk;
       host.set_origin(o);
     }
     changes_.push_back({ListChange::renamed, record, 0, old_name, *gbk});
     regather(record);
-    say_done("已改名为 " + line + "（u 撤销）", r);
+    // TRANSLATORS: slot list_foot {1}=30
+    say_done(trf("已改名为 {1}（u 撤销）", {line}), r);
   }
 
   void move_selected(ModeHost& host, int by) {
@@ -393,21 +410,27 @@ class ListMode : public Mode {
     if (e == nullptr) return;
     const std::int64_t from = e->record;
     const std::int64_t to = from + by;
-    if (to < 1 || to > last_record_) return say(by > 0 ? "已经是最后一个" : "已经是第一个");
+    // TRANSLATORS: slot list_foot
+    if (to < 1 || to > last_record_) return say(by > 0 ? tr("已经是最后一个")
+                                                       // TRANSLATORS: slot list_foot
+                                                       : tr("已经是第一个"));
     const std::string stored = e->stored_name;
     RewriteResult r = rewrite_move(path_, from, to, stored);
-    if (!r) return say("移动失败：" + r.reason);
+    // TRANSLATORS: slot list_foot {1}=60
+    if (!r) return say(trf("移动失败：{1}", {r.reason}));
     if (std::optional<LevelOrigin> o = own_origin(host)) {
       o->record = after_move(o->record, from, to);
       host.set_origin(o);
     }
     changes_.push_back({ListChange::moved, to, from, {}, stored});
     regather(to);
-    say_done("已移到第 " + std::to_string(to) + " 个（u 撤销）", r);
+    // TRANSLATORS: slot list_foot {1}=4
+    say_done(trf("已移到第 {1} 个（u 撤销）", {std::to_string(to)}), r);
   }
 
   void undo(ModeHost& host) {
-    if (changes_.empty()) return say("列表中没有可撤销的修改");
+    // TRANSLATORS: slot list_foot
+    if (changes_.empty()) return say(tr("列表中没有可撤销的修改"));
     const ListChange c = changes_.back();
     RewriteResult r;
     std::int64_t mark = 0;
@@ -416,7 +439,8 @@ class ListMode : public Mode {
       case ListChange::renamed: r = rewrite_rename(path_, c.record, c.bytes, c.name); mark = c.record; break;
       case ListChange::moved: r = rewrite_move(path_, c.record, c.from, c.name); mark = c.from; break;
     }
-    if (!r) return say("撤销失败：" + r.reason);
+    // TRANSLATORS: slot list_foot {1}=60
+    if (!r) return say(trf("撤销失败：{1}", {r.reason}));
     if (c.kind == ListChange::removed && c.was_origin) {
       host.set_origin(LevelOrigin{path_, c.record, c.name});
     } else if (std::optional<LevelOrigin> o = own_origin(host)) {
@@ -431,7 +455,8 @@ class ListMode : public Mode {
     }
     changes_.pop_back();
     regather(mark);
-    say("已撤销");
+    // TRANSLATORS: slot list_foot
+    say(tr("已撤销"));
   }
 
   void gather() {
@@ -441,19 +466,22 @@ class ListMode : public Mode {
       r.level = *level;
       entries_.push_back({"-", label, summarize(r), 0, level, {}, 0, playable_mark(playable_report(*level))});
     };
-    held(recovery_.previous_run_level(), "（上次编辑的关卡）");
+    held(recovery_.previous_run_level(), tr("（上次编辑的关卡）"));
     // The levels of sessions that did not end, each with the time of its last change when
     // there are several.
     const std::vector<RecoveredLevel>& recovered = recovery_.recovered_levels();
     for (const RecoveredLevel& r : recovered) {
-      held(&r.level, recovered.size() == 1 ? std::string("（恢复的关卡）")
-                                           : "（恢复的关卡 " + recovery_time_text(r.changed) + "）");
+      held(&r.level, recovered.size() == 1 ? std::string(tr("（恢复的关卡）"))
+                                           : trf("（恢复的关卡 {1}）", {recovery_time_text(r.changed)}));
     }
     const std::string& path = path_;
     bool not_regular = false;
     std::FILE* in = open_read(path, &not_regular);
     if (in == nullptr) {
-      foot_ = (not_regular ? "不是普通文件：" : "没有关卡文件 ") + path;
+      // TRANSLATORS: slot list_foot {1}=40
+      foot_ = not_regular ? trf("不是普通文件：{1}", {path})
+                          // TRANSLATORS: slot list_foot {1}=40
+                          : trf("没有关卡文件 {1}", {path});
       return;
     }
     int unreadable = 0;
@@ -474,9 +502,12 @@ class ListMode : public Mode {
       if (e.record != 0) newest[e.stored_name] = std::max(newest[e.stored_name], e.record);
     for (Entry& e : entries_)
       if (e.record != 0 && newest[e.stored_name] > e.record) e.superseded_by = newest[e.stored_name];
-    foot_ = path + "：" + std::to_string(records) + " 个关卡";
-    if (unreadable > 0) foot_ += "，" + std::to_string(unreadable) + " 个无法读取（quarvelo check 可查看原因）";
-    if (reader.read_failed()) foot_ += "，读取中断";
+    // TRANSLATORS: slot list_foot {1}=20 {2}=4
+    foot_ = trn("{1}：{2} 个关卡", records, {path, std::to_string(records)});
+    // TRANSLATORS: after the file's count of levels in the list's foot
+    if (unreadable > 0) foot_ += trn("，{1} 个无法读取（quarvelo check 可查看原因）", unreadable, {std::to_string(unreadable)});
+    // TRANSLATORS: after the file's count of levels in the list's foot
+    if (reader.read_failed()) foot_ += tr("，读取中断");
   }
 
   // A level opens only when it keeps the placing rules, whatever file it came from.
@@ -492,7 +523,8 @@ class ListMode : public Mode {
     const bool found = in != nullptr && fetch_level(file_source(in), e.record, r);
     if (in != nullptr) std::fclose(in);
     if (!found) {
-      say("无法打开第 " + e.number + " 个关卡：文件已经改变");
+      // TRANSLATORS: slot list_foot {1}=4
+      say(trf("无法打开第 {1} 个关卡：文件已经改变", {e.number}));
       return false;
     }
     if (refused(e, r.level)) return false;
@@ -503,7 +535,8 @@ class ListMode : public Mode {
 
   bool refused(const Entry& e, const LevelData& level) {
     const std::optional<std::string> why = placing_fault(level);
-    if (why) say("无法打开 " + e.number + " " + e.name + "：" + *why);
+    // TRANSLATORS: slot list_foot {1}=4 {2}=20 {3}=30
+    if (why) say(trf("无法打开 {1} {2}：{3}", {e.number, e.name, *why}));
     return why.has_value();
   }
 
@@ -539,26 +572,40 @@ class ListMode : public Mode {
     for (int r = 0; r < rows; ++r) {
       std::string row;
       if (r == 0) {
-        row = " 打开关卡：w/s 选择 j 打开 / 筛选 d 删除 r 改名 J/K 下移/上移 u 撤销 q 关闭";
-        if (con::text_width(row) > width) row = " 打开关卡：w/s 选择 j 打开 / 筛选 d 删除 r 改名 J/K 移动 u 撤销 q 关闭";
+        // The keys in full where the box has room, else in the shorter words.
+        // TRANSLATORS: slot list_title_long
+        row = tr(" 打开关卡：w/s 选择 j 打开 / 筛选 d 删除 r 改名 J/K 下移/上移 u 撤销 q 关闭");
+        // TRANSLATORS: slot list_title
+        if (con::text_width(row) > width) row = tr(" 打开关卡：w/s 选择 j 打开 / 筛选 d 删除 r 改名 J/K 移动 u 撤销 q 关闭");
       } else if (r == 1) {
-        row = "    编号  " + fit("名称", name_width) + "  玩家  敌人  基地    钢    砖    河    林";
+        // The heads over the columns, the number's right-aligned over it.
+        // TRANSLATORS: slot list_number_head
+        row = right(tr("编号"), 8) + "  ";
+        // TRANSLATORS: slot list_name_head
+        row += fit(tr("名称"), name_width);
+        // The counts' heads, each right-aligned over its column of six.
+        // TRANSLATORS: slot list_count_heads
+        row += tr("  玩家  敌人  基地    钢    砖    河    林");
       } else if (r == rows - 1) {
         const int count = static_cast<int>(view_.size());
         row = " " + (said_.empty() ? foot_ : said_);
         if (said_.empty() && !filter_.empty())
-          row += "  筛选「" + filter_ + "」：" + std::to_string(count) + " 个（Esc 清除）";
+          // TRANSLATORS: after the list's foot: the filter and how many levels it shows
+          row += trn("  筛选「{1}」：{2} 个（Esc 清除）", count, {filter_, std::to_string(count)});
         foot_row_ = top + r;
         foot_left_ = left;
         if (count > shown_ && said_.empty())
-          row += "  （" + std::to_string(selected_ + 1) + "/" + std::to_string(count) + "）";
+          // TRANSLATORS: after the list's foot: the marked entry's place among those shown
+          row += trf("  （{1}/{2}）", {std::to_string(selected_ + 1), std::to_string(count)});
       } else {
         const int i = top_ + r - 2;
         if (i < static_cast<int>(view_.size())) {
           row = entry_row(at(i), i == selected_, name_width, width);
         } else if (view_.empty() && r == 2) {
-          row = filter_.empty() || entries_.empty() ? "  （没有可以打开的关卡）"
-                                                    : "  （没有名字含「" + filter_ + "」的关卡）";
+          // TRANSLATORS: slot list_row
+          row = filter_.empty() || entries_.empty() ? std::string(tr("  （没有可以打开的关卡）"))
+                                                    // TRANSLATORS: slot list_row {1}=20
+                                                    : trf("  （没有名字含「{1}」的关卡）", {filter_});
         }
       }
       const int room = r == rows - 1 && con::text_width(row) > width ? std::max(width, foot_room) : width;

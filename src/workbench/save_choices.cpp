@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "catalog/catalog.h"
 #include "editor/editor_run.h"
 #include "level/level.h"
 #include "level/level_data.h"
@@ -45,9 +46,11 @@ std::int32_t SaveChoices::back_choice(const std::optional<LevelOrigin>& origin) 
 std::string SaveChoices::more_choices(const std::optional<LevelOrigin>& origin) const {
   std::string more;
   if (const LevelOrigin* o = replaced_record(origin))
-    more = "  " + std::to_string(kReplace) + ".替换 " + name_text(o->name) + " #" + std::to_string(o->record);
+    // TRANSLATORS: slot save_choice {1}=1 {2}=20 {3}=4
+    more = trf("  {1}.替换 {2} #{3}", {std::to_string(kReplace), name_text(o->name), std::to_string(o->record)});
   // Only while a workbench joins the runs, as for the replace choice.
-  if (failed_ && editor_additions != nullptr) more += "  " + std::to_string(back_choice(origin)) + ".返回编辑";
+  // TRANSLATORS: slot save_choice {1}=1
+  if (failed_ && editor_additions != nullptr) more += trf("  {1}.返回编辑", {std::to_string(back_choice(origin))});
   return more;
 }
 
@@ -71,7 +74,8 @@ std::string SaveChoices::before_save(std::int32_t answer, const std::string& nam
   each_record(level_file_, [&](std::int64_t number, const std::string& name) {
     if (name == name_gbk) same = number;
   });
-  return same == 0 ? std::string() : "已有同名关卡 #" + std::to_string(same) + "，仍追加为新的关卡";
+  // TRANSLATORS: slot status {1}=4
+  return same == 0 ? std::string() : trf("已有同名关卡 #{1}，仍追加为新的关卡", {std::to_string(same)});
 }
 
 bool SaveChoices::save_other(const std::optional<LevelOrigin>& origin, std::int32_t, const std::string& name_gbk,
@@ -97,5 +101,6 @@ std::string SaveChoices::saved(const std::optional<LevelOrigin>& origin, std::in
   saved_where_ = level_file_ + " #" + std::to_string(number);
   // The replace wrote a new file under this name only: a hard link still holds the old one.
   if (answer != kReplace || !other_names_) return {};
-  return "注意：" + level_file_ + " 的其他硬链接仍是改动前的内容";
+  // TRANSLATORS: slot status {1}=20
+  return trf("注意：{1} 的其他硬链接仍是改动前的内容", {level_file_});
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "console/console.h"
 #include "console/screen.h"
 #include "level/kinds.h"
@@ -40,27 +41,26 @@ std::string legend_line(CellKind first, CellKind last, int gap) {
     if (!line.empty()) line.append(static_cast<std::size_t>(gap), ' ');
     line += look.small;
     line += ' ';
-    line += look.name;
+    line += tr(look.name.data());  // a literal's, so ended by a NUL
   }
   return line;
 }
 
-// The legend: the terrain, the tanks, the bases, the cursor.
-const std::string kLegend[] = {
-    legend_line(CellKind::steel, CellKind::forest, 3),
-    legend_line(CellKind::player1, CellKind::enemy, 3),
-    legend_line(CellKind::base1, CellKind::base3, 2),
-    std::string(1, kCursorSmall) + " " + std::string(kCursorName),
-};
+// The legend: the terrain, the tanks, the bases, the cursor; in the language in use, so made
+// when drawn.
+std::vector<std::string> legend() {
+  return {legend_line(CellKind::steel, CellKind::forest, 3), legend_line(CellKind::player1, CellKind::enemy, 3),
+          legend_line(CellKind::base1, CellKind::base3, 2), std::string(1, kCursorSmall) + " " + tr(kCursorName.data())};
+}
 // The key hints of the key table: four lines, then the clipboard's line beside the field; the
 // paste key alone in the header.
-const std::string kKeys[] = {key_panel_line(0), key_panel_line(1), key_panel_line(2), key_panel_line(3)};
-const std::string kCopyKeys = key_panel_line(4);
-const std::string kPasteKeyHint = key_panel_hint(kPasteKey);
+std::vector<std::string> key_lines() {
+  return {key_panel_line(0), key_panel_line(1), key_panel_line(2), key_panel_line(3)};
+}
 
 std::string module_line() {
-  return "当前模块：" + std::string(modzi[mod]) + "  行 " + std::to_string(gb_x) + " 列 " +
-         std::to_string(gb_y);
+  // TRANSLATORS: slot small_module {1}=4 {2}=2 {3}=2
+  return trf("当前模块：{1}  行 {2} 列 {3}", {tr(modzi[mod]), std::to_string(gb_x), std::to_string(gb_y)});
 }
 
 }  // namespace
@@ -109,22 +109,28 @@ void SmallView::draw(Canvas& canvas, int reserve_below) {
   const int rows = canvas.rows;
   const int width = std::max(1, cols - 1);  // the last column is left alone, as a terminal may wrap there
   std::vector<std::string> lines;
+  const std::vector<std::string> legends = legend();
+  const std::vector<std::string> keys = key_lines();
+  const std::string copy_keys = key_panel_line(4);
+  const std::string paste_hint = key_panel_hint(kPasteKey);
   const bool beside = cols >= kFieldWidth + 2 + kPanelWidth;
   const std::string module = module_line();
   // The symmetry while one is on: after the keys beside the field, after the legend above it.
   const SymmetryKind symmetry = status_.tools().symmetry;
   const std::string symmetry_text = symmetry == SymmetryKind::off ? "" : std::string("  ") + symmetry_name(symmetry);
-  std::vector<std::string> panel = {"--制图工具--", module};
-  panel.insert(panel.end(), std::begin(kLegend), std::end(kLegend));
-  panel.insert(panel.end(), std::begin(kKeys), std::end(kKeys));
-  panel.push_back(kCopyKeys);
+  // TRANSLATORS: slot small_title
+  const std::string title = tr("--制图工具--");
+  std::vector<std::string> panel = {title, module};
+  panel.insert(panel.end(), std::begin(legends), std::end(legends));
+  panel.insert(panel.end(), std::begin(keys), std::end(keys));
+  panel.push_back(copy_keys);
   if (symmetry != SymmetryKind::off) panel.push_back(symmetry_name(symmetry));
   if (!beside) {
     // Three lines of at most 79 columns, so the field keeps as many rows as it can.
-    lines.push_back("--制图工具--  " + module + "  " + kKeys[1]);
-    lines.push_back(kLegend[0] + "  " + kLegend[1] + "  " + kLegend[3] + symmetry_text);
-    lines.push_back(kLegend[2] + "  " + kKeys[0] + "  " + kKeys[2]);
-    lines.back() += "  " + kPasteKeyHint;
+    lines.push_back(title + "  " + module + "  " + keys[1]);
+    lines.push_back(legends[0] + "  " + legends[1] + "  " + legends[3] + symmetry_text);
+    lines.push_back(legends[2] + "  " + keys[0] + "  " + keys[2]);
+    lines.back() += "  " + paste_hint;
   }
   const int header = static_cast<int>(lines.size());
   // The field rows shown are those that fit between the header, the two borders, the status

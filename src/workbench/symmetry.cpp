@@ -4,6 +4,7 @@
 // rules a placement there with j follows.
 #include "workbench/symmetry.h"
 
+#include "catalog/catalog.h"
 #include "console/console.h"
 #include "editor/editor.h"
 #include "level/kinds.h"
@@ -100,9 +101,12 @@ int symmetry_facing(int facing, const MirrorImage& image) {
 const char* symmetry_name(SymmetryKind kind) {
   switch (kind) {
     case SymmetryKind::off: return "";
-    case SymmetryKind::left_right: return "左右对称";
-    case SymmetryKind::top_bottom: return "上下对称";
-    case SymmetryKind::both: return "四向对称";
+    // TRANSLATORS: slot symmetry_name
+    case SymmetryKind::left_right: return tr("左右对称");
+    // TRANSLATORS: slot symmetry_name
+    case SymmetryKind::top_bottom: return tr("上下对称");
+    // TRANSLATORS: slot symmetry_name
+    case SymmetryKind::both: return tr("四向对称");
   }
   return "";
 }
@@ -141,7 +145,8 @@ void Symmetry::mirror(int row, int col, const CellEdit& edit) {
       if (itself) continue;
       AtImage at(image.row, image.col, mod);
       const std::string what = erase_summary();
-      if (!what.empty() && ++erased_count_ <= kErasedNamed) erased_ += (erased_.empty() ? "" : "、") + what;
+      // TRANSLATORS: between two things erased, in "对称处已删除{1}"
+      if (!what.empty() && ++erased_count_ <= kErasedNamed) erased_ += (erased_.empty() ? "" : tr("、")) + what;
       qingchu();
       continue;
     }
@@ -152,7 +157,8 @@ void Symmetry::mirror(int row, int col, const CellEdit& edit) {
       // A cell is its own image: the edit there is the original. The other player's tank or
       // base would stand on the same cell, which the rules cannot want.
       if (module == edit.module) continue;
-      why = "对称位置与原处重合";
+      // TRANSLATORS: slot status_part
+      why = tr("对称位置与原处重合");
     } else {
       why = placing_rule_refusal(image.row, image.col, module);
     }
@@ -213,14 +219,19 @@ bool Symmetry::take_command(int key, bool arrow) {
 std::string Symmetry::note() const {
   std::string text;
   if (left_out_ > 0) {
-    text = left_out_ == 1 ? std::string("对称处未放置：")
-                          : "对称处 " + std::to_string(left_out_) + " 处未放置：";
-    text += first_reason_;
+    const std::string n = std::to_string(left_out_);
+    // TRANSLATORS: slot status {1}=38
+    text = left_out_ == 1 ? trf("对称处未放置：{1}", {first_reason_})
+                          // TRANSLATORS: slot status {1}=2 {2}=38
+                          : trn("对称处 {1} 处未放置：{2}", left_out_, {n, first_reason_});
   }
   if (!erased_.empty()) {
-    if (!text.empty()) text += "；";
-    text += erased_count_ <= kErasedNamed ? "对称处已删除" + erased_
-                                          : "对称处已删除 " + std::to_string(erased_count_) + " 格上的东西";
+    // TRANSLATORS: between two notes in the status line
+    if (!text.empty()) text += tr("；");
+    // TRANSLATORS: slot status {1}=30
+    text += erased_count_ <= kErasedNamed ? trf("对称处已删除{1}", {erased_})
+                                          // TRANSLATORS: slot status {1}=2
+                                          : trn("对称处已删除 {1} 格上的东西", erased_count_, {std::to_string(erased_count_)});
   }
   return text;
 }

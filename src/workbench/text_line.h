@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/screen.h"
 
@@ -67,4 +68,31 @@ inline std::string fit_columns(std::string_view text, int width) {
     used += w;
   }
   return out + std::string(static_cast<std::size_t>(width > used ? width - used : 0), ' ');
+}
+
+// The text in lines of at most `width` columns, each broken after the last blank that lets it
+// fit (a word wider than the width goes whole on a line of its own): no text is lost.
+inline std::vector<std::string> wrap_columns(std::string_view text, int width) {
+  std::vector<std::string> lines;
+  while (con::text_width(text) > width) {
+    std::size_t cut = std::string_view::npos;
+    int used = 0;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      const std::size_t at = text.size() - rest.size();
+      if (text[at] == ' ') cut = at;  // the text before the blank fits
+      const int w = con::glyph_width(con::decode_utf8(rest));
+      if (used + w > width) break;
+      used += w;
+    }
+    if (cut == std::string_view::npos || cut == 0) {
+      // No blank to break at within the width: the first word whole.
+      cut = text.find(' ');
+      if (cut == std::string_view::npos) break;
+    }
+    lines.emplace_back(text.substr(0, cut));
+    text = text.substr(cut + 1);
+  }
+  lines.emplace_back(text);
+  return lines;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "catalog/catalog.h"
 #include "console/console.h"
 #include "editor/editor.h"
 #include "level/kinds.h"
@@ -19,13 +20,23 @@
 
 namespace {
 
-constexpr const char* kTerrainOnly = "（只用于地形：空、钢、砖、河、林）";
-
-std::string unit_refusal(std::int32_t unit, const char* what) {
-  return std::string("这里有") + (rules::is_tank_unit(unit) ? "坦克" : "基地") + "，不能" + what;
+// Why the terrain cannot go where the unit `unit` stands: by the brush (or the fill with f).
+std::string unit_refusal(std::int32_t unit, bool fill) {
+  const bool tank = rules::is_tank_unit(unit);
+  // TRANSLATORS: slot status
+  if (fill) return tank ? tr("这里有坦克，不能填充")
+                        // TRANSLATORS: slot status
+                        : tr("这里有基地，不能填充");
+  // TRANSLATORS: slot status
+  return tank ? tr("这里有坦克，不能放地形")
+              // TRANSLATORS: slot status
+              : tr("这里有基地，不能放地形");
 }
 
-std::string filled(int changed) { return "已填充 " + std::to_string(changed) + " 格"; }
+std::string filled(int changed) {
+  // TRANSLATORS: slot status {1}=4
+  return trn("已填充 {1} 格", changed, {std::to_string(changed)});
+}
 
 bool is_move(int key) {
   switch (key) {
@@ -64,7 +75,7 @@ void Tools::brush_move(int key, std::int32_t code) {
   key_bianji();
   if (gb_x == row && gb_y == col) return;
   const std::int32_t unit = map_mid[gb_x][gb_y];
-  if (!paint(gb_x, gb_y, code)) say(unit_refusal(unit, "放地形"));
+  if (!paint(gb_x, gb_y, code)) say(unit_refusal(unit, false));
 }
 
 void Tools::moved_from(int row, int col) {
@@ -78,7 +89,7 @@ void Tools::moved_from(int row, int col) {
     paint(row, col, code);
   }
   const std::int32_t unit = map_mid[gb_x][gb_y];
-  if (unit != kNoUnit) say(unit_refusal(unit, "放地形"));
+  if (unit != kNoUnit) say(unit_refusal(unit, false));
 }
 
 void Tools::fill_marked(std::int32_t code) {
@@ -95,9 +106,11 @@ void Tools::fill_marked(std::int32_t code) {
       for (int c = c0; c <= c1; ++c)
         if (map_mid[r][c] == kNoUnit) symmetry_.mirror(r, c, CellEdit{CellEdit::place, mod});
   if (free_cells == 0)
-    say("矩形内都是坦克或基地，不能放地形");
+    // TRANSLATORS: slot status
+    say(tr("矩形内都是坦克或基地，不能放地形"));
   else if (changed == 0)
-    say(std::string("矩形内已经都是") + kTerrainNames[mod]);
+    // TRANSLATORS: slot status {1}=6
+    say(trf("矩形内已经都是{1}", {tr(kTerrainNames[mod])}));
   else
     say(filled(changed));
 }
@@ -105,11 +118,12 @@ void Tools::fill_marked(std::int32_t code) {
 void Tools::fill_here(std::int32_t code) {
   const std::int32_t unit = map_mid[gb_x][gb_y];
   if (unit != kNoUnit) {
-    say(unit_refusal(unit, "填充"));
+    say(unit_refusal(unit, true));
     return;
   }
   if (map_down[gb_x][gb_y] == code) {
-    say(std::string("这里已经是") + kTerrainNames[mod]);
+    // TRANSLATORS: slot status {1}=6
+    say(trf("这里已经是{1}", {tr(kTerrainNames[mod])}));
     return;
   }
   // The cells the fill changes are those whose terrain differs afterwards; their images take
@@ -135,13 +149,16 @@ bool Tools::take_key(int key) {
       if (state_.brush) {
         state_.brush = false;
         history_.stroke(false);
-        say("画笔已关");
+        // TRANSLATORS: slot status
+        say(tr("画笔已关"));
       } else if (code < 0) {
-        say(std::string("画笔") + kTerrainOnly);
+        // TRANSLATORS: slot status
+        say(tr("画笔（只用于地形：空、钢、砖、河、林）"));
       } else {
         state_.brush = true;
         history_.stroke(true);
-        say("画笔已开：光标移到哪格，就铺上当前地形");
+        // TRANSLATORS: slot status
+        say(tr("画笔已开：光标移到哪格，就铺上当前地形"));
         // The stroke starts where the cursor is: that cell takes the terrain too, unless a unit
         // stands on it, as on every cell the cursor reaches.
         paint(gb_x, gb_y, code);
@@ -150,31 +167,37 @@ bool Tools::take_key(int key) {
     case 'v': case 'V':
       if (state_.marked) {
         state_.marked = false;
-        say("已取消选框");
+        // TRANSLATORS: slot status
+        say(tr("已取消选框"));
       } else {
         // Whatever the module: the rectangle copies and cuts; only a terrain module fills it.
         state_.marked = true;
         state_.mark_row = gb_x;
         state_.mark_col = gb_y;
-        say(code < 0 ? "已标记一角：移到对角按 y 复制，x 剪切，v 或 Esc 取消"
-                     : "已标记一角：移到对角按 j 填满，y 复制，x 剪切，v 或 Esc 取消");
+        // TRANSLATORS: slot status
+        say(code < 0 ? tr("已标记一角：移到对角按 y 复制，x 剪切，v 或 Esc 取消")
+                     // TRANSLATORS: slot status
+                     : tr("已标记一角：移到对角按 j 填满，y 复制，x 剪切，v 或 Esc 取消"));
       }
       return true;
     case con::kEscape:
       if (!state_.marked) return false;
       state_.marked = false;
-      say("已取消选框");
+      // TRANSLATORS: slot status
+      say(tr("已取消选框"));
       return true;
     case 'j': case 'J':
       if (!state_.marked) return false;
       if (code < 0)
-        say(std::string("矩形") + kTerrainOnly + "；v 或 Esc 取消选框");
+        // TRANSLATORS: slot status
+        say(tr("矩形（只用于地形：空、钢、砖、河、林）；v 或 Esc 取消选框"));
       else
         fill_marked(code);
       return true;
     case 'f': case 'F':
       if (code < 0)
-        say(std::string("填充") + kTerrainOnly);
+        // TRANSLATORS: slot status
+        say(tr("填充（只用于地形：空、钢、砖、河、林）"));
       else
         fill_here(code);
       return true;

@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "catalog/catalog.h"
 #include "editor/editor.h"
 #include "editor/editor_run.h"
 #include "editor/save_dialog.h"
@@ -199,7 +200,8 @@ bool Workbench::editing_key(const con::Input& in) {
   if (const KeyRow* row = key_row(in)) return run_key_action(row->action, in);
   if (in.kind == con::Input::dropped) {
     // Delete, a function key: the editor commands never see it; the user hears why.
-    say("此键没有作用");
+    // TRANSLATORS: slot status
+    say(tr("此键没有作用"));
     return true;
   }
   return editor_command(in);
@@ -216,7 +218,10 @@ bool Workbench::run_key_action(KeyAction action, const con::Input& in) {
     case KeyAction::jump: return jumps_take(in, tools_, status_);
     case KeyAction::symmetry:
       symmetry_.take_key(key);
-      say(symmetry_.on() ? std::string(symmetry_name(symmetry_.kind())) + "：放置和删除也在对称处" : "对称已关");
+      // TRANSLATORS: slot status {1}=8
+      say(symmetry_.on() ? trf("{1}：放置和删除也在对称处", {symmetry_name(symmetry_.kind())})
+                         // TRANSLATORS: slot status
+                         : tr("对称已关"));
       return true;
     case KeyAction::help: open(help_mode()); return true;
     case KeyAction::history:
@@ -335,7 +340,8 @@ bool Workbench::edit_again(std::int32_t answer) {
   quit = 0;
   arrow_code_follows_ = false;
   status_.start();
-  status_.say("关卡还没有保存：p 再次保存");
+  // TRANSLATORS: slot status
+  status_.say(tr("关卡还没有保存：p 再次保存"));
   mouse_.run_start();
   colours_.run_start();
   choose_canvas();
@@ -349,7 +355,8 @@ bool Workbench::edit_again(std::int32_t answer) {
 void Workbench::leaving() {
   if (!recovery_.holds_recovered()) return;
   if (!con::line_reading().at_line_start) con::print("\n");
-  con::print("不保存将丢弃恢复的关卡？按 y 丢弃，其他键保留");
+  // TRANSLATORS: slot dialog_line
+  con::print(tr("不保存将丢弃恢复的关卡？按 y 丢弃，其他键保留"));
   con::line_reading().at_line_start = false;
   const int col = con::screen().col(), row = con::screen().row();
   con::Input in;
