@@ -1,6 +1,7 @@
-// The status line: every refusal of the editor's placing rules with its message, the same rules
-// against what the editor commands really do, and whole editor runs with the additions on,
-// where the editor screen's 43 lines stay as without them and the line below holds the status.
+// The status line: every refusal of the editor's placing rules with its message, the reason
+// shown being the very answer the editor command acted on, and whole editor runs with the
+// additions on, where the editor screen's 43 lines stay as without them and the line below
+// holds the status.
 #include "workbench/status.h"
 #include "workbench/help.h"
 #include "workbench/reasons.h"
