@@ -173,6 +173,8 @@ TEST(StatusLine, KeysThatActSayNothingOrWhatElseHappened) {
       {"1p at 17 from 2p", [] { player2(20, 30); at(24, 31, 5); }, "j", ""},
       {"k at a tank's centre", [] { player1(10, 10); at(10, 10, 0); }, "k", ""},
       {"k on forest", [] { map_down[2][2] = kForest; at(2, 2, 0); }, "k", ""},
+      {"an arrow's prefix before k erases as k does, and says what went",
+       [] { map_down[2][2] = kForest; at(2, 2, 0); }, "\xE0k", "已删除林"},
       {"the left arrow beside a tank's centre steps the module", [] { player1(10, 10); at(11, 11, 3); }, "\xE0K", ""},
       {"a move", [] { at(5, 5, 0); }, "s", ""},
       {"a base placed over a lower base", [] { base_at(0, 5, 5); at(5, 5, 9); }, "j", "1p基地 被覆盖，已移除"},

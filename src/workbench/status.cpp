@@ -107,16 +107,17 @@ void StatusLine::begin_key() {
   for (int i = 0; i < kBases; ++i) bases_before_[i] = jidi[i].live;
 }
 
-void StatusLine::explain(int key, bool) {
+void StatusLine::explain(int key, bool arrow) {
   key_places_ = key == 'j' || key == 'J';
   switch (key) {
     case 'w': case 'W': case 's': case 'S': case 'a': case 'A': case 'd': case 'D':
     case 'j': case 'J': case 'k': case 'K':
-      // The left arrow and K erase as k does before they step the module: their words say
-      // what went. Cleared first, the answer found later is this key's.
+      // The left arrow and K erase as k does before they step the module, and so does an
+      // arrow prefix before k: their words say what went. Cleared first, the answer found
+      // later is this key's.
       say("");
       awaiting_ = key;
-      awaiting_erase_ = key == 'K';
+      awaiting_erase_ = key == 'K' || (arrow && key == 'k');
       bianji_answer = rules::Answer{};
       return;
     case 'p': case 'M': case con::kArrowPrefix: say(""); return;
