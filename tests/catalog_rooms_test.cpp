@@ -2,6 +2,7 @@
 // columns: the texts say their place in a comment for translators (see catalog/catalog.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 
@@ -13,6 +14,10 @@ namespace {
 struct Room {
   int at_80;   // columns the place has on a terminal 80 columns wide
   int at_176;  // and on one 176 columns wide
+  // The place cuts a text wider than its room at 80 columns (the status line cuts its message
+  // at a glyph's edge): there a translation may be as wide as its id, never wider, so that it
+  // loses no more of itself than the Chinese does.
+  bool cut_at_80 = false;
 };
 
 // The places and their room. A place added to the screens gets its row here.
@@ -37,6 +42,16 @@ const std::map<std::string, Room>& rooms() {
       // its two blanks, before "  ?=帮助" (8): 79 columns at 80, 164 below the full screen. A
       // longer cell name or a symmetry's name takes from the message, which is then cut.
       {"status", {60, 145}},
+      // The status line's other parts: a notice longer than the message's room at 80 columns
+      // (the line cuts it there), what lies under the cursor (a tank's part, widest), the
+      // counts and the tools' state (which yield to the message) and the hint at the end.
+      {"status_notice", {60, 145, true}},
+      {"status_cell", {16, 16}},
+      {"status_counts", {60, 145}},
+      {"status_tools", {14, 14}},
+      {"status_hint", {8, 8}},
+      // A playability finding inside the status line's notice before a play ("{1}" of it).
+      {"status_finding", {90, 90}},
       // A reason the symmetry left a cell out, inside a status message ({2}=30 there).
       {"status_part", {30, 30}},
       // The save dialog's choices after "1.保存  2.不保存" (16): 63 columns at 80, shared by
@@ -109,10 +124,12 @@ TEST(CatalogRooms, EveryPlacedTextFitsItsRoomInBothLanguages) {
         widths[(*v)[1].str()[0]] = std::stoi((*v)[2]);
       std::vector<std::string> texts = entry.forms;
       texts.push_back(entry.id);
+      const int id_width = widest(entry.id, widths);
       for (const std::string& text : texts) {
         const int width = widest(text, widths);
         ASSERT_GE(width, 0) << "po/en.po:" << entry.line << ": a placeholder's width is not given";
-        EXPECT_LE(width, room->second.at_80) << "po/en.po:" << entry.line << " at 80: " << text;
+        const int at_80 = room->second.cut_at_80 ? std::max(room->second.at_80, id_width) : room->second.at_80;
+        EXPECT_LE(width, at_80) << "po/en.po:" << entry.line << " at 80: " << text;
         EXPECT_LE(width, room->second.at_176) << "po/en.po:" << entry.line << " at 176: " << text;
       }
     }

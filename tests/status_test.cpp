@@ -1,6 +1,7 @@
-// The status line: every refusal of the editor's placing rules with its message, the same rules
-// against what the editor commands really do, and whole editor runs with the additions on,
-// where the editor screen's 43 lines stay as without them and the line below holds the status.
+// The status line: every refusal of the editor's placing rules with its message, the reason
+// shown being the very answer the editor command acted on, and whole editor runs with the
+// additions on, where the editor screen's 43 lines stay as without them and the line below
+// holds the status.
 #include "workbench/status.h"
 #include "workbench/help.h"
 #include "workbench/reasons.h"
@@ -172,6 +173,8 @@ TEST(StatusLine, KeysThatActSayNothingOrWhatElseHappened) {
       {"1p at 17 from 2p", [] { player2(20, 30); at(24, 31, 5); }, "j", ""},
       {"k at a tank's centre", [] { player1(10, 10); at(10, 10, 0); }, "k", ""},
       {"k on forest", [] { map_down[2][2] = kForest; at(2, 2, 0); }, "k", ""},
+      {"an arrow's prefix before k erases as k does, and says what went",
+       [] { map_down[2][2] = kForest; at(2, 2, 0); }, "\xE0k", "已删除林"},
       {"the left arrow beside a tank's centre steps the module", [] { player1(10, 10); at(11, 11, 3); }, "\xE0K", ""},
       {"a move", [] { at(5, 5, 0); }, "s", ""},
       {"a base placed over a lower base", [] { base_at(0, 5, 5); at(5, 5, 9); }, "j", "1p基地 被覆盖，已移除"},
@@ -227,6 +230,19 @@ TEST(StatusLine, ALongMessageIsCutAndTheLineKeepsItsWidth) {
   }
 }
 
+// A message longer than the line keeps is cut where a character ends: 100 glyphs of three
+// bytes each are kept as the 85 whole ones that fit 256 bytes, and the line shows whole glyphs.
+TEST(StatusLine, AMessageLongerThanItsBufferIsCutBetweenCharacters) {
+  AdditionsInstalled additions;
+  con::ScriptedConsole console;
+  editor_additions->run_start();
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "撤";
+  bench().status().say(text);
+  EXPECT_EQ(bench().status().message(), text.substr(0, 85 * 3));
+  EXPECT_EQ(con::text_width(bench().status().text()), kStatusWidth);
+}
+
 // At the ends of what fits at 80 columns: the label stays while the line with it fits exactly,
 // and so do the counts after the message. The position takes 7 columns, the name of what lies
 // under the cursor and its two blanks 6 ("空地"), "  ?=帮助" 8, the label and its two blanks 11
@@ -253,38 +269,51 @@ TEST(StatusLine, TheLabelAndTheCountsStayWhileTheyFitExactly) {
   for (const std::string& line : {status.text(80)}) EXPECT_EQ(con::text_width(line), 80);
 }
 
-// The reasons come from the same rules as the editor commands: over a long walk of keys through
-// levels that the keys themselves build, a key has a reason exactly when it changes nothing the
-// user can see.
-TEST(StatusLine, AReasonExactlyWhenTheEditorCommandsChangeNothing) {
-  level_reset_for_test();
-  facing_rand_reset();
-  con::ScriptedConsole console;
-  std::uint32_t seed = 12345;
-  auto next = [&seed](std::uint32_t n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % n;
-  };
-  const std::string keys = "wasdWASDjjjjjjkkkKMMMMxP";
-  int refused = 0;
-  for (int step = 0; step < 20000; ++step) {
-    if (next(40) == 0) {  // now and then a jump, so the edges and the placement range are met
-      gb_x = static_cast<int>(next(kRows));
-      gb_y = static_cast<int>(next(kCols));
-    }
-    if (next(10) == 0) mod = static_cast<int>(next(kModules));
-    const char key = keys[next(static_cast<std::uint32_t>(keys.size()))];
-    const std::string reason = status_refusal(key, false);
-    const Seen before = Seen::now();
-    console.type(std::string(1, key));
-    key_bianji();
-    gengxin_bianji();
-    const bool changed = !(Seen::now() == before);
-    ASSERT_EQ(reason.empty(), changed) << "step " << step << " key " << key << " module " << mod
-                                       << " at " << before.x << "," << before.y << ": '" << reason << "'";
-    refused += !reason.empty();
+// The status line's reason is the editor command's own answer, worded: in a whole program run
+// through a refusal of every kind the keys can meet, at each wait the line shows the words of
+// the answer the last command acted on, and that answer refused exactly the keys the level did
+// not change for.
+class AnswerWatcher : public PacedUser {
+ public:
+  std::vector<rules::Answer> answers;
+  void wait_idle() override {
+    answers.push_back(bianji_answer);
+    PacedUser::wait_idle();
   }
-  EXPECT_GT(refused, 2000);  // the walk meets refusals often, not only by chance
+};
+
+TEST(StatusLineRun, TheReasonShownIsTheAnswerTheCommandActedOn) {
+  AdditionsInstalled additions;
+  AnswerWatcher user;
+  user.type("sj");
+  // Into the editor; then: down, up, up at the top (refused), steel, steel again (there
+  // already), 1p's module at row 0 (out of range), to (2,1) and 1p placed, 1p again (placed
+  // already), 2p's module beside it (too close), k beside 1p's centre, on to the enemy base's
+  // module and a base on 1p's body, k on nothing, left to the edge and once more, and finish.
+  user.turns = {"s", "w", "w", "1j", "j", "5j", "ssd", "j", "j", "6dj", "k", "MMMM", "j", "ddddk", "aaaaaa", "a", "p"};
+  user.answer("2");
+  user.end_input();
+  EXPECT_THROW(run_program(), con::ScriptDry);
+  using rules::Why;
+  // What the user sees when the program waits before turn i: the answer to turn i - 1.
+  const std::vector<std::pair<std::size_t, Why>> refused = {
+      {3, Why::at_top},           {5, Why::terrain_there},     {6, Why::centre_off_range},
+      {9, Why::player_placed},    {10, Why::players_too_close}, {11, Why::erase_off_centre},
+      {13, Why::base_under_tank}, {14, Why::erase_nothing},    {16, Why::at_left},
+  };
+  for (const auto& [turn, why] : refused) {
+    SCOPED_TRACE(turn);
+    ASSERT_LT(turn, user.answers.size());
+    const rules::Answer& a = user.answers[turn];
+    EXPECT_EQ(static_cast<int>(a.why), static_cast<int>(why));
+    const std::string& line = user.seen.at(turn)[kStatusLine];
+    EXPECT_NE(line.find("  " + refusal_text(a) + "  "), std::string::npos) << line;
+  }
+  // And the keys that acted say no reason: the answer they acted on changed the level.
+  for (std::size_t turn : {1u, 2u, 4u, 7u, 8u, 15u}) {
+    SCOPED_TRACE(turn);
+    EXPECT_TRUE(user.answers.at(turn).changes());
+  }
 }
 
 // A whole program run twice on the same keys, without and with the additions, typed one at a

@@ -302,7 +302,7 @@ TEST(MouseOnTheField, EachButtonTheWheelAndADrag) {
   mod = 5;
   gb_x = 0;
   gb_y = 0;
-  const std::string why = status_refusal('j', false);
+  const std::string why = refusal_text(rules::placing(mod, gb_x, gb_y));
   ASSERT_FALSE(why.empty());
   send(K::press, 0, 0);
   EXPECT_NE(bench().status().text().find(why), std::string::npos);

@@ -1,6 +1,7 @@
 // The editor commands: one key byte per frame moves the cursor, steps the module, places,
-// erases or finishes. Placing refuses only what the rules below name; overlaps of tanks with
-// terrain and bases are settled by the rebuild of the same frame.
+// erases or finishes. A placement, an erasure and a cursor step each do what the rule book's
+// answer says (level/rules.h); overlaps of tanks with terrain and bases are settled by the
+// rebuild of the same frame.
 #include <cstdint>
 
 #include "console/console.h"
@@ -23,14 +24,20 @@ void facing_rand_reset() { facing_state = 1; }
 
 int (*bianji_rand)() = facing_rand;
 
+rules::Answer bianji_answer;
+
 namespace {
 
-void place_terrain(std::int32_t code) {
-  if (map_mid[gb_x][gb_y] == kNoUnit) map_down[gb_x][gb_y] = code;
+// Each placing, erasing and moving command asks the rule book, keeps its answer for the
+// additions to word, and does what the answer says.
+bool decided(const rules::Answer& answer) {
+  bianji_answer = answer;
+  return answer.acts();
 }
 
-void place_player(tank& self, const tank& other) {
-  if (self.live == 1 || !rules::tank_centre_allowed(gb_x, gb_y) || !rules::keeps_spacing(gb_x, gb_y, other)) return;
+void place_terrain(std::int32_t code) { map_down[gb_x][gb_y] = code; }
+
+void place_player(tank& self) {
   self.x = gb_x;
   self.y = gb_y;
   self.dir = 0;
@@ -39,7 +46,6 @@ void place_player(tank& self, const tank& other) {
 }
 
 void place_enemy() {
-  if (!rules::tank_centre_allowed(gb_x, gb_y)) return;
   for (tank& e : enemy) {
     if (e.live != 0) continue;
     e.live = 1;
@@ -52,7 +58,6 @@ void place_enemy() {
 }
 
 void place_base(base& b) {
-  if (b.live == 1) return;
   b.x = gb_x;
   b.y = gb_y;
   b.live = 1;
@@ -65,14 +70,15 @@ bool centred_here(std::int32_t live, std::int32_t x, std::int32_t y) {
 }  // namespace
 
 void fangzhi() {
+  if (!decided(rules::placing(mod, gb_x, gb_y))) return;
   switch (mod) {
     case 0: place_terrain(kEmpty); break;
     case 1: place_terrain(kSteel); break;
     case 2: place_terrain(kBrick); break;
     case 3: place_terrain(kRiver); break;
     case 4: place_terrain(kForest); break;
-    case 5: place_player(play1, play2); break;
-    case 6: place_player(play2, play1); break;
+    case 5: place_player(play1); break;
+    case 6: place_player(play2); break;
     case 7: place_enemy(); break;
     case 8: place_base(jidi[0]); break;
     case 9: place_base(jidi[1]); break;
@@ -82,6 +88,7 @@ void fangzhi() {
 }
 
 void qingchu() {
+  if (!decided(rules::erasing(gb_x, gb_y))) return;
   if (centred_here(play1.live, play1.x, play1.y)) play1.live = 0;
   if (centred_here(play2.live, play2.x, play2.y)) play2.live = 0;
   for (tank& e : enemy)
@@ -97,10 +104,10 @@ void key_bianji() {
   const char key = static_cast<char>(con::getch());
   // Each rule tests on its own, in this order: 'K' erases and then steps the module back.
   if (key == 'p') quit = 1;
-  if ((key == 'w' || key == 'W') && gb_x > 0) --gb_x;
-  if ((key == 's' || key == 'S') && gb_x < kRows - 1) ++gb_x;
-  if ((key == 'a' || key == 'A') && gb_y > 0) --gb_y;
-  if ((key == 'd' || key == 'D') && gb_y < kCols - 1) ++gb_y;
+  if ((key == 'w' || key == 'W') && decided(rules::moving(gb_x, gb_y, rules::Step::up))) --gb_x;
+  if ((key == 's' || key == 'S') && decided(rules::moving(gb_x, gb_y, rules::Step::down))) ++gb_x;
+  if ((key == 'a' || key == 'A') && decided(rules::moving(gb_x, gb_y, rules::Step::left))) --gb_y;
+  if ((key == 'd' || key == 'D') && decided(rules::moving(gb_x, gb_y, rules::Step::right))) ++gb_y;
   if (key == 'j' || key == 'J') fangzhi();
   if (key == 'k' || key == 'K') qingchu();
   if (key == 'K') mod = mod == 0 ? kModules - 1 : mod - 1;

@@ -2,6 +2,8 @@
 // the rebuild of the unit layer, and the drawing of the editor screen.
 #pragma once
 
+#include "level/rules.h"
+
 // Handles at most one waiting key byte: cursor moves, module steps, place, erase, finish.
 void key_bianji();
 
@@ -10,6 +12,12 @@ void fangzhi();
 
 // Erases every unit whose centre is the cursor cell, and the terrain there.
 void qingchu();
+
+// The rule book's answer that the last placement, erasure or cursor step decided by (fangzhi,
+// qingchu, and key_bianji's moves), kept for the additions to word on the status line: the same
+// value, so a reason is shown exactly for what the command refused. The additions clear it
+// before they hand a key on, so that what they find in it afterwards is the answer to that key.
+extern rules::Answer bianji_answer;
 
 // Rebuilds the unit layer from the records, clears the terrain under live tanks and takes
 // covered bases off the level.

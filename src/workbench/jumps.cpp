@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "level/level.h"
+#include "level/rules.h"
 #include "workbench/reasons.h"
 #include "workbench/status.h"
 #include "workbench/tools.h"
@@ -15,17 +16,17 @@ bool jumps_take(const con::Input& in, Tools& tools, StatusLine& status) {
     return true;
   }
   int row = gb_x, col = gb_y;
-  // The key whose refusal a move against the edge shares: the same words as w, s, a and d.
-  int like = 0;
+  // The cursor step whose answer a move against the edge shares: the same words as w, s, a and d.
+  rules::Step like = rules::Step::up;
   if (in.kind == con::Input::arrow && (in.code == 'H' || in.code == 'P')) {
     row += in.code == 'H' ? -1 : 1;
-    like = in.code == 'H' ? 'w' : 's';
+    like = in.code == 'H' ? rules::Step::up : rules::Step::down;
   } else if (in.kind == con::Input::dropped) {
     switch (in.named) {
-      case con::NamedKey::home: col = 0; like = 'a'; break;
-      case con::NamedKey::end: col = kCols - 1; like = 'd'; break;
-      case con::NamedKey::page_up: row -= kPageRows; like = 'w'; break;
-      case con::NamedKey::page_down: row += kPageRows; like = 's'; break;
+      case con::NamedKey::home: col = 0; like = rules::Step::left; break;
+      case con::NamedKey::end: col = kCols - 1; like = rules::Step::right; break;
+      case con::NamedKey::page_up: row -= kPageRows; like = rules::Step::up; break;
+      case con::NamedKey::page_down: row += kPageRows; like = rules::Step::down; break;
       case con::NamedKey::none: return false;
     }
   } else {
@@ -33,7 +34,7 @@ bool jumps_take(const con::Input& in, Tools& tools, StatusLine& status) {
   }
   row = std::clamp(row, 0, kRows - 1);
   if (row == gb_x && col == gb_y) {
-    status.say(status_refusal(like, false));
+    status.say(refusal_text(rules::moving(gb_x, gb_y, like)));
     return true;
   }
   const int from_row = gb_x, from_col = gb_y;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "catalog/catalog.h"
 #include "level/level.h"
 #include "storage/recovery.h"
 
@@ -95,28 +96,43 @@ void LevelRecovery::dialog_end() {
   holds_recovered_ = let_go_ = false;
 }
 
+// Each notice says how to get the levels back: o, or the command that opens one.
 std::string LevelRecovery::notice() const {
-  const std::string how = "：o 或 quarvelo edit --recover";
-  auto when = [](std::int64_t changed) { return recovery_time_text(changed).substr(5); };  // no year
+  // The month, day and time ("01-05 04:37:09"): no year.
+  auto when = [](std::int64_t changed) { return recovery_time_text(changed).substr(5); };
   if (opened_) {
     // What the run opened; the others that are left follow.
-    std::string text = opened_->count == 1 ? std::string("已打开恢复的关卡")
-                                            : "已打开第 " + std::to_string(opened_->number) + " 个恢复的关卡（共 " +
-                                                  std::to_string(opened_->count) + " 个）";
-    text += "，最后修改于 " + when(opened_->changed);
-    if (!recovered_.empty()) text += "；其余的" + how;
-    return text;
+    const std::string last = when(opened_->changed);
+    const bool others = !recovered_.empty();
+    if (opened_->count == 1) {
+      // TRANSLATORS: slot status_notice {1}=14
+      if (!others) return trf("已打开恢复的关卡，最后修改于 {1}", {last});
+      // TRANSLATORS: slot status_notice {1}=14
+      return trf("已打开恢复的关卡，最后修改于 {1}；其余的：o 或 quarvelo edit --recover", {last});
+    }
+    const std::string number = std::to_string(opened_->number), count = std::to_string(opened_->count);
+    // TRANSLATORS: slot status_notice {1}=3 {2}=3 {3}=14
+    if (!others) return trf("已打开第 {1} 个恢复的关卡（共 {2} 个），最后修改于 {3}", {number, count, last});
+    // TRANSLATORS: slot status_notice {1}=3 {2}=3 {3}=14
+    return trf("已打开第 {1} 个恢复的关卡（共 {2} 个），最后修改于 {3}；其余的：o 或 quarvelo edit --recover",
+               {number, count, last});
   }
   if (recovered_.empty()) return "";
   // Kept levels are no crash's: the notice says so only where every level is one.
   const bool any_kept = std::any_of(recovered_.begin(), recovered_.end(), [](const RecoveredLevel& r) { return r.kept; });
   const std::string last = when(recovered_.front().changed);
+  const auto n = static_cast<long long>(recovered_.size());
+  const std::string count = std::to_string(n);
   if (any_kept) {
-    if (recovered_.size() == 1) return "有保留的恢复关卡，最后修改于 " + last + how;
-    return "有 " + std::to_string(recovered_.size()) + " 个恢复的关卡，最近修改于 " + last + how;
+    // TRANSLATORS: slot status_notice {1}=14
+    if (n == 1) return trf("有保留的恢复关卡，最后修改于 {1}：o 或 quarvelo edit --recover", {last});
+    // TRANSLATORS: slot status_notice {1}=3 {2}=14
+    return trn("有 {1} 个恢复的关卡，最近修改于 {2}：o 或 quarvelo edit --recover", n, {count, last});
   }
-  if (recovered_.size() == 1) return "上次编辑未正常结束，关卡最后修改于 " + last + how;
-  return std::to_string(recovered_.size()) + " 次编辑未正常结束，最近修改于 " + last + how;
+  // TRANSLATORS: slot status_notice {1}=14
+  if (n == 1) return trf("上次编辑未正常结束，关卡最后修改于 {1}：o 或 quarvelo edit --recover", {last});
+  // TRANSLATORS: slot status_notice {1}=3 {2}=14
+  return trn("{1} 次编辑未正常结束，最近修改于 {2}：o 或 quarvelo edit --recover", n, {count, last});
 }
 
 std::optional<LevelOrigin> LevelRecovery::level_opened(const LevelData* level) {

@@ -2,7 +2,9 @@
 // as the field's cells are named everywhere), and what is wrong, in one sentence each.
 #include "workbench/playable.h"
 
+#include "catalog/catalog.h"
 #include "storage/level_checks.h"
+#include "workbench/reasons.h"
 
 namespace {
 
@@ -15,10 +17,9 @@ std::string cell_text(const game::ReachFinding& f) {
 std::string tank_text(int slot) {
   if (slot == 0) return "1p";
   if (slot == 1) return "2p";
-  return "敌人 " + std::to_string(slot - game::kPlayers + 1);
+  // TRANSLATORS: who a finding of the playability check is about: an enemy tank, counted from 1
+  return trf("敌人 {1}", {std::to_string(slot - game::kPlayers + 1)});
 }
-
-std::string base_text(int index) { return index == 0 ? "1p基地" : index == 1 ? "2p基地" : "敌基地"; }
 
 }  // namespace
 
@@ -28,26 +29,37 @@ game::ReachReport playable_report(const LevelData& level) {
 }
 
 std::string finding_text(const game::ReachFinding& f) {
+  // {1} is who (1p, 2p, an enemy tank or a base), {2} where it stands: "(row,column)".
   switch (f.what) {
-    case Finding::no_player: return "没有玩家坦克，无法游戏";
+    // TRANSLATORS: slot status_finding
+    case Finding::no_player: return tr("没有玩家坦克，无法游戏");
     case Finding::player_no_target:
-      return tank_text(f.unit) + " " + cell_text(f) + " 到不了任何能打到敌人或敌基地的位置";
-    case Finding::enemy_base_unhittable: return base_text(f.unit) + " " + cell_text(f) + " 没有玩家坦克能打到";
-    case Finding::enemy_stuck: return tank_text(f.unit) + " " + cell_text(f) + " 被围住了，永远无法移动";
+      // TRANSLATORS: slot status_finding {1}=10 {2}=7
+      return trf("{1} {2} 到不了任何能打到敌人或敌基地的位置", {tank_text(f.unit), cell_text(f)});
+    // TRANSLATORS: slot status_finding {1}=10 {2}=7
+    case Finding::enemy_base_unhittable: return trf("{1} {2} 没有玩家坦克能打到", {base_name(f.unit), cell_text(f)});
+    // TRANSLATORS: slot status_finding {1}=10 {2}=7
+    case Finding::enemy_stuck: return trf("{1} {2} 被围住了，永远无法移动", {tank_text(f.unit), cell_text(f)});
     case Finding::enemy_unhittable:
-      return tank_text(f.unit) + " " + cell_text(f) + " 没有玩家坦克能打到，敌基地也打不到：这一关无法取胜";
+      // TRANSLATORS: slot status_finding {1}=10 {2}=7
+      return trf("{1} {2} 没有玩家坦克能打到，敌基地也打不到：这一关无法取胜", {tank_text(f.unit), cell_text(f)});
     case Finding::player_base_safe:
-      return base_text(f.unit) + " " + cell_text(f) + " 没有敌人能打到：这一关不会因它被毁而失败";
+      // TRANSLATORS: slot status_finding {1}=10 {2}=7
+      return trf("{1} {2} 没有敌人能打到：这一关不会因它被毁而失败", {base_name(f.unit), cell_text(f)});
   }
   return {};
 }
 
 std::string finding_diagnostic(std::string_view file, std::int64_t line, const game::ReachFinding& f) {
-  return std::string(file) + ":" + std::to_string(line) + ":1: " + (f.note() ? "注意：" : "警告：") + finding_text(f);
+  const std::string at = std::to_string(line);
+  // TRANSLATORS: a diagnostic line of the check command: {1} the file, {2} the line, {3} the finding
+  if (f.note()) return trf("{1}:{2}:1: 注意：{3}", {file, at, finding_text(f)});
+  // TRANSLATORS: a diagnostic line of the check command: {1} the file, {2} the line, {3} the finding
+  return trf("{1}:{2}:1: 警告：{3}", {file, at, finding_text(f)});
 }
 
 std::string playable_mark(const game::ReachReport& report) {
-  return report.warnings() > 0 ? std::string(kPlayableMark) : std::string();
+  return report.warnings() > 0 ? std::string(tr(kPlayableMark.data())) : std::string();
 }
 
 bool PlayNotice::holds_back(ModeHost& host) {
@@ -69,8 +81,11 @@ bool PlayNotice::holds_back(ModeHost& host) {
   }
   if (noticed_ && *noticed_ == level) return false;
   noticed_ = level;
-  std::string text = "再按 t 仍然试玩：" + finding_text(*first);
-  if (warnings > 1) text += "（另有 " + std::to_string(warnings - 1) + " 条警告）";
-  host.say(text);
+  const std::string finding = finding_text(*first);
+  const int more = warnings - 1;
+  // TRANSLATORS: slot status_notice {1}=90
+  if (more == 0) host.say(trf("再按 t 仍然试玩：{1}", {finding}));
+  // TRANSLATORS: slot status_notice {1}=90 {2}=1
+  else host.say(trn("再按 t 仍然试玩：{1}（另有 {2} 条警告）", more, {finding, std::to_string(more)}));
   return true;
 }

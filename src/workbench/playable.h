@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "catalog/catalog.h"
 #include "game/reach.h"
 #include "level/level_data.h"
 #include "workbench/mode.h"
@@ -23,8 +24,10 @@ std::string finding_text(const game::ReachFinding& f);
 // "FILE:LINE:1: 警告：…", or "注意：" for a note.
 std::string finding_diagnostic(std::string_view file, std::int64_t line, const game::ReachFinding& f);
 
-// The level lists' mark for a level with a playability warning (check says which), or "".
-inline constexpr std::string_view kPlayableMark = "有警告";
+// The level lists' mark for a level with a playability warning (check says which), or "", in
+// the user's language.
+// TRANSLATORS: the level lists' mark beside a level that check warns about
+inline constexpr std::string_view kPlayableMark = tr_mark("有警告");
 std::string playable_mark(const game::ReachReport& report);
 
 // t on a level with a warning plays it only when pressed again: the first t says the first

@@ -1,161 +1,177 @@
-// The reasons for a refused key. They follow the editor commands' own rules, asked of the rule
-// book, so a key has a reason exactly when the commands change nothing with it.
+// The words of the rule book's answers: one sentence per reason, its values in numbered places.
+// Nothing here decides: the answer that the editor command acted on is worded as it is.
 #include "workbench/reasons.h"
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
+#include "catalog/catalog.h"
 #include "level/kinds.h"
 #include "level/level.h"
 #include "level/rules.h"
 
 namespace {
 
-// Both back ends deliver an arrow as this prefix and its code byte.
-constexpr int kPrefixE0 = 0xE0;
+using rules::Why;
 
-bool is_tank_code(std::int32_t unit) { return rules::is_tank_unit(unit); }
+// TRANSLATORS: slot status_cell
+constexpr const char* kBaseNames[kBases] = {tr_mark("1p基地"),
+                                            // TRANSLATORS: slot status_cell
+                                            tr_mark("2p基地"),
+                                            // TRANSLATORS: slot status_cell
+                                            tr_mark("敌基地")};
 
-// The name of a terrain code, "" for codes that are no terrain.
-const char* terrain_name(std::int32_t code) {
-  for (int m = 0; m < kTerrainModules; ++m)
-    if (module_terrain(m) == code) return kTerrainNames[m];
-  return "";
+const char* player_name(int which) { return which == 0 ? "1p" : "2p"; }
+
+// The name of the module an answer is about, for the reasons that name it.
+std::string module_name(const rules::Answer& a) {
+  if (a.module == 5 || a.module == 6) return player_name(a.module - 5);
+  if (a.module >= 8 && a.module <= 10) return base_name(a.module - 8);
+  return terrain_name(module_terrain(a.module));
 }
-
-// The rule's answer for terrain at (row, col): refused where a unit stands.
-std::string terrain_rule(int row, int col) {
-  const std::int32_t unit = map_mid[row][col];
-  if (unit != kNoUnit) return is_tank_code(unit) ? "这里有坦克，不能放地形" : "这里有基地，不能放地形";
-  return {};
-}
-
-std::string terrain_refusal() {
-  if (std::string rule = terrain_rule(gb_x, gb_y); !rule.empty()) return rule;
-  if (map_down[gb_x][gb_y] == module_terrain(mod))
-    return std::string("这里已经是") + kTerrainNames[mod];
-  return {};
-}
-
-std::string player_refusal(const tank& self, const tank& other, const char* self_name,
-                           const char* other_name, std::int64_t row, std::int64_t col) {
-  if (self.live == 1) return std::string(self_name) + " 已放置";
-  if (!rules::tank_centre_allowed(row, col)) return "坦克中心须在第 2-38 行、第 1-73 列";
-  if (!rules::keeps_spacing(row, col, other)) return std::string("离 ") + other_name + " 太近";
-  return {};
-}
-
-std::string enemy_refusal(std::int64_t row, std::int64_t col) {
-  bool free_slot = false;
-  for (const tank& e : enemy) free_slot = free_slot || e.live == 0;
-  if (!free_slot) return "敌方坦克已满（10/10）";
-  if (!rules::tank_centre_allowed(row, col)) return "坦克中心须在第 2-38 行、第 1-73 列";
-  return {};
-}
-
-// A base record takes the cursor's place whatever is there, but the rebuild of the same frame
-// keeps it off the level under a tank or under a base of a higher index.
-std::string base_refusal(int i, std::int64_t row, std::int64_t col) {
-  const std::string name = modzi[8 + i];
-  if (jidi[i].live == 1) return name + " 已放置";
-  if (!rules::base_position_allowed(row, col)) return name + " 在场地外";
-  const std::int32_t unit = map_mid[row][col];
-  if (is_tank_code(unit)) return "这里有坦克，" + name + " 放不上";
-  const int other = unit - kBaseMarker;
-  if (other > i && other < kBases) return "这里已有" + std::string(modzi[8 + other]) + "，" + name + " 放不上";
-  return {};
-}
-
-std::string placing_refusal() {
-  if (mod >= 0 && mod < kTerrainModules) return terrain_refusal();
-  return unit_refusal(mod, gb_x, gb_y);
-}
-
-bool centred_here(const tank& t) { return t.live == 1 && t.x == gb_x && t.y == gb_y; }
 
 }  // namespace
 
-std::string unit_refusal(int module, std::int64_t row, std::int64_t col) {
-  switch (module) {
-    case 5: return player_refusal(play1, play2, "1p", "2p", row, col);
-    case 6: return player_refusal(play2, play1, "2p", "1p", row, col);
-    case 7: return enemy_refusal(row, col);
-    case 8: case 9: case 10: return base_refusal(module - 8, row, col);
-    default: return {};
+const char* terrain_name(std::int32_t code) {
+  switch (code) {
+    // TRANSLATORS: slot status_cell
+    case kEmpty: return tr("空地");
+    // TRANSLATORS: slot status_cell
+    case kSteel: return tr("钢");
+    // TRANSLATORS: slot status_cell
+    case kBrick: return tr("砖");
+    // TRANSLATORS: slot status_cell
+    case kRiver: return tr("河");
+    // TRANSLATORS: slot status_cell
+    case kForest: return tr("林");
+    default: return "";
   }
 }
 
-std::string placing_rule_refusal(int row, int col, int module) {
-  if (module >= 0 && module < kTerrainModules) return terrain_rule(row, col);
-  return unit_refusal(module, row, col);
-}
+const char* base_name(int index) { return index >= 0 && index < kBases ? tr(kBaseNames[index]) : ""; }
 
-std::string erase_summary() {
-  std::string what;
-  auto add = [&what](std::string_view name) {
-    if (!what.empty()) what += "、";
-    what += name;
-  };
-  if (centred_here(play1)) add("1p");
-  if (centred_here(play2)) add("2p");
-  for (const tank& e : enemy)
-    if (centred_here(e)) {
-      add("敌方坦克");
-      break;
-    }
-  for (int i = 0; i < kBases; ++i)
-    if (jidi[i].live == 1 && jidi[i].x == gb_x && jidi[i].y == gb_y) add(modzi[8 + i]);
-  const std::int32_t t = map_down[gb_x][gb_y];
-  if (t == kSteel || t == kBrick || t == kRiver || t == kForest) add(terrain_name(t));
-  return what;
-}
-
-std::string cell_name(int row, int col) {
-  const std::int32_t unit = map_mid[row][col];
-  if (const int b = rules::base_of_marker(unit); b >= 0) return modzi[8 + b];
-  if (!is_tank_code(unit)) return unit == kNoUnit ? terrain_name(map_down[row][col]) : "";
-  // The rebuild's order: the one drawn last over the cell is the one seen there.
-  std::string name;
-  auto look = [&](const tank& t, bool player, const std::string& who) {
-    rules::for_each_tank_cell(t, player, [&](int r, int c, bool barrel) {
-      if (r != row || c != col) return;
-      name = who + " 的" + (barrel ? "炮管" : r == t.x && c == t.y ? "中心" : "车身");
-    });
-  };
-  look(play1, true, "1p");
-  look(play2, true, "2p");
-  for (int i = 0; i < kEnemies; ++i) look(enemy[i], false, "敌 " + std::to_string(i + 1));
-  return name;
-}
-
-std::string erasing_refusal() {
-  if (centred_here(play1) || centred_here(play2)) return {};
-  for (const tank& e : enemy)
-    if (centred_here(e)) return {};
-  for (const base& b : jidi)
-    if (b.live == 1 && b.x == gb_x && b.y == gb_y) return {};
-  if (map_down[gb_x][gb_y] != kEmpty) return {};
-  if (is_tank_code(map_mid[gb_x][gb_y])) return "请在坦克中心按 k";
-  return "这里没有可删除的东西";
+std::string refusal_text(const rules::Answer& a) {
+  switch (a.why) {
+    case Why::none: return {};
+    // TRANSLATORS: slot status
+    case Why::terrain_on_tank: return tr("这里有坦克，不能放地形");
+    // TRANSLATORS: slot status
+    case Why::terrain_on_base: return tr("这里有基地，不能放地形");
+    // TRANSLATORS: slot status {1}=6
+    case Why::terrain_there: return trf("这里已经是{1}", {terrain_name(a.terrain)});
+    // TRANSLATORS: slot status {1}=10
+    case Why::player_placed: return trf("{1} 已放置", {player_name(a.unit)});
+    case Why::centre_off_range:
+      // TRANSLATORS: slot status {1}=2 {2}=2 {3}=2 {4}=2
+      return trf("坦克中心须在第 {1}-{2} 行、第 {3}-{4} 列",
+                 {std::to_string(rules::kCentreRowMin), std::to_string(rules::kCentreRowMax),
+                  std::to_string(rules::kCentreColMin), std::to_string(rules::kCentreColMax)});
+    // TRANSLATORS: slot status {1}=2
+    case Why::players_too_close: return trf("离 {1} 太近", {player_name(a.other)});
+    // TRANSLATORS: slot status {1}=2
+    case Why::enemies_full: return trf("敌方坦克已满（{1}/{1}）", {std::to_string(a.count)});
+    // TRANSLATORS: slot status {1}=10
+    case Why::base_placed: return trf("{1} 已放置", {base_name(a.unit)});
+    // TRANSLATORS: slot status {1}=10
+    case Why::off_field: return trf("{1} 在场地外", {module_name(a)});
+    // TRANSLATORS: slot status {1}=10
+    case Why::base_under_tank: return trf("这里有坦克，{1} 放不上", {base_name(a.unit)});
+    // TRANSLATORS: slot status {1}=10 {2}=10
+    case Why::base_under_base: return trf("这里已有{1}，{2} 放不上", {base_name(a.other), base_name(a.unit)});
+    // TRANSLATORS: slot status
+    case Why::erase_off_centre: return tr("请在坦克中心按 k");
+    // TRANSLATORS: slot status
+    case Why::erase_nothing: return tr("这里没有可删除的东西");
+    // TRANSLATORS: slot status
+    case Why::at_top: return tr("光标已在最上一行");
+    // TRANSLATORS: slot status
+    case Why::at_bottom: return tr("光标已在最下一行");
+    // TRANSLATORS: slot status
+    case Why::at_left: return tr("光标已在最左一列");
+    // TRANSLATORS: slot status
+    case Why::at_right: return tr("光标已在最右一列");
+  }
+  return {};
 }
 
 namespace {
 
+// The list of what an erasure takes, its names joined as the language joins a list.
+std::string erased_list(const rules::Answer& a) {
+  std::string what;
+  auto add = [&what](const char* name) {
+    if (!what.empty()) what += tr("、");
+    what += name;
+  };
+  if (a.erased & rules::kErased1p) add("1p");
+  if (a.erased & rules::kErased2p) add("2p");
+  if (a.erased & rules::kErasedEnemy) add(tr("敌方坦克"));
+  for (int i = 0; i < kBases; ++i)
+    if (a.erased & (rules::kErasedBase << i)) add(base_name(i));
+  if (a.erased & rules::kErasedTerrain) add(terrain_name(a.terrain));
+  return what;
+}
+
 }  // namespace
 
-std::string status_refusal(int key, bool) {
-  switch (key) {
-    case 'p': case 'K': case 'M': case kPrefixE0: return {};
-    case 'w': case 'W': return gb_x > 0 ? std::string() : "光标已在最上一行";
-    case 's': case 'S': return gb_x < kRows - 1 ? std::string() : "光标已在最下一行";
-    case 'a': case 'A': return gb_y > 0 ? std::string() : "光标已在最左一列";
-    case 'd': case 'D': return gb_y < kCols - 1 ? std::string() : "光标已在最右一列";
-    case 'j': case 'J': return placing_refusal();
-    case 'k': return erasing_refusal();
-    default: break;
-  }
-  if (key == 'P') return "完成请按小写 p";
-  if (key > 0x20 && key < 0x7F) return std::string("按键 ") + static_cast<char>(key) + " 没有作用";
-  return "此键没有作用";
+std::string erased_text(const rules::Answer& a) {
+  const std::string what = erased_list(a);
+  // TRANSLATORS: slot status {1}=16
+  return what.empty() ? std::string() : trf("已删除{1}", {what});
+}
+
+std::string erase_summary() { return erased_list(rules::erasing(gb_x, gb_y)); }
+
+std::string placing_rule_refusal(int row, int col, int module) {
+  const rules::Answer a = rules::placing(module, row, col);
+  return a.refused() ? refusal_text(a) : std::string();
+}
+
+std::string unit_refusal(int module, std::int64_t row, std::int64_t col) {
+  if (module < 5 || module > 10) return {};
+  return refusal_text(rules::placing(module, row, col));
+}
+
+std::string key_refusal(int key) {
+  // TRANSLATORS: slot status
+  if (key == 'P') return tr("完成请按小写 p");
+  // TRANSLATORS: slot status {1}=1
+  if (key > 0x20 && key < 0x7F) return trf("按键 {1} 没有作用", {std::string(1, static_cast<char>(key))});
+  // TRANSLATORS: slot status
+  return tr("此键没有作用");
+}
+
+std::string cell_name(int row, int col) {
+  const std::int32_t unit = map_mid[row][col];
+  if (const int b = rules::base_of_marker(unit); b >= 0) return base_name(b);
+  if (!rules::is_tank_unit(unit)) return unit == kNoUnit ? terrain_name(map_down[row][col]) : "";
+  // The rebuild's order: the one drawn last over the cell is the one seen there.
+  std::string name;
+  auto look = [&](const tank& t, bool player, int number) {
+    rules::for_each_tank_cell(t, player, [&](int r, int c, bool barrel) {
+      if (r != row || c != col) return;
+      const bool centre = !barrel && r == t.x && c == t.y;
+      if (player) {
+        const char* who = player_name(number);
+        // TRANSLATORS: slot status_cell {1}=2
+        if (barrel) name = trf("{1} 的炮管", {who});
+        // TRANSLATORS: slot status_cell {1}=2
+        else if (centre) name = trf("{1} 的中心", {who});
+        // TRANSLATORS: slot status_cell {1}=2
+        else name = trf("{1} 的车身", {who});
+        return;
+      }
+      const std::string n = std::to_string(number);
+      // TRANSLATORS: slot status_cell {1}=2
+      if (barrel) name = trf("敌 {1} 的炮管", {n});
+      // TRANSLATORS: slot status_cell {1}=2
+      else if (centre) name = trf("敌 {1} 的中心", {n});
+      // TRANSLATORS: slot status_cell {1}=2
+      else name = trf("敌 {1} 的车身", {n});
+    });
+  };
+  look(play1, true, 0);
+  look(play2, true, 1);
+  for (int i = 0; i < kEnemies; ++i) look(enemy[i], false, i + 1);
+  return name;
 }

@@ -1,7 +1,7 @@
 // The status line below the editor (or below the small picture): the cursor's row and column,
 // why the last key did nothing or what it did, what is placed, the tools' state and "?=帮助".
-// The reasons for a refused key are worked out from the rule book on the level state before the
-// editor commands act; the commands themselves are left exactly as they are.
+// The reason for a key that did nothing is the rule book's answer that the editor command itself
+// acted on (bianji_answer), worded once the command has run.
 #pragma once
 
 #include <cstddef>
@@ -30,9 +30,14 @@ class StatusLine {
   // so that a base the input's placement covers can be told of.
   void begin_key();
 
-  // The key goes to key_bianji now: records status_refusal for it as the message, or for an
-  // erase by K or the left arrow, what it erases.
+  // The key goes to the editor commands now. A key they answer by the rule book (a cursor
+  // step, j, k, K and the left arrow) waits for their answer, which frame_end words (for an
+  // erase by K or the left arrow: what it took); for any other key the message is said now.
   void explain(int key, bool arrow);
+
+  // A note on what else the input did (the mirror images'), after the input's own message,
+  // also when that message is the editor commands' answer still to come.
+  void add_note(std::string_view note);
 
   // Sets the message of the last key: the tools, undo and redo say here what they did or why
   // not.
@@ -42,8 +47,9 @@ class StatusLine {
   // Which level is open ("beta #2"), shown after the position; "" for none.
   void set_label(std::string_view label);
 
-  // After the frame's rebuild: a note for a base that the last placement took off the level.
-  void note_covered_base();
+  // After the frame's rebuild: the editor commands' answer to the key explained, in words, and
+  // a note for a base that the last placement took off the level.
+  void frame_end();
 
   // Draws the status line on screen row `row`, `width` columns, and leaves the output position
   // at its column 0.
@@ -70,6 +76,12 @@ class StatusLine {
   char label_[96];  // the open level's name and number
   std::size_t label_len_ = 0;
   bool key_places_ = false;  // the key being handled goes to the editor commands as a placement
+  // The key whose answer from the editor commands is still to be worded (0 for none), and
+  // whether it erases as K does; the note that follows that answer.
+  int awaiting_ = 0;
+  bool awaiting_erase_ = false;
+  std::string note_;
+  void take_answer();
   std::int32_t bases_before_[kBases] = {};
   // The line as drawn last, on a row nothing has written since: nothing to write again.
   std::string last_;

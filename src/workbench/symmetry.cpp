@@ -20,10 +20,11 @@ constexpr int kBase1Module = 8, kBase2Module = 9, kEnemyBaseModule = 10;
 // Erasures at more images than this (a cut's) are counted, not named.
 constexpr int kErasedNamed = 3;
 
-// The cursor and the module as they were, put back when the edit at an image is done.
+// The cursor, the module and the editor commands' answer as they were, put back when the edit
+// at an image is done: the answer the status line words stays the one at the cursor.
 class AtImage {
  public:
-  AtImage(int row, int col, int module) : row_(gb_x), col_(gb_y), module_(mod) {
+  AtImage(int row, int col, int module) : row_(gb_x), col_(gb_y), module_(mod), answer_(bianji_answer) {
     gb_x = row;
     gb_y = col;
     mod = module;
@@ -32,12 +33,14 @@ class AtImage {
     gb_x = row_;
     gb_y = col_;
     mod = module_;
+    bianji_answer = answer_;
   }
   AtImage(const AtImage&) = delete;
   AtImage& operator=(const AtImage&) = delete;
 
  private:
   int row_, col_, module_;
+  rules::Answer answer_;
 };
 
 int first_free_enemy() {
@@ -176,12 +179,11 @@ void Symmetry::place_at_cursor() {
     fangzhi();
     return;
   }
-  // The images follow a placement the rules allow at the cursor: one they refuse there is
-  // mirrored nowhere.
-  const std::string refusal = placing_rule_refusal(gb_x, gb_y, mod);
+  // The images follow a placement the rules allow at the cursor (the answer fangzhi acted on):
+  // one they refuse there is mirrored nowhere.
   const int slot = mod == kEnemyModule ? first_free_enemy() : -1;
   fangzhi();
-  if (!refusal.empty()) return;
+  if (bianji_answer.refused()) return;
   mirror(gb_x, gb_y, CellEdit{CellEdit::place, mod, slot >= 0 ? enemy[slot].dir : 0});
 }
 
@@ -218,9 +220,9 @@ std::string Symmetry::note() const {
   std::string text;
   if (left_out_ > 0) {
     const std::string n = std::to_string(left_out_);
-    // TRANSLATORS: slot status {1}=30
+    // TRANSLATORS: slot status {1}=38
     text = left_out_ == 1 ? trf("对称处未放置：{1}", {first_reason_})
-                          // TRANSLATORS: slot status {1}=2 {2}=30
+                          // TRANSLATORS: slot status {1}=2 {2}=38
                           : trn("对称处 {1} 处未放置：{2}", left_out_, {n, first_reason_});
   }
   if (!erased_.empty()) {

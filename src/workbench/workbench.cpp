@@ -173,11 +173,7 @@ bool Workbench::take_input() {
   symmetry_.input_start();
   const bool taken = dispatch(in);
   // What the mirror images left out or erased follows the input's own message.
-  if (const std::string note = symmetry_.note(); !note.empty()) {
-    const std::string said(status_.message());
-    // TRANSLATORS: between two notes in the status line
-    status_.say(said.empty() ? note : said + tr("；") + note);
-  }
+  if (const std::string note = symmetry_.note(); !note.empty()) status_.add_note(note);
   if (taken) {
     con::take_input();  // nothing, when the bytes were read on the way (a brush stroke)
   } else if (in.kind == con::Input::arrow || (in.kind == con::Input::key && in.code == con::kArrowPrefix)) {
@@ -261,8 +257,8 @@ bool Workbench::run_key_action(KeyAction action, const con::Input& in) {
 
 bool Workbench::editor_command(const con::Input& in) {
   const bool arrow = in.kind == con::Input::arrow;
-  // The key goes to the editor commands: why it will do nothing, if it will, is worked out
-  // now, before they change anything.
+  // The key goes to the editor commands: the status line words their answer to it once they
+  // have acted.
   status_.explain(in.code, arrow);
   // With a symmetry on, j and k (and K's erasing) act at the mirror images too.
   return symmetry_.take_command(in.code, arrow);
@@ -291,7 +287,7 @@ void Workbench::compose_frame_end() {
   // The save dialog comes next and starts below the screen; nothing more is drawn.
   if (quit != 0) return;
   if (too_small_) return;
-  status_.note_covered_base();
+  status_.frame_end();
   if (canvas_.small) {
     small_view_.draw(canvas_, 0);
   } else {
