@@ -11,6 +11,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/language.h"
+#include "catalog_po.h"
 
 namespace catalog {
 extern const unsigned char kFixtureBytes[];
@@ -286,6 +287,50 @@ TEST(Catalog, LanguageFromTheEnvironment) {
     for (const std::string& s : c.system) said += "[" + s + "] ";
     EXPECT_EQ(catalog::language_from(variable, c.system), c.expected) << said;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every English text of po/en.po has the placeholders of its id, and the program's own compiled
+// catalog gives it: filled with sample values, no {N} is left over.
+TEST(CatalogEntries, EveryTranslationKeepsItsPlaceholdersAndFormats) {
+  const std::vector<PoEntry> entries = read_po(QUARVELO_SOURCE_DIR "/po/en.po");
+  catalog::use(Language::English);
+  int translated = 0;
+  for (const PoEntry& entry : entries) {
+    const std::string where = "po/en.po:" + std::to_string(entry.line) + ": ";
+    const std::string wanted = catalog::placeholders(entry.id);
+    if (!entry.plural_id.empty())
+      EXPECT_EQ(catalog::placeholders(entry.plural_id), wanted) << where << "the plural id's placeholders";
+    bool all = !entry.forms.empty();
+    for (const std::string& form : entry.forms) {
+      all = all && !form.empty();
+      if (form.empty()) continue;
+      EXPECT_EQ(catalog::placeholders(form), wanted) << where << form;
+    }
+    if (!all || entry.fuzzy) continue;
+    ++translated;
+    const std::initializer_list<std::string_view> samples = {"v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9"};
+    std::vector<std::string> filled;
+    if (entry.plural_id.empty()) {
+      filled.push_back(trf(entry.id.c_str(), samples));
+      EXPECT_EQ(std::string(tr(entry.id.c_str())), entry.forms[0]) << where << "not in the compiled catalog";
+    } else {
+      filled.push_back(trn(entry.id.c_str(), 1, samples));
+      filled.push_back(trn(entry.id.c_str(), 2, samples));
+      EXPECT_EQ(filled[0], trf(entry.forms[0].c_str(), samples)) << where << "the compiled singular";
+      EXPECT_EQ(filled[1], trf(entry.forms.back().c_str(), samples)) << where << "the compiled plural";
+    }
+    for (const std::string& text : filled) {
+      EXPECT_EQ(catalog::placeholders(text), "") << where << text;
+      for (const char digit : wanted)
+        EXPECT_NE(text.find(std::string("v") + digit), std::string::npos) << where << "{" << digit << "} is not in " << text;
+    }
+  }
+  catalog::use(Language::Chinese);
+  RecordProperty("translated_texts", translated);
 }
 
 }  // namespace
