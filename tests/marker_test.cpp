@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,7 +62,8 @@ std::set<std::string> chinese_lines(const std::vector<std::vector<std::string>>&
   std::set<std::string> found;
   for (const auto& screen : screens)
     for (const std::string& line : screen) {
-      const std::string seen = without_field_glyphs(line);
+      // Times and other decimals that change from screen to screen count once.
+      const std::string seen = std::regex_replace(without_field_glyphs(line), std::regex("[0-9]+\\.[0-9]+"), "N.N");
       for (const char32_t c : code_points(seen))
         if (chinese(c)) {
           found.insert(seen.substr(seen.find_first_not_of(' ') == std::string::npos ? 0 : seen.find_first_not_of(' ')));
