@@ -67,7 +67,7 @@ std::vector<unsigned char> compiled_bytes(const std::vector<std::pair<std::strin
 
 TEST(Catalog, FixtureCompiledByMsgfmtIsValid) {
   EXPECT_TRUE(fixture().valid());
-  EXPECT_EQ(fixture().size(), 7u);  // the header and six translated texts; msgfmt leaves out the untranslated
+  EXPECT_EQ(fixture().size(), 9u);  // the header and eight translated texts; msgfmt leaves out the untranslated
 }
 
 TEST(Catalog, LookupsInEnglish) {
@@ -88,6 +88,18 @@ TEST(Catalog, LookupsInEnglish) {
       {"", ""},                                  // the header's id is never a text
   };
   for (const Case& c : cases) EXPECT_STREQ(tr(c.id), c.expected) << c.id;
+}
+
+// A text under a context is another entry than the same text without one.
+TEST(Catalog, TextsUnderAContext) {
+  EnglishFrom english(&fixture());
+  EXPECT_STREQ(trc("legend", "敌"), "En");
+  EXPECT_STREQ(tr("敌"), "enemy");
+  EXPECT_STREQ(trc("other", "敌"), "敌");
+  EXPECT_STREQ(trc("legend", "保存"), "保存");
+  catalog::use(Language::Chinese);
+  const char* id = "敌";
+  EXPECT_EQ(trc("legend", id), id);
 }
 
 TEST(Catalog, EmptyTranslationFallsBackToTheId) {
@@ -315,8 +327,9 @@ TEST(CatalogEntries, EveryTranslationKeepsItsPlaceholdersAndFormats) {
     const std::initializer_list<std::string_view> samples = {"v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9"};
     std::vector<std::string> filled;
     if (entry.plural_id.empty()) {
-      filled.push_back(trf(entry.id.c_str(), samples));
-      EXPECT_EQ(std::string(tr(entry.id.c_str())), entry.forms[0]) << where << "not in the compiled catalog";
+      const char* text = entry.context.empty() ? tr(entry.id.c_str()) : trc(entry.context.c_str(), entry.id.c_str());
+      filled.push_back(trf(text, samples));
+      EXPECT_EQ(std::string(text), entry.forms[0]) << where << "not in the compiled catalog";
     } else {
       filled.push_back(trn(entry.id.c_str(), 1, samples));
       filled.push_back(trn(entry.id.c_str(), 2, samples));

@@ -158,7 +158,9 @@ TEST(Markers, EveryTextOfTheTemplateHasItsMarker) {
   const std::vector<PoEntry> entries = read_po(QUARVELO_SOURCE_DIR "/po/quarvelo.pot");
   EXPECT_EQ(catalog::marker_catalog().size(), entries.size() + 1);  // and the header
   for (const PoEntry& entry : entries) {
-    const std::string marker = entry.plural_id.empty() ? tr(entry.id.c_str()) : trn(entry.id.c_str(), 2, {"{1}"});
+    const std::string marker = !entry.plural_id.empty() ? trn(entry.id.c_str(), 2, {"{1}"})
+                               : entry.context.empty()  ? tr(entry.id.c_str())
+                                                        : trc(entry.context.c_str(), entry.id.c_str());
     EXPECT_NE(marker, entry.id);
     EXPECT_EQ(marker.find_first_not_of("~{}0123456789\n"), std::string::npos) << marker;
     EXPECT_EQ(catalog::placeholders(marker), catalog::placeholders(entry.id)) << entry.id;

@@ -1,6 +1,8 @@
 // The level state and its reset.
 #include "level/level.h"
 
+#include "catalog/catalog.h"
+
 #include <cstring>
 
 tank play1;
@@ -18,6 +20,12 @@ const char modzi[20][10] = {
     "空    ", "钢    ", "砖    ", "河    ", "林    ", "1p    ",
     "2p    ", "敌    ", "1p基地", "2p基地", "敌基地",
 };
+
+const char* const kModuleNames[11] = {
+    // TRANSLATORS: slot kind_name
+    tr_mark("空"),
+    tr_mark("钢"), tr_mark("砖"), tr_mark("河"), tr_mark("林"), tr_mark("1p"), tr_mark("2p"), tr_mark("敌"),
+    tr_mark("1p基地"), tr_mark("2p基地"), tr_mark("敌基地")};
 
 void origin() {
   play1.live = 0;

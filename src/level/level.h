@@ -64,6 +64,9 @@ extern std::int32_t quit;  // set to 1 by the finish key
 // Module names, indexed by mod: every name is exactly six columns wide, so a redraw of the
 // side panel covers the one before. Entries 11 to 19 are empty and never shown.
 extern const char modzi[20][10];
+// The modules' names as modzi has them, without its padding and marked for the catalog: shown
+// as tr(kModuleNames[mod]).
+extern const char* const kModuleNames[11];
 
 // Resets the level: lives, enemy positions and facings, bases, both grids and quit. Leaves the
 // players' positions, every life, the spares, the cursor and the module as they are.

@@ -38,6 +38,9 @@ def entries(path):
                 if entry.get('msgid'):
                     yield entry
                 entry, target = {}, None
+            elif line.startswith('msgctxt'):
+                target = 'msgctxt'
+                entry[target] = unquote(line)
             elif line.startswith('msgid_plural'):
                 target = 'msgid_plural'
                 entry[target] = unquote(line)
@@ -59,6 +62,8 @@ def main():
     template, output = sys.argv[1:3]
     out = [HEADER]
     for entry in entries(template):
+        if 'msgctxt' in entry:
+            out.append('msgctxt ' + quote(entry['msgctxt']))
         out.append('msgid ' + quote(entry['msgid']))
         if 'msgid_plural' in entry:
             out.append('msgid_plural ' + quote(entry['msgid_plural']))
