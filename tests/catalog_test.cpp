@@ -347,3 +347,32 @@ TEST(CatalogEntries, EveryTranslationKeepsItsPlaceholdersAndFormats) {
 }
 
 }  // namespace
+
+#include <cerrno>
+
+#include "console/encoding.h"
+#include "console/presenter.h"
+
+namespace {
+
+// The console's own words in either language: the system errors' reasons and the notice of a
+// window too small, with no Chinese left in English.
+TEST(CatalogConsole, OwnWordsInBothLanguages) {
+  struct Case {
+    std::string chinese, english;
+  };
+  const Case cases[] = {
+      {con::system_reason(ENOENT), "no such file or folder"},
+      {con::system_reason(ENOSPC), "no space left on the disk"},
+      {con::too_small_notice(176, 44, 80, 24), "Window too small: needs 176 x 44, now 80 x 24 (Ctrl-C quits)"},
+  };
+  EXPECT_EQ(cases[0].chinese, "没有这个文件或目录");
+  EXPECT_EQ(cases[2].chinese, "窗口太小：至少需要 176 列 × 44 行，当前 80 列 × 24 行（Ctrl-C 退出）");
+  catalog::use(Language::English);
+  EXPECT_EQ(con::system_reason(ENOENT), cases[0].english);
+  EXPECT_EQ(con::system_reason(ENOSPC), cases[1].english);
+  EXPECT_EQ(con::too_small_notice(176, 44, 80, 24), cases[2].english);
+  catalog::use(Language::Chinese);
+}
+
+}  // namespace
