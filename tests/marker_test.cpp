@@ -5,6 +5,7 @@
 // a Chinese character.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <regex>
 #include <set>
@@ -59,17 +60,19 @@ std::string without_field_glyphs(std::string line) {
 
 // Every line of the screens that still shows Chinese, each once, as the test's message.
 std::set<std::string> chinese_lines(const std::vector<std::vector<std::string>>& screens) {
-  std::set<std::string> found;
-  for (const auto& screen : screens)
-    for (const std::string& line : screen) {
-      // Times and other decimals that change from screen to screen count once.
-      const std::string seen = std::regex_replace(without_field_glyphs(line), std::regex("[0-9]+\\.[0-9]+"), "N.N");
-      for (const char32_t c : code_points(seen))
-        if (chinese(c)) {
-          found.insert(seen.substr(seen.find_first_not_of(' ') == std::string::npos ? 0 : seen.find_first_not_of(' ')));
-          break;
-        }
-    }
+  std::set<std::string> found, lines;
+  for (const auto& screen : screens) lines.insert(screen.begin(), screen.end());
+  // Times and other decimals that change from screen to screen count once.
+  const std::regex decimal("[0-9]+\\.[0-9]+");
+  for (const std::string& line : lines) {
+    const std::string seen = std::regex_replace(without_field_glyphs(line), decimal, "N.N");
+    for (const char32_t c : code_points(seen))
+      if (chinese(c)) {
+        const std::size_t start = seen.find_first_not_of(' ');
+        found.insert(seen.substr(start == std::string::npos ? 0 : start));
+        break;
+      }
+  }
   return found;
 }
 
@@ -89,19 +92,25 @@ class MarkerUser : public con::ScriptedConsole {
   }
   void present(const con::Screen& s, bool hide) override {
     ScriptedConsole::present(s, hide);
+    // The dialog writes below the window's last line at the full size: the lines below it count.
     std::vector<std::string> lines;
-    for (int r = 0; r < rows; ++r) lines.push_back(s.line(r));
+    for (int r = 0; r < std::min(con::Screen::kRows, rows + 16); ++r) lines.push_back(s.line(r));
+    while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) lines.pop_back();
     if (screens.empty() || screens.back() != lines) screens.push_back(lines);
   }
 };
 
-// The program as it runs with no command, in English with the markers, at the given size.
-std::set<std::string> chinese_left_in_a_run(int cols, int rows) {
+// The program as it runs with no command, in English (from the catalog given, the built-in
+// one for nullptr) at the given size, through the turns and answers; every screen it showed.
+std::vector<std::vector<std::string>> english_run(const catalog::Compiled* english, int cols, int rows,
+                                                  std::deque<std::string> turns,
+                                                  const std::vector<std::string>& answers) {
   ScratchDir dir;
   StateFolder state(dir.path() / "state");
   level_reset_for_test();
   facing_rand_reset();
-  catalog::MarkersInstalled markers;
+  catalog::use_english_catalog(english);
+  catalog::use(catalog::Language::English);
   menu_play_install("map.txt", ColourMode::never);
   Workbench bench(WorkbenchOptions{});
   bench.install();
@@ -109,13 +118,8 @@ std::set<std::string> chinese_left_in_a_run(int cols, int rows) {
   user.cols = cols;
   user.rows = rows;
   user.clock_limit_ms = 600000;
-  // The editor from the menu; its help and back; a refusal (a base's key twice); the player's
-  // tank; a mark and its drop; a play and its end; the list and back; the finish, a save as
-  // "mk"; the menu's play of the saved level and back.
-  user.turns = {"s", "j", "?", " ", "8", "j", "j", "5", "ss", "d", "j", "v", "\x1b", "t", "q", "o", "\x1b", "p",
-                "w", "j", "\x1b", "\x1b"};
-  user.answer("1");
-  user.answer("mk");
+  user.turns = std::move(turns);
+  for (const std::string& answer : answers) user.answer(answer);
   user.end_input();
   try {
     run_program();
@@ -124,8 +128,32 @@ std::set<std::string> chinese_left_in_a_run(int cols, int rows) {
   menu_additions = nullptr;
   editor_additions = nullptr;
   con::set_min_window(con::kFullCols, con::kFullRows);
-  EXPECT_GT(user.screens.size(), 10u);
-  return chinese_lines(user.screens);
+  catalog::use(catalog::Language::Chinese);
+  catalog::use_english_catalog(nullptr);
+  return user.screens;
+}
+
+// The markers' run at the given size: every line still Chinese.
+std::set<std::string> chinese_left_in_a_run(int cols, int rows) {
+  // The editor from the menu; its help and back; a refusal (a base's key twice); the player's
+  // tank; a mark and its drop; a play and its end; the list and back; the finish, a save as
+  // "mk"; the menu's play of the saved level and back.
+  const auto screens = english_run(&catalog::marker_catalog(), cols, rows,
+                                   {"s", "j", "?", " ", "8", "j", "j", "5", "ss", "d", "j", "v", "\x1b", "t", "q",
+                                    "o", "\x1b", "p", "w", "j", "\x1b", "\x1b"},
+                                   {"1", "mk"});
+  EXPECT_GT(screens.size(), 10u);
+  return chinese_lines(screens);
+}
+
+// Whether some screen of the run has a line that starts with `text` (after leading blanks).
+bool shown(const std::vector<std::vector<std::string>>& screens, const std::string& text) {
+  for (const auto& screen : screens)
+    for (const std::string& line : screen) {
+      const std::size_t start = line.find_first_not_of(' ');
+      if (start != std::string::npos && line.compare(start, text.size(), text) == 0) return true;
+    }
+  return false;
 }
 
 std::string listed(const std::set<std::string>& lines) {
@@ -141,6 +169,27 @@ TEST(Markers, DISABLED_NoChineseLeftOnAnyScreenInEnglish) {
     const std::set<std::string> left = chinese_left_in_a_run(cols, rows);
     EXPECT_TRUE(left.empty()) << cols << " x " << rows << ": " << left.size() << " lines show Chinese:\n"
                               << listed(left);
+  }
+}
+
+// The default program in English with its own catalog: the editor's panel at the full size,
+// the save dialog at 80 x 24 and at the full size, its answers the same numbers.
+TEST(EnglishRun, EditorPanelAndSaveDialog) {
+  for (const auto& [cols, rows] : {std::pair{con::kFullCols, con::kFullRows}, std::pair{80, 24}}) {
+    const auto screens = english_run(nullptr, cols, rows, {"s", "j", "8", "p"}, {"1", "en"});
+    const std::string size = std::to_string(cols) + " x " + std::to_string(rows);
+    EXPECT_TRUE(shown(screens, "1.Save  2.Don't save")) << size;
+    EXPECT_TRUE(shown(screens, "Choose [1]")) << size;
+    EXPECT_TRUE(shown(screens, "Level name: en")) << size;
+    EXPECT_TRUE(shown(screens, "Saved!")) << size;
+    EXPECT_FALSE(shown(screens, "请选择[")) << size;
+    if (cols == con::kFullCols) {
+      EXPECT_TRUE(shown(screens, "-- Editor --")) << size;
+      bool panel = false;
+      for (const auto& screen : screens)
+        panel = panel || (screen.size() > 5 && screen[5].find("|Module: 1p base") == 151);
+      EXPECT_TRUE(panel) << "the module's line of the panel at " << size;
+    }
   }
 }
 
