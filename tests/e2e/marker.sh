@@ -8,7 +8,8 @@
 # QUARVELO_MARKER_ENGLISH=1 (ctest: QUARVELO_MARKER_ENGLISH=1 ctest -R e2e.marker).
 # Usage: marker.sh path/to/quarvelo (QUARVELO_MARKER: path/to/quarvelo_marker)
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
 [ -x "${QUARVELO_MARKER:-}" ] || { echo "skipped: QUARVELO_MARKER is not set"; exit 77; }
 [ "${QUARVELO_MARKER_ENGLISH:-}" = 1 ] || { echo "skipped: QUARVELO_MARKER_ENGLISH is not 1"; exit 77; }
 
@@ -66,9 +67,12 @@ for words in "list" "check damaged.txt" "show 1" "list nosuch.txt" "--help" "nos
   { echo "--- quarvelo $words"; echo "$out"; echo "$err"; } >>"$shots"
 done
 
-if ! left=$(python3 "$(dirname "$0")/chinese_left.py" "$shots" -- mk); then
+found=0
+left=$(python3 "$here/chinese_left.py" "$shots" -- mk) || found=$?
+if [ "$found" = 1 ]; then
   echo "Chinese left in English (every line once):" >&2
   echo "$left" >&2
   exit 1
 fi
+[ "$found" = 0 ] || e2e_fail "the scan for Chinese failed ($found)"
 echo "ok: no Chinese left on the screens and in the output in English"
