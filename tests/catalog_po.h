@@ -10,6 +10,7 @@
 struct PoEntry {
   std::vector<std::string> comments;  // the "#." lines, without the mark
   bool fuzzy = false;
+  std::string context;  // msgctxt, empty for none
   std::string id, plural_id;
   std::vector<std::string> forms;  // msgstr, or msgstr[0], msgstr[1], ...
   int line = 0;
@@ -51,11 +52,16 @@ inline std::vector<PoEntry> read_po(const std::string& path) {
     } else if (line.rfind("#,", 0) == 0) {
       if (line.find("fuzzy") != std::string::npos) entry.fuzzy = true;
     } else if (line[0] == '#') {
+    } else if (line.rfind("msgctxt", 0) == 0) {
+      if (started) finish();
+      started = true;
+      target = &entry.context;
+      *target = po_unquote(line);
     } else if (line.rfind("msgid_plural", 0) == 0) {
       target = &entry.plural_id;
       *target = po_unquote(line);
     } else if (line.rfind("msgid", 0) == 0) {
-      if (started) finish();
+      if (started && !entry.id.empty()) finish();
       started = true;
       entry.line = number;
       target = &entry.id;

@@ -84,6 +84,16 @@ const std::map<std::string, Room>& rooms() {
       {"play_panel", {23, 23}},
       {"play_title", {12, 12}},
       {"play_banner", {32, 32}},
+      // The editor screen at its one size (a smaller window shows the small picture): the panel
+      // from column 152 of 176; the title's twelve columns between the field's two halves; the
+      // module's label before the widest module name (10 columns).
+      {"editor_panel", {24, 24}},
+      {"editor_title", {12, 12}},
+      {"editor_module_label", {14, 14}},
+      // A kind's or module's name (the editor's panel, the small picture's legend, the status
+      // line's messages); a legend's item stands above the module pointer, two columns each.
+      {"kind_name", {10, 10}},
+      {"legend_item", {2, 2}},
   };
   return table;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "console/console.h"
 #include "console/scripted_console.h"
 #include "editor/editor.h"
@@ -162,6 +163,68 @@ TEST(EditorScreen, UnknownCodesDrawNothing) {
   const auto lines = draw_over_xs();
   EXPECT_EQ(lines[10], "|" + rep("  ", 74) + "|");
   EXPECT_EQ(lines[11], "|" + rep("  ", 74) + "|");
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own English for one test; Chinese again afterwards.
+struct InEnglish {
+  InEnglish() { catalog::use(catalog::Language::English); }
+  ~InEnglish() { catalog::use(catalog::Language::Chinese); }
+};
+
+// In English the field stays where it is and the panel within the same columns (from 152 of
+// the 176): the title keeps its twelve columns, the module's name its padding.
+TEST(EditorScreen, EnglishPanelInTheSameColumns) {
+  InEnglish english;
+  level_reset_for_test();
+  mod = 8;
+  gb_x = 1;
+  gb_y = 2;
+  const auto lines = draw_over_xs();
+  std::vector<std::string> want;
+  want.push_back(std::string(70, ' ') + "-- Editor --" + std::string(70, ' ') + "Module: arrows");
+  want.push_back(std::string(152, '#') + "Cursor: W,S,A,D");
+  const std::string panel[6] = {"Place: j", "Erase: k", "Finish: p", "Module: 1p HQ   ",
+                                "  ■田※◎1p2pEn1b2b3b", std::string(16, ' ') + "↑" + std::string(5, ' ')};
+  for (int r = 0; r < 40; ++r) {
+    std::string row = rep("  ", 75);
+    if (r == 1) row = "    ＋" + rep("  ", 72);
+    want.push_back("|" + row + "|" + (r < 6 ? panel[r] : ""));
+  }
+  want.push_back(std::string(152, '~'));
+  want.push_back("");
+  expect_lines(lines, want);
+  for (int r = 0; r < kLines; ++r) EXPECT_LE(con::text_width(lines[r]), con::kFullCols) << "line " << r;
+}
+
+// Every module's line is as wide as every other's, in English as in Chinese, so that a frame
+// covers the one before.
+TEST(EditorScreen, EnglishLineWidthsAreFixed) {
+  InEnglish english;
+  std::vector<int> widths;
+  for (int m = 0; m <= 10; ++m) {
+    level_reset_for_test();
+    mod = m;
+    const auto lines = draw_over_xs();
+    if (widths.empty()) {
+      for (int r = 0; r < 8; ++r) widths.push_back(con::text_width(lines[r]));
+      continue;
+    }
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(con::text_width(lines[r]), widths[r]) << "module " << m << " line " << r;
+  }
+}
+
+// A frame drawn in Chinese after one in English (and back) shows its own language: the rows
+// kept from the last frame are composed again.
+TEST(EditorScreen, LanguageChangeComposesTheRowsAgain) {
+  level_reset_for_test();
+  { InEnglish english; draw_over_xs(); }
+  auto rows = empty_rows();
+  rows[0] = "＋" + rep("  ", 74);
+  expect_lines(draw_over_xs(), expected(rows, "空    ", 0));
 }
 
 }  // namespace

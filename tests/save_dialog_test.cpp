@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "console/console.h"
 #include "console/scripted_console.h"
 #include "editor/save_dialog.h"
@@ -284,6 +285,67 @@ TEST_F(SaveFromTheEditor, SecondRunAppends) {
   EXPECT_EQ(run_program_keeping_dialog(), 0);
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"),
                          empty_record("first") + empty_record("second", 0)));
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own English for one test; Chinese again afterwards.
+struct InEnglish {
+  InEnglish() { catalog::use(catalog::Language::English); }
+  ~InEnglish() { catalog::use(catalog::Language::Chinese); }
+};
+
+struct EnglishCase {
+  const char* name;
+  std::vector<std::string> answers;  // then the input ends
+  bool saved;
+  std::vector<std::string> screen;
+  friend void PrintTo(const EnglishCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SaveDialogInEnglish : public SaveDialog, public ::testing::WithParamInterface<EnglishCase> {};
+
+// The dialog in English takes the same numbers: 1 saves, any other number leaves.
+TEST_P(SaveDialogInEnglish, SameAnswersEnglishWords) {
+  InEnglish english;
+  const EnglishCase& c = GetParam();
+  console.end_input();
+  run(c.answers);
+  EXPECT_EQ(dialog_lines(), c.screen);
+  EXPECT_EQ(std::filesystem::exists("map.txt"), c.saved);
+}
+
+const std::string kEnglishChoice = "1.Save  2.Don't save";
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveDialog, SaveDialogInEnglish,
+    ::testing::Values(
+        EnglishCase{"One", {"1", "name"}, true, {kEnglishChoice, "Choose [1]", "Level name: name", "Saved!"}},
+        EnglishCase{"Two", {"2"}, false, {kEnglishChoice, "Choose [2]"}},
+        EnglishCase{"TextIsAskedAgain", {"abc", "1", "n"}, true,
+                    {kEnglishChoice, "Choose [abc", "Choose [1]", "Level name: n", "Saved!"}},
+        EnglishCase{"OnlyTheFirstWordIsTheName", {"1", "two words"}, true,
+                    {kEnglishChoice, "Choose [1]", "Level name: two words", "Took the first word only: two", "Saved!"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveDialog, CutOffRecordAndFailureInEnglish) {
+  InEnglish english;
+  write_file("map.txt", empty_record("old").substr(0, 100));
+  run({"1", "n"});
+  EXPECT_EQ(dialog_lines(),
+            (std::vector<std::string>{kEnglishChoice, "Choose [1]", "Level name: n",
+                                      "Note: the last record of map.txt was cut off; the new one starts on a new line",
+                                      "Saved!"}));
+  std::filesystem::remove("map.txt");
+  std::filesystem::create_directory("map.txt");
+  con::cls();
+  run({"1", "n", "2"});
+  const std::vector<std::string> lines = dialog_lines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[3].rfind("Could not save: ", 0), 0u) << lines[3];
+  EXPECT_EQ(lines.back(), "Choose [2]");
 }
 
 }  // namespace

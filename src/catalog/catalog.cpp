@@ -132,6 +132,14 @@ const char* tr(const char* id) {
   return text ? text : id;
 }
 
+const char* trc(const char* context, const char* id) {
+  if (language_in_use == Language::Chinese || *id == '\0') return id;
+  // The catalog keeps such a text under its context, a byte 4 and the id.
+  const std::string key = std::string(context) + '\x04' + id;
+  const char* text = english().find(key.c_str());
+  return text ? text : id;
+}
+
 std::string trf(const char* id, std::initializer_list<std::string_view> values) {
   return fill(tr(id), values);
 }

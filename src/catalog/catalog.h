@@ -5,7 +5,8 @@
 //
 // Sentences are whole, with numbered placeholders {1}, {2}, …, so that a translation can put
 // the values where its grammar wants them; a text that depends on a count has plural forms.
-// The extraction (scripts/update_catalog) knows tr, trf, trn and tr_mark as the marking functions.
+// The extraction (scripts/update_catalog) knows tr, trf, trn, tr_mark, trc and tr_mark_in as the
+// marking functions.
 //
 // A text shown in a place of fixed room says so to the translators, on the line before it:
 //   // TRANSLATORS: slot status {1}=20
@@ -36,6 +37,12 @@ std::string trn(const char* id, long long n, std::initializer_list<std::string_v
 
 // Marks a text for the catalog where it is stored (a table's entry) to be looked up later by tr.
 constexpr const char* tr_mark(const char* id) { return id; }
+
+// The text as the given context uses it (the catalog's msgctxt): for a short text that other
+// places translate otherwise ("敌" as a legend's two columns and as a module's name).
+const char* trc(const char* context, const char* id);
+// Marks a text stored in a table for trc with its context.
+constexpr const char* tr_mark_in(const char* /*context*/, const char* id) { return id; }
 
 // The placeholders of a text, as the sorted digits of the numbers it uses (each once): the catalog's checks compare a
 // translation's with its id's.
@@ -72,3 +79,5 @@ using catalog::tr;
 using catalog::trf;
 using catalog::trn;
 using catalog::tr_mark;
+using catalog::tr_mark_in;
+using catalog::trc;

@@ -30,11 +30,13 @@ Language language_of_locale(std::string_view locale) {
   return language_we_have(locale).value_or(Language::English);
 }
 
-// A list of preferences: the first we have wins; a list of others only falls back to English.
+// A list of preferences: the first we have wins (C and POSIX name the program's own texts); a
+// list of others only falls back to English.
 Language language_of_list(std::string_view list) {
   while (!list.empty()) {
     const std::size_t colon = list.find(':');
     const std::string_view name = list.substr(0, colon);
+    if (names_language(name, "C") || names_language(name, "POSIX")) return Language::Chinese;
     if (const auto language = language_we_have(name)) return *language;
     if (colon == std::string_view::npos) break;
     list.remove_prefix(colon + 1);

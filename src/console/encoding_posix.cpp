@@ -10,6 +10,8 @@
 
 #include "console/encoding.h"
 
+#include "catalog/catalog.h"
+
 namespace con {
 namespace {
 
@@ -102,7 +104,7 @@ std::string system_reason(int error) {
       return out;
     }
   }
-  return "错误 " + std::to_string(error);
+  return trf("错误 {1}", {std::to_string(error)});
 }
 
 std::optional<std::string> gb18030_to_utf8(std::string_view gb18030) {

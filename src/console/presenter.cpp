@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "catalog/catalog.h"
 #include "console/encoding.h"
 #include "console/key_decoder.h"
 
@@ -121,8 +122,8 @@ void Presenter::set_min_size(int cols, int rows) {
 }
 
 std::string too_small_notice(int min_cols, int min_rows, int cols, int rows) {
-  return "窗口太小：至少需要 " + std::to_string(min_cols) + " 列 × " + std::to_string(min_rows) +
-         " 行，当前 " + std::to_string(cols) + " 列 × " + std::to_string(rows) + " 行（Ctrl-C 退出）";
+  return trf("窗口太小：至少需要 {1} 列 × {2} 行，当前 {3} 列 × {4} 行（Ctrl-C 退出）",
+             {std::to_string(min_cols), std::to_string(min_rows), std::to_string(cols), std::to_string(rows)});
 }
 
 std::string Presenter::notice() const { return too_small_notice(min_cols_, min_rows_, cols_, rows_); }

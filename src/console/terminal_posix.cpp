@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/encoding.h"
@@ -627,7 +628,7 @@ void give_back_at_exit() {
 
 void give_back_on_terminate() {
   give_back(TCSAFLUSH);
-  std::fputs("quarvelo: 内部错误，程序中止\n", stderr);
+  std::fprintf(stderr, "quarvelo: %s\n", tr("内部错误，程序中止"));
   std::abort();
 }
 
@@ -651,8 +652,8 @@ bool take_locale() {
 Charset locale_charset(bool installed, bool& gb18030) {
   if (!installed) {
     gb18030 = false;
-    std::snprintf(locale_warning, sizeof locale_warning, "quarvelo: 警告：语言环境 %.120s 没有安装，按 UTF-8 输出\n",
-                  ctype_locale_name());
+    std::snprintf(locale_warning, sizeof locale_warning, "quarvelo: %s\n",
+                  trf("警告：语言环境 {1} 没有安装，按 UTF-8 输出", {std::string(ctype_locale_name()).substr(0, 120)}).c_str());
     std::fputs(locale_warning, stderr);
     return Charset::utf8;
   }
@@ -661,9 +662,8 @@ Charset locale_charset(bool installed, bool& gb18030) {
   if (std::strcmp(codeset, "UTF-8") == 0) return Charset::utf8;
   if (std::strcmp(codeset, "GBK") == 0 || gb18030 || std::strcmp(codeset, "GB2312") == 0)
     return Charset::gbk;
-  std::snprintf(locale_warning, sizeof locale_warning,
-                "quarvelo: 警告：当前语言环境的字符集（%s）既不是 UTF-8 也不是 GBK，按 UTF-8 输出\n",
-                codeset);
+  std::snprintf(locale_warning, sizeof locale_warning, "quarvelo: %s\n",
+                trf("警告：当前语言环境的字符集（{1}）既不是 UTF-8 也不是 GBK，按 UTF-8 输出", {codeset}).c_str());
   std::fputs(locale_warning, stderr);
   return Charset::utf8;
 }
@@ -673,14 +673,14 @@ Charset locale_charset(bool installed, bool& gb18030) {
 int run_on_platform(const std::function<int()>& program) {
   const bool locale_installed = take_locale();
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || tcgetattr(STDIN_FILENO, &tty.saved) != 0) {
-    std::fputs("quarvelo: 需要在终端中运行\n", stderr);
+    std::fprintf(stderr, "quarvelo: %s\n", tr("需要在终端中运行"));
     return 2;
   }
   bool gb18030 = false;
   const Charset charset = locale_charset(locale_installed, gb18030);
   int wake[2];
   if (pipe(wake) != 0) {
-    std::fputs(("quarvelo: 无法创建管道：" + system_reason(errno) + "\n").c_str(), stderr);
+    std::fputs(("quarvelo: " + trf("无法创建管道：{1}", {system_reason(errno)}) + "\n").c_str(), stderr);
     return 2;
   }
   for (int fd : wake) {
@@ -693,7 +693,7 @@ int run_on_platform(const std::function<int()>& program) {
   std::atexit(give_back_at_exit);
   std::set_terminate(give_back_on_terminate);
   if (!take_raw()) {
-    std::fputs("quarvelo: 需要在终端中运行\n", stderr);
+    std::fprintf(stderr, "quarvelo: %s\n", tr("需要在终端中运行"));
     return 2;
   }
   // Attributes reset and autowrap off; the screen is not cleared: the first screens are drawn

@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "catalog/catalog.h"
 #include "console/console.h"
 #include "console/presenter.h"
 
@@ -639,7 +640,7 @@ void WinConsole::echoed(const Screen& screen) {
 int run_console(WinConsole& console, const std::function<int()>& program,
                 const std::function<void(std::string_view)>& say_error) {
   if (!console.open()) {
-    say_error("quarvelo: 需要在 Windows 控制台中运行（标准输入和标准输出都必须是控制台）\n");
+    say_error("quarvelo: " + std::string(tr("需要在 Windows 控制台中运行（标准输入和标准输出都必须是控制台）")) + "\n");
     return 2;
   }
   set_backend(&console);
@@ -650,10 +651,10 @@ int run_console(WinConsole& console, const std::function<int()>& program,
     console.leave(screen());
   } catch (const std::exception& e) {
     console.restore();
-    say_error(std::string("quarvelo: 内部错误: ") + e.what() + "\n");
+    say_error("quarvelo: " + trf("内部错误: {1}", {e.what()}) + "\n");
   } catch (...) {
     console.restore();
-    say_error("quarvelo: 内部错误\n");
+    say_error("quarvelo: " + std::string(tr("内部错误")) + "\n");
   }
   console.restore();
   set_backend(nullptr);

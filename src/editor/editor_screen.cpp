@@ -1,6 +1,7 @@
 // The editor screen: title, rules, the 40 by 75 field with the cursor mark, and the side panel
 // with the key help, the module name, the legend and the module pointer. Every line keeps the
 // same width in every frame, so each frame covers the one before without erasing.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -8,7 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "catalog/catalog.h"
 #include "console/console.h"
+#include "console/screen.h"
 #include "editor/editor.h"
 #include "level/kinds.h"
 #include "level/layout.h"
@@ -61,12 +64,20 @@ class Line {
 
 constexpr int kRuleWidth = layout::kRuleWidth;  // both borders and the 75 two-column cells
 
-// The legend: two blanks, then every kind's item in the order of the kinds.
-const std::string kLegend = [] {
+// The legend: two blanks, then every kind's item (two columns each, so that the pointer below
+// stands under it) in the order of the kinds, in the language of the run.
+std::string legend() {
   std::string legend = "  ";
-  for (const KindLook& look : kKindLooks) legend += look.legend;
+  for (const KindLook& look : kKindLooks) legend += trc("legend", look.legend.data());
   return legend;
-}();
+}
+
+// A text in a field of `width` columns, padded with blanks after it.
+std::string padded(const char* text, int width) {
+  std::string out = text;
+  out.append(static_cast<std::size_t>(std::max(0, width - con::text_width(out))), ' ');
+  return out;
+}
 
 constexpr Glyph glyph_of(std::string_view utf8) {
   Glyph g{{0, 0, 0, 0}, utf8.size()};
@@ -135,14 +146,18 @@ void Line::add_field_row(int row) {
 // The side panel beside field rows 0 to 5; the rows below have none.
 void add_panel(Line& line, int row) {
   switch (row) {
-    case 0: line.add("画点:j"); break;
-    case 1: line.add("去点:k"); break;
-    case 2: line.add("完成:p"); break;
+    // TRANSLATORS: slot editor_panel
+    case 0: line.add(tr("画点:j")); break;
+    // TRANSLATORS: slot editor_panel
+    case 1: line.add(tr("去点:k")); break;
+    // TRANSLATORS: slot editor_panel
+    case 2: line.add(tr("完成:p")); break;
     case 3:
-      line.add("当前模块：");
-      line.add(modzi[mod]);
+      // TRANSLATORS: slot editor_module_label
+      line.add(tr("当前模块："));
+      line.add(module_name(mod));
       break;
-    case 4: line.add(kLegend); break;
+    case 4: line.add(legend()); break;
     case 5:
       // The arrow stands under legend item mod; the pointer is always 23 columns wide.
       line.add_repeated(' ', 2 * mod);
@@ -159,6 +174,7 @@ void add_panel(Line& line, int row) {
 // comparing what a row is drawn from costs far less than composing its 75 glyphs.
 struct FieldLine {
   bool composed = false;
+  catalog::Language language = catalog::Language::Chinese;
   std::int32_t cursor = -1;
   std::int32_t module = 0;
   std::int32_t units[kCols];
@@ -172,10 +188,11 @@ struct FieldLine {
 std::string_view FieldLine::of_row(int row) {
   const std::int32_t cursor_now = row == gb_x ? gb_y : -1;
   const std::int32_t module_now = row == 3 || row == 5 ? mod : 0;
-  if (!composed || cursor != cursor_now || module != module_now ||
+  if (!composed || language != catalog::current() || cursor != cursor_now || module != module_now ||
       std::memcmp(units, map_mid[row], sizeof units) != 0 ||
       std::memcmp(terrain, map_down[row], sizeof terrain) != 0) {
     composed = true;
+    language = catalog::current();
     cursor = cursor_now;
     module = module_now;
     std::memcpy(units, map_mid[row], sizeof units);
@@ -195,14 +212,18 @@ void show_bianji() {
   gotoxy(0, 0);
   static Line line;
 
+  // The title's twelve columns stay where they are, and the panel's text at its column.
   line.add_repeated(' ', 70);
-  line.add("--制图工具--");
+  // TRANSLATORS: slot editor_title
+  line.add(padded(tr("--制图工具--"), 12));
   line.add_repeated(' ', 70);
-  line.add("切换模块:方向键");
+  // TRANSLATORS: slot editor_panel
+  line.add(tr("切换模块:方向键"));
   line.write_out();
 
   line.add_repeated('#', kRuleWidth);
-  line.add("控制光标:W,S,A,D");
+  // TRANSLATORS: slot editor_panel
+  line.add(tr("控制光标:W,S,A,D"));
   line.write_out();
 
   static FieldLine field_lines[kRows];

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "catalog/catalog.h"
 #include "console/console.h"
 #include "console/encoding.h"
 #include "storage/append.h"
@@ -50,6 +51,12 @@ bool skip_blanks() {
   }
 }
 
+// The choice prompt, the cursor put back between its brackets.
+std::string choose_prompt() {
+  // TRANSLATORS: slot dialog_line
+  return std::string(tr("请选择[ ]")) + "\b\b";
+}
+
 enum class Read { ok, not_a_number, end };
 
 // Reads a number as "%d" does: optional sign and digits, held in the 32-bit range.
@@ -86,14 +93,17 @@ bool read_word(std::string& word) {
 bool ask_choice(std::int32_t& answer) {
   std::string& pending = con::line_reading().unread;
   const std::string more = save_dialog_additions ? save_dialog_additions->more_choices() : std::string();
-  say("1.保存  2.不保存" + more + "\n请选择[ ]\b\b");
+  // The answers stay the numbers whatever the language; the prompt's cursor goes back between
+  // the brackets the text ends with.
+  // TRANSLATORS: slot dialog_line
+  say(tr("1.保存  2.不保存") + more + "\n" + choose_prompt());
   for (;;) {
     const Read r = read_number(answer);
     if (r == Read::ok) return true;
     if (r == Read::end) return false;
     pending.clear();
     start_line();
-    say("请选择[ ]\b\b");
+    say(choose_prompt());
   }
 }
 
@@ -105,7 +115,8 @@ enum class Name { ok, end, failed };
 Name ask_name(std::string& name_gbk, std::string& failure) {
   std::string& pending = con::line_reading().unread;
   for (;;) {
-    say("请输入地图名：");
+    // TRANSLATORS: slot dialog_line
+    say(tr("请输入地图名："));
     // A name to start from is typed in advance, where the prompt reads a new line for the name.
     const bool line_read = std::all_of(pending.begin(), pending.end(), is_blank);
     PresetName preset;
@@ -134,7 +145,8 @@ Name ask_name(std::string& name_gbk, std::string& failure) {
       pending.clear();
       if (cut) {
         start_line();
-        say("只取第一个词：" + word + "\n");
+        // TRANSLATORS: slot dialog_line {1}=30
+        say(trf("只取第一个词：{1}", {word}) + "\n");
       }
       return Name::ok;
     }
@@ -181,7 +193,8 @@ void save_dialog(const std::string& level_file) {
       // Said of a record that is in the file; a failed save leaves the file as it was.
       if (saved && notes.tail_damaged) {
         start_line();
-        say("注意：" + level_file + " 的最后一条记录已损坏，新的记录另起一行保存\n");
+        // TRANSLATORS: slot dialog_line {1}=7
+        say(trf("注意：{1} 的最后一条记录已损坏，新的记录另起一行保存", {level_file}) + "\n");
       }
       if (saved) {
         const std::string note =
@@ -190,13 +203,15 @@ void save_dialog(const std::string& level_file) {
           start_line();
           say(note + "\n");
         }
-        say("已保存！");
+        // TRANSLATORS: slot dialog_line
+        say(tr("已保存！"));
         con::pause_ms(1000);
         return;
       }
     }
     start_line();
-    say("保存失败：" + reason + "\n");
+    // TRANSLATORS: slot dialog_line {1}=40
+    say(trf("保存失败：{1}", {reason}) + "\n");
     if (save_dialog_additions) save_dialog_additions->save_failed();
   }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "catalog/catalog.h"
 #include "console/screen.h"
 #include "level/level.h"
 
@@ -25,17 +26,29 @@ struct KindLook {
 // Colours that read on dark and on light backgrounds alike, none of them the terminal's own
 // (white would be, on most): the three sides of the tanks in three hues apart, each base in its
 // side's colour. The three kinds of tank share one glyph on the editor screen.
+// The legend's items and the names are marked for the catalog: shown as
+// trc("legend", look.legend.data()) and tr(look.name.data()).
 inline constexpr KindLook kKindLooks[kCellKinds] = {
-    {U"■", "■", '#', con::Colour::grey, "■", "钢"},
-    {U"田", "田", '=', con::Colour::red, "田", "砖"},
-    {U"※", "※", '~', con::Colour::bright_blue, "※", "河"},
-    {U"◎", "◎", '%', con::Colour::green, "◎", "林"},
+    // TRANSLATORS: slot kind_name
+    {U"■", "■", '#', con::Colour::grey, "■", tr_mark("钢")},
+    // TRANSLATORS: slot kind_name
+    {U"田", "田", '=', con::Colour::red, "田", tr_mark("砖")},
+    // TRANSLATORS: slot kind_name
+    {U"※", "※", '~', con::Colour::bright_blue, "※", tr_mark("河")},
+    // TRANSLATORS: slot kind_name
+    {U"◎", "◎", '%', con::Colour::green, "◎", tr_mark("林")},
     {U"□", "□", '1', con::Colour::yellow, "1p", "1p"},
     {U"□", "□", '2', con::Colour::cyan, "2p", "2p"},
-    {U"□", "□", 'E', con::Colour::magenta, "敌", "敌"},
-    {U"1b", "1b", 'A', con::Colour::yellow, "1b", "1p基地"},
-    {U"2b", "2b", 'B', con::Colour::cyan, "2b", "2p基地"},
-    {U"3b", "3b", 'C', con::Colour::magenta, "3b", "敌基地"},
+    // TRANSLATORS: slot legend_item
+    {U"□", "□", 'E', con::Colour::magenta, tr_mark_in("legend", "敌"),
+     // TRANSLATORS: slot kind_name
+     tr_mark("敌")},
+    // TRANSLATORS: slot kind_name
+    {U"1b", "1b", 'A', con::Colour::yellow, "1b", tr_mark("1p基地")},
+    // TRANSLATORS: slot kind_name
+    {U"2b", "2b", 'B', con::Colour::cyan, "2b", tr_mark("2p基地")},
+    // TRANSLATORS: slot kind_name
+    {U"3b", "3b", 'C', con::Colour::magenta, "3b", tr_mark("敌基地")},
 };
 
 constexpr const KindLook& kind_look(CellKind kind) { return kKindLooks[static_cast<int>(kind)]; }
@@ -60,7 +73,8 @@ constexpr Rgb kind_rgb(CellKind kind) { return colour_rgb(kind_look(kind).colour
 
 // The cursor mark and an empty cell, which are no kind.
 inline constexpr std::string_view kCursorGlyph = "＋";
-inline constexpr std::string_view kCursorName = "光标";  // in the small picture's legend
+// TRANSLATORS: slot kind_name
+inline constexpr std::string_view kCursorName = tr_mark("光标");  // in the small picture's legend
 inline constexpr char kCursorSmall = '+';
 inline constexpr char kEmptySmall = ' ';
 
@@ -89,7 +103,11 @@ constexpr CellKind base_kind(int index) { return static_cast<CellKind>(static_ca
 // status line's messages.
 inline constexpr int kTerrainModules = 5;
 inline constexpr std::int32_t kModuleTerrain[kTerrainModules] = {kEmpty, kSteel, kBrick, kRiver, kForest};
-inline constexpr const char* kTerrainNames[kTerrainModules] = {"空地", "钢", "砖", "河", "林"};
+// Marked for the catalog: shown as tr(kTerrainNames[m]).
+// TRANSLATORS: slot kind_name
+inline constexpr const char* kTerrainNames[kTerrainModules] = {tr_mark("空地"), tr_mark("钢"), tr_mark("砖"),
+                                                               // TRANSLATORS: slot kind_name
+                                                               tr_mark("河"), tr_mark("林")};
 
 // The terrain code that a module places, or -1 for a module that is no terrain.
 constexpr std::int32_t module_terrain(int module) {

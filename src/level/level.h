@@ -15,6 +15,8 @@
 //   save_map       append the level's record to the level file
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 // A tank: player 1, player 2 or one of the ten enemy slots. The field order is the record's;
@@ -64,6 +66,13 @@ extern std::int32_t quit;  // set to 1 by the finish key
 // Module names, indexed by mod: every name is exactly six columns wide, so a redraw of the
 // side panel covers the one before. Entries 11 to 19 are empty and never shown.
 extern const char modzi[20][10];
+// The modules' names as modzi has them, without its padding and marked for the catalog: shown
+// as tr(kModuleNames[mod]).
+extern const char* const kModuleNames[11];
+// The name of module `module` in the current language, padded to the widest name of the
+// language, so that a line that shows it keeps its width whatever the module (in Chinese
+// exactly modzi's names).
+std::string module_name(int module);
 
 // Resets the level: lives, enemy positions and facings, bases, both grids and quit. Leaves the
 // players' positions, every life, the spares, the cursor and the module as they are.

@@ -248,6 +248,8 @@ int cli_main(const std::vector<std::string>& args) {
   } catch (const CLI::ParseError& e) {
     return usage_error(std::string("命令行有误：") + e.what());
   }
+  // --classic speaks Chinese from here on, its help and its errors too.
+  if (classic) catalog::use(catalog::Language::Chinese);
   if (help) {
     text_out::put(Stream::out, std::string(kUsage) + key_usage_text() + kUsageFiles);
     return text_out::finish() ? 0 : 2;

@@ -159,7 +159,7 @@ PasteReport clipboard_put(const LevelCopy& copy, int row, int col) {
   }
   gengxin_bianji();
   for (int i = 0; i < kBases; ++i)
-    if (bases_before[i] == 1 && jidi[i].live == 0) report.covered.emplace_back(tr(modzi[8 + i]));
+    if (bases_before[i] == 1 && jidi[i].live == 0) report.covered.emplace_back(tr(kModuleNames[8 + i]));
   return report;
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "catalog/catalog.h"
 #include "console/console.h"
 #include "level/layout.h"
 #include "level/level.h"
@@ -144,7 +145,7 @@ void Colours::paint_row(const con::Screen& screen, int row) const {
   if (row != kLegendFieldRow) return;
   for (int k = 0; k < kCellKinds; ++k) {
     const CellKind kind = static_cast<CellKind>(k);
-    const std::string_view legend = kind_look(kind).legend;
+    const std::string_view legend = trc("legend", kind_look(kind).legend.data());
     std::u32string glyphs;
     for (std::string_view rest = legend; !rest.empty();) glyphs += con::decode_utf8(rest);
     const bool there = shows(screen, screen_row, legend_col(kind), glyphs);

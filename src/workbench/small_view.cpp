@@ -60,7 +60,7 @@ std::vector<std::string> key_lines() {
 
 std::string module_line() {
   // TRANSLATORS: slot small_module {1}=4 {2}=2 {3}=2
-  return trf("当前模块：{1}  行 {2} 列 {3}", {tr(modzi[mod]), std::to_string(gb_x), std::to_string(gb_y)});
+  return trf("当前模块：{1}  行 {2} 列 {3}", {module_name(mod), std::to_string(gb_x), std::to_string(gb_y)});
 }
 
 }  // namespace

@@ -94,8 +94,8 @@ runs = {
     ], gbk("退出游戏")),
     # Plain C: UTF-8, with the warning at the start and again after the last screen.
     "C": ([(b"ssj", None)], "退出游戏".encode("utf-8")),
-    # A locale no system has: the warning says so, and the menu is UTF-8.
-    "zz_ZZ.UTF-8": ([(b"ssj", None)], "退出游戏".encode("utf-8")),
+    # A (Chinese) locale no system has: the warning says so, and the menu is UTF-8.
+    "zh_ZZ.UTF-8": ([(b"ssj", None)], "退出游戏".encode("utf-8")),
 }
 with concurrent.futures.ThreadPoolExecutor(len(runs)) as pool:
     done = {lang: pool.submit(run, lang, *args) for lang, args in runs.items()}
@@ -138,10 +138,10 @@ if out.rindex(warning) < out.rindex("退出游戏".encode("utf-8")):
     fail("the warning was not said again after the last screen")
 if "开始游戏".encode("utf-8") not in out:
     fail("menu not in UTF-8 under the C locale")
-out, status = results["zz_ZZ.UTF-8"]
+out, status = results["zh_ZZ.UTF-8"]
 if status != 0:
     fail(f"the run in a locale that is not installed ended with status {status}")
-missing = "quarvelo: 警告：语言环境 zz_ZZ.UTF-8 没有安装，按 UTF-8 输出".encode("utf-8")
+missing = "quarvelo: 警告：语言环境 zh_ZZ.UTF-8 没有安装，按 UTF-8 输出".encode("utf-8")
 if out.count(missing) != 2:
     fail(f"the locale that is not installed was said {out.count(missing)} times, not twice: {out[:200]!r}")
 if "开始游戏".encode("utf-8") not in out:

@@ -46,7 +46,7 @@ expected() {
 }
 
 if [ "${1:-}" != --part ]; then
-  parts="posix wine host-quit host-ctrl-c sizes records"
+  parts="posix wine host-quit host-ctrl-c sizes records language"
   pids=()
   for part in $parts; do
     bash "$0" --part "$part" "$E2E_DIR" "$@" >"$E2E_DIR/$part.log" 2>&1 &
@@ -176,6 +176,37 @@ case $part in
   posix) session "$posix" posix; exit 0 ;;
   wine) session "$E2E_DIR/quarvelo-wine" wine; exit 0 ;;
 esac
+
+# The language: wine hands the Unix environment to the program, so LANGUAGE=en gives the
+# English editor; without it the C.UTF-8 locale that lib.sh starts the program in gives the
+# Chinese one (with no variable at all, wine's interface language, en-US where the Unix locale
+# names no language, would decide).
+if [ "$part" = language ]; then
+  printf '#!/bin/sh\nLANGUAGE=en exec wine "%s" "$@"\n' "$exe" >"$E2E_DIR/quarvelo-wine-en"
+  chmod +x "$E2E_DIR/quarvelo-wine-en"
+  for run in "quarvelo-wine-en Place:j Module:1pbase Choose[ English" "quarvelo-wine 画点:j 1p基地 请选择[ Chinese"; do
+    read -r wrapper panel module prompt language <<<"$run"
+    E2E_ARGS=edit e2e_start "$E2E_DIR/$wrapper" 200 50
+    wait_loose "$panel" 40
+    # Keys sent before the program first looks at its input are lost under wine; 8 (the first
+    # base's module) may be sent again, choosing the same module. Wine draws the Chinese panel's
+    # label partly over (it counts a Chinese character one column), so the name alone is looked
+    # for there.
+    for _ in $(seq 10); do
+      e2e_keys 8
+      e2e_screen | tr -d ' ' | grep -qF -- "$module" && break
+      sleep 0.5
+    done
+    wait_loose "$module"
+    e2e_keys p
+    wait_loose "$prompt"
+    e2e_keys 2 Enter
+    status=$(e2e_wait_exit 20)
+    [ "$status" = 0 ] || e2e_fail "the $language editor: exit status $status"
+    echo "ok: the Windows program's editor in $language"
+  done
+  exit 0
+fi
 
 # The console's window decides the picture, as the terminal does for the POSIX program: in
 # 100 x 30 and 120 x 30 the small editor, in 200 x 60 the full one, each over a buffer of 9001
