@@ -18,6 +18,10 @@ struct Room {
 // The places and their room. A place added to the screens gets its row here.
 const std::map<std::string, Room>& rooms() {
   static const std::map<std::string, Room> table = {
+      // The main menu is 22 columns wide at any size: an entry starts at column 7, after its
+      // marker; the heading's word stands between "--" and "----", where the Chinese has 6.
+      {"menu_entry", {15, 15}},
+      {"menu_heading", {6, 6}},
   };
   return table;
 }

@@ -23,7 +23,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 python3 - "$bin" <<'PY'
-import concurrent.futures, fcntl, os, pty, select, struct, sys, termios, time
+import concurrent.futures, fcntl, os, pty, re, select, struct, sys, termios, time
 
 binary = sys.argv[1]
 
@@ -34,7 +34,7 @@ def run(lang, keys_after_menu, menu_marker):
     pid, fd = pty.fork()
     if pid == 0:
         os.chdir(lang)
-        env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
+        env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANGUAGE"}
         env["LANG"] = lang
         os.execve(binary, [binary], env)
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 60, 200, 0, 0))
@@ -94,8 +94,9 @@ runs = {
     ], gbk("退出游戏")),
     # Plain C: UTF-8, with the warning at the start and again after the last screen.
     "C": ([(b"ssj", None)], "退出游戏".encode("utf-8")),
-    # A locale no system has: the warning says so, and the menu is UTF-8.
-    "zz_ZZ.UTF-8": ([(b"ssj", None)], "退出游戏".encode("utf-8")),
+    # A locale no system has: the warning says so, and the menu is UTF-8 (in English, the
+    # language for a language we do not have).
+    "zz_ZZ.UTF-8": ([(b"ssj", None)], b"Quit"),
 }
 with concurrent.futures.ThreadPoolExecutor(len(runs)) as pool:
     done = {lang: pool.submit(run, lang, *args) for lang, args in runs.items()}
@@ -141,10 +142,11 @@ if "开始游戏".encode("utf-8") not in out:
 out, status = results["zz_ZZ.UTF-8"]
 if status != 0:
     fail(f"the run in a locale that is not installed ended with status {status}")
-missing = "quarvelo: 警告：语言环境 zz_ZZ.UTF-8 没有安装，按 UTF-8 输出".encode("utf-8")
-if out.count(missing) != 2:
-    fail(f"the locale that is not installed was said {out.count(missing)} times, not twice: {out[:200]!r}")
-if "开始游戏".encode("utf-8") not in out:
+# In whichever language the warning is worded: the program's name and the locale's, on one line.
+said = re.findall(rb"quarvelo: [^\r\n]*zz_ZZ\.UTF-8", out)
+if len(said) != 2:
+    fail(f"the locale that is not installed was said {len(said)} times, not twice: {out[:200]!r}")
+if b"Start game" not in out or "→".encode("utf-8") not in out:
     fail("menu not in UTF-8 in a locale that is not installed")
 print("ok: GBK menu and name, UTF-8 with a warning under C and in a locale that is not installed")
 PY
