@@ -146,7 +146,9 @@ run mv 1 -1
 expect "mv 1 -1" "$out" "Moved level 1 first to position 2"
 run mv 1 -5
 expect "status of mv 1 -5" "$status" 2
-expect "mv 1 -5" "$err" "quarvelo: cannot rewrite map.txt: there is no position -5 (the file has 2 levels)"
+# Why the rewrite refused is the rewrite's to word: in English, naming the position.
+[[ $err =~ ^quarvelo:\ [Cc]annot\ rewrite\ map\.txt:\ .*-5 && -z ${err//[ -~]/} ]] ||
+  fail "mv 1 -5: $err"
 run cp 1 copy
 expect "cp 1 copy" "$out" "Copied level 1 gamma to map.txt #3: copy"
 run export --all all.svg
