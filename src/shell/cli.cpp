@@ -249,6 +249,8 @@ int cli_main(const std::vector<std::string>& args) {
   const auto mark = std::find(args.begin(), args.end(), std::string("--"));
   const std::vector<std::string> after_mark(mark == args.end() ? mark : mark + 1, args.end());
   std::vector<std::string> reversed(std::make_reverse_iterator(mark), args.rend());
+  // A fault the parser finds is said in Chinese too when --classic is among the options.
+  if (std::find(args.begin(), mark, std::string("--classic")) != mark) catalog::use(catalog::Language::Chinese);
   try {
     app.parse(reversed);
   } catch (const CLI::ArgumentMismatch&) {

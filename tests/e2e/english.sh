@@ -163,6 +163,10 @@ en_run "LANGUAGE=" rm 2
 expect "rm 2 in Chinese" "$out" "已从 map.txt 删除了第 2 个关卡 beta"
 en_run "LANGUAGE=en" check --classic one.txt
 expect "check --classic under LANGUAGE=en" "$out" "one.txt：1 个关卡（1 个可读），0 个错误，0 个警告"
+en_run "LANGUAGE=en" --classic --color
+expect "a fault the parser finds, with --classic" "$err" "quarvelo: 选项缺少它的值（quarvelo --help 显示用法）"
+run --color
+expect "the same without --classic" "$err" "quarvelo: an option is missing its value (see quarvelo --help)"
 
 # In a terminal of 80 x 24: --help, its last lines on the screen in English.
 E2E_LANGUAGE=en E2E_ARGS=--help e2e_start "$bin" 80 24
