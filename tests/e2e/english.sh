@@ -77,8 +77,8 @@ while IFS='|' read -r words message; do
   expect "status of $words" "$status" 2
   expect "error of $words" "$err" "quarvelo: $message (see quarvelo --help)"
 done <<'EOF'
-frobnicate|unknown command: frobnicate
-list --bogus|unknown option: --bogus
+frobnicate|Unknown command: frobnicate
+list --bogus|Unknown option: --bogus
 show|show needs LEVEL, a level number or name
 rm a b c|rm takes only FILE and LEVEL
 mv map.txt 1 0|POSITION must be a level number (1 the first, -1 the last), not 0
@@ -102,7 +102,7 @@ EOF
 # list: the heads in English, the unreadable record marked, its diagnostic on standard error.
 run list bad.txt
 expect "status of list bad.txt" "$status" 1
-expect "list bad.txt" "$out" "No.  Name                Players  Enemies  Bases  Steel  Brick  River  Forest
+expect "list bad.txt" "$out" "no.  name                players  enemies  bases  steel  brick  river  forest
   1  alpha (unreadable)
   2  beta                      0        0      0      0      0      0       0
   3  gamma                     1        0      0      0      0      0       0"
@@ -131,9 +131,9 @@ expect "show one.txt 2" "$err" "quarvelo: one.txt has no level 2 (it has 1 level
 run rm delta
 expect "rm delta" "$err" "quarvelo: map.txt has no level named delta"
 run list missing.txt
-[[ $err == "quarvelo: cannot read missing.txt: "* ]] || fail "list missing.txt: $err"
+[[ $err == "quarvelo: Cannot read missing.txt: "* ]] || fail "list missing.txt: $err"
 run edit --recover
-expect "edit --recover without recovery files" "$err" "quarvelo: there are no recovery files of map.txt"
+expect "edit --recover without recovery files" "$err" "quarvelo: There are no recovery files of map.txt"
 
 # The collection's edits and what they say.
 cp map.txt before.txt
@@ -147,7 +147,7 @@ expect "mv 1 -1" "$out" "Moved level 1 first to position 2"
 run mv 1 -5
 expect "status of mv 1 -5" "$status" 2
 # Why the rewrite refused is the rewrite's to word: in English, naming the position.
-[[ $err =~ ^quarvelo:\ [Cc]annot\ rewrite\ map\.txt:\ .*-5 && -z ${err//[ -~]/} ]] ||
+[[ $err =~ ^quarvelo:\ Cannot\ rewrite\ map\.txt:\ .*-5 && -z ${err//[ -~]/} ]] ||
   fail "mv 1 -5: $err"
 run cp 1 copy
 expect "cp 1 copy" "$out" "Copied level 1 gamma to map.txt #3: copy"
@@ -166,7 +166,7 @@ expect "check --classic under LANGUAGE=en" "$out" "one.txt：1 个关卡（1 个
 en_run "LANGUAGE=en" --classic --color
 expect "a fault the parser finds, with --classic" "$err" "quarvelo: 选项缺少它的值（quarvelo --help 显示用法）"
 run --color
-expect "the same without --classic" "$err" "quarvelo: an option is missing its value (see quarvelo --help)"
+expect "the same without --classic" "$err" "quarvelo: An option is missing its value (see quarvelo --help)"
 
 # In a terminal of 80 x 24: --help, its last lines on the screen in English.
 E2E_LANGUAGE=en E2E_ARGS=--help e2e_start "$bin" 80 24
