@@ -84,6 +84,27 @@ std::string pad_right(const std::string& text, int width) {
   return text + std::string(static_cast<std::size_t>(std::max(0, width - con::text_width(text))), ' ');
 }
 
+// The table's column heads, from one text so that they read as one row: a translation with
+// another count of heads than the table's columns is not used.
+std::vector<std::string> list_heads() {
+  constexpr const char* kHeads =
+      // TRANSLATORS: the list command's column heads, apart by "|": the record's number, its
+      // name, its player tanks, enemy tanks and bases, and its cells of steel, brick, river and
+      // forest. The columns widen to fit their heads.
+      tr_mark("编号|名称|玩家|敌人|基地|钢|砖|河|林");
+  const auto split = [](std::string_view text) {
+    std::vector<std::string> heads;
+    for (std::size_t from = 0;;) {
+      const std::size_t bar = text.find('|', from);
+      heads.emplace_back(text.substr(from, bar - from));
+      if (bar == std::string_view::npos) return heads;
+      from = bar + 1;
+    }
+  };
+  std::vector<std::string> heads = split(tr(kHeads));
+  return heads.size() == 9 ? heads : split(kHeads);
+}
+
 // A 64-bit digest of a name, for telling which record of a name is the newest without keeping
 // the names themselves.
 std::uint64_t name_digest(std::string_view name) { return digest_bytes(name); }
@@ -95,8 +116,7 @@ std::uint64_t name_digest(std::string_view name) { return digest_bytes(name); }
 // 10^5 rows); a file of more rows is read a second time to write them. What stays in memory is
 // one record, those rows and 16 bytes for each readable record, whatever the file holds.
 int run_list(const std::string& path) {
-  const std::vector<std::string> heads = {tr("编号"), tr("名称"), tr("玩家"), tr("敌人"), tr("基地"),
-                                          tr("钢"),   tr("砖"),   tr("河"),   tr("林")};
+  const std::vector<std::string> heads = list_heads();
   // Calls `row` with the cells of each record, in the file's order; the last cell is the mark.
   text_out::Held held_out(Stream::out);
   auto each_row = [&](bool report, std::int64_t& errors, auto&& row) {

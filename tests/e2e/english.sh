@@ -102,7 +102,7 @@ EOF
 # list: the heads in English, the unreadable record marked, its diagnostic on standard error.
 run list bad.txt
 expect "status of list bad.txt" "$status" 1
-expect "list bad.txt" "$out" "no.  name                players  enemies  bases  steel  brick  river  forest
+expect "list bad.txt" "$out" "No.  Name                Players  Enemies  Bases  Steel  Brick  River  Forest
   1  alpha (unreadable)
   2  beta                      0        0      0      0      0      0       0
   3  gamma                     1        0      0      0      0      0       0"
