@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The commands and the menu in English: --help chosen by the environment (LANGUAGE, LANG) and
 # Chinese under zh, C, none or --classic; a usage error, list and check on a damaged file, rm,
-# rename, mv, cp, export and their refusals, with their counts in English plurals; then in a real
+# rename, mv, cp, export and their refusals, with their counts in English plurals, also in a GBK
+# locale (ASCII sentences, the names in GBK); then in a real
 # terminal of 80 x 24 with LANGUAGE=en, --help and the main menu.
 # What a reader or a rewrite says in its own words (a diagnostic after file:line:col:, a system
 # error's reason) is not checked here beyond its place in the line.
@@ -156,6 +157,15 @@ expect "status of export --all" "$status" 0
 [[ $out == "Drew 3 levels to all.svg ("*" x "*" pixels)" ]] || fail "export --all: $out"
 run export one.txt 1 one.svg
 expect "export one.txt 1" "$out" "Drew level 1 solo to one.svg (600 x 320 pixels)"
+
+# English in a GBK locale: the sentences are ASCII, the level's name is the locale's GBK bytes.
+if locale -a 2>/dev/null | grep -qix 'zh_CN.gbk'; then
+  python3 -c 'from level_records import rec; open("cn.txt", "wb").write(rec("关卡".encode("gbk")) + rec(b"b"))'
+  en_run "LANGUAGE=en LANG=zh_CN.gbk" rm cn.txt 1
+  expect "rm in English in a GBK locale" "$(iconv -f GBK -t UTF-8 <<<"$out")" "Removed level 1 关卡 from cn.txt"
+  en_run "LANGUAGE=en LANG=zh_CN.gbk" check cn.txt
+  expect "check in English in a GBK locale" "$out" "cn.txt: 1 level (1 readable), 0 errors, 1 warning"
+fi
 
 # The same commands in Chinese where nothing names English, and under --classic.
 cp before.txt map.txt
