@@ -94,6 +94,10 @@ const std::map<std::string, Room>& rooms() {
       // line's messages); a legend's item stands above the module pointer, two columns each.
       {"kind_name", {10, 10}},
       {"legend_item", {2, 2}},
+      // The main menu is 22 columns wide at any size: an entry starts at column 7, after its
+      // marker; the heading's word stands between "--" and "----", where the Chinese has 6.
+      {"menu_entry", {15, 15}},
+      {"menu_heading", {6, 6}},
   };
   return table;
 }

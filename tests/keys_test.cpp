@@ -14,9 +14,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "additions_fixture.h"
+#include "catalog/catalog.h"
 #include "console/scripted_console.h"
 #include "level/level.h"
 #include "scratch_dir.h"
@@ -348,21 +350,44 @@ std::string roff_text(std::string line) {
   return out;
 }
 
+// The words of a language's manual page for its key lists.
+struct ManualWords {
+  const char* path;                    // the page, below the sources
+  const char* sections[2];             // the sections on the editor and its additions
+  std::vector<std::pair<std::string, std::string>> names;  // a phrase and the key names it tells
+  std::vector<std::string> separators;  // between keys, such as "或"
+  const char* range;                    // between the ends of a range, "0 至 9"
+};
+
+const ManualWords kChinesePage = {"/doc/zh_CN/quarvelo.1",
+                                  {".SH 编辑器", ".SH 编辑器的附加功能"},
+                                  {{"上下方向键", "上方向键 下方向键"}},
+                                  {"或", "、", "和"},
+                                  "至"};
+const ManualWords kEnglishPage = {"/doc/quarvelo.1",
+                                  {".SH EDITOR", ".SH EDITOR ADDITIONS"},
+                                  {{"Up and Down arrows", "上方向键 下方向键"},
+                                   {"Right arrow", "右方向键"},
+                                   {"Left arrow", "左方向键"}},
+                                  {" or ", ",", " and "},
+                                  "to"};
+
 // The key names a heading tells: "w a s d 或 W A S D", "右方向键或 M", "Home、End",
-// "0 至 9", "上下方向键", "y 和 x".
-std::set<std::string> heading_keys(std::string text) {
+// "0 至 9", "上下方向键", "y 和 x" (in English "w a s d or W A S D", "Right arrow or M",
+// "Home, End", "0 to 9", "Up and Down arrows", "y and x").
+std::set<std::string> heading_keys(std::string text, const ManualWords& words) {
   auto replace = [&text](const std::string& from, const std::string& to) {
     for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
   };
-  replace("上下方向键", "上方向键 下方向键");
+  for (const auto& [phrase, keys] : words.names) replace(phrase, " " + keys + " ");
   replace("Page Up", "Page_Up");
   replace("Page Down", "Page_Down");
-  for (const char* separator : {"或", "、", "和"}) replace(separator, " ");
+  for (const std::string& separator : words.separators) replace(separator, " ");
   std::set<std::string> keys;
-  std::istringstream words(text);
-  std::vector<std::string> list{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+  std::istringstream in(text);
+  std::vector<std::string> list{std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (i + 2 < list.size() && list[i + 1] == "至" && list[i].size() == 1 && list[i + 2].size() == 1) {
+    if (i + 2 < list.size() && list[i + 1] == words.range && list[i].size() == 1 && list[i + 2].size() == 1) {
       for (char c = list[i][0]; c <= list[i + 2][0]; ++c) keys.insert(std::string(1, c));
       i += 2;
       continue;
@@ -375,14 +400,14 @@ std::set<std::string> heading_keys(std::string text) {
 }
 
 // The headings of the items in the manual page's sections on the editor and its additions.
-std::vector<std::string> manual_key_headings() {
-  std::ifstream in(std::string(QUARVELO_SOURCE_DIR) + "/doc/quarvelo.1", std::ios::binary);
-  EXPECT_TRUE(in.good());
+std::vector<std::string> manual_key_headings(const ManualWords& words) {
+  std::ifstream in(std::string(QUARVELO_SOURCE_DIR) + words.path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << words.path;
   std::vector<std::string> headings;
   bool inside = false, heading_next = false;
   for (std::string line; std::getline(in, line);) {
     if (line.rfind(".SH ", 0) == 0) {
-      inside = line == ".SH 编辑器" || line == ".SH 编辑器的附加功能";
+      inside = line == words.sections[0] || line == words.sections[1];
       continue;
     }
     if (!inside) continue;
@@ -396,19 +421,21 @@ std::vector<std::string> manual_key_headings() {
   return headings;
 }
 
-// Every row's keys are told by the manual's items the row names, with the same keys, and every
-// item of the manual's key list is a row's.
-TEST(KeyTable, TheManualPageTellsTheSameKeys) {
-  const std::vector<std::string> manual = manual_key_headings();
+// Every row's keys are told by the manual's items the row names (in the current language), with
+// the same keys, and every item of the manual's key list is a row's.
+void expect_manual_tells_the_keys(const ManualWords& words) {
+  SCOPED_TRACE(words.path);
+  const std::vector<std::string> manual = manual_key_headings(words);
   ASSERT_GE(manual.size(), 20u);
   std::multiset<std::string> named;
   for (const KeyRow& row : key_table()) {
     std::set<std::string> told;
-    for (const char* heading : row.manual) {
-      if (heading == nullptr) continue;
+    for (const char* id : row.manual) {
+      if (id == nullptr) continue;
+      const std::string heading = tr(id);
       named.insert(heading);
       EXPECT_TRUE(std::find(manual.begin(), manual.end(), heading) != manual.end()) << "not in the manual: " << heading;
-      const std::set<std::string> keys = heading_keys(heading);
+      const std::set<std::string> keys = heading_keys(heading, words);
       told.insert(keys.begin(), keys.end());
     }
     std::set<std::string> keys;
@@ -417,6 +444,26 @@ TEST(KeyTable, TheManualPageTellsTheSameKeys) {
   }
   for (const std::string& heading : manual)
     EXPECT_EQ(named.count(heading), 1u) << "the manual's item is no row's (or more than one's): " << heading;
+}
+
+TEST(KeyTable, TheChineseManualPageTellsTheSameKeys) { expect_manual_tells_the_keys(kChinesePage); }
+
+// The English page's headings are the table's in English, as the catalog gives them.
+TEST(KeyTable, TheEnglishManualPageTellsTheSameKeys) {
+  struct English {
+    English() { catalog::use(catalog::Language::English); }
+    ~English() { catalog::use(catalog::Language::Chinese); }
+  } english;
+  // The headings are marked in the table and worded in po/en.po; until the catalog has them the
+  // table names its keys only in Chinese, which the English page cannot match.
+  bool worded = true;
+  for (const KeyRow& row : key_table())
+    for (const char* id : row.manual) {
+      const bool chinese = id != nullptr && std::any_of(id, id + std::strlen(id), [](char c) { return c & 0x80; });
+      if (chinese && std::string(tr(id)) == id) worded = false;
+    }
+  if (!worded) GTEST_SKIP() << "the key table's manual headings have no English in po/en.po yet";
+  expect_manual_tells_the_keys(kEnglishPage);
 }
 
 }  // namespace

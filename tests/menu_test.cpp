@@ -1,6 +1,7 @@
 // The main menu on the scripted console: drawing, the selection keys, the three entries.
 #include <gtest/gtest.h>
 
+#include "catalog/catalog.h"
 #include "console/scripted_console.h"
 #include "level/level.h"
 #include "shell/program.h"
@@ -105,6 +106,29 @@ TEST(Menu, CursorIsHiddenAgainAfterEveryHandledKey) {
   EXPECT_THROW(run_program(), con::ScriptDry);
   // Once at the start and once after each of the three keys; idle passes send nothing.
   EXPECT_EQ(console.cursor_hides(), 4);
+}
+
+// The menu in English, at 80 x 24 and at the full size: the entries and the heading worded, every
+// line where the Chinese one stands, the marker's columns the same; keys as in Chinese.
+TEST(Menu, InEnglishAtBothSizes) {
+  struct English {
+    English() { catalog::use(catalog::Language::English); }
+    ~English() { catalog::use(catalog::Language::Chinese); }
+  } english;
+  for (const auto& [cols, rows] : {std::pair{80, 24}, std::pair{con::kFullCols, con::kFullRows}}) {
+    SCOPED_TRACE(cols);
+    level_reset_for_test();
+    con::ScriptedConsole console;
+    console.cols = cols;
+    console.rows = rows;
+    console.type("s");
+    std::vector<std::string> last;
+    console.on_present = [&](const con::Screen& s, std::int64_t) { last = menu_lines(s); };
+    EXPECT_THROW(run_program(), con::ScriptDry);
+    const std::vector<std::string> want = {"      --Quarvelo--", "", "", "      --Choose----", "       Start game",
+                                           "     →Edit level",    "       Quit", ""};
+    EXPECT_EQ(last, want);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "catalog/language.h"
 #include "console/console.h"
 #include "console/platform.h"
@@ -40,7 +41,9 @@ namespace {
 
 using text_out::Stream;
 
-constexpr const char* kUsage =
+// The --help text, a block a paragraph: the command lines, what the program is, its commands, its
+// options, the menu's keys; then the editor's keys (from the key table, keys.h) and the files.
+constexpr const char* kUsageLines = tr_mark(
     "用法: quarvelo [--classic] [--no-mouse] [--color=never|always|auto]\n"
     "      quarvelo list [FILE]\n"
     "      quarvelo check [--all] [FILE]\n"
@@ -53,11 +56,11 @@ constexpr const char* kUsage =
     "      quarvelo play [--record REPLAY [--force] | --replay REPLAY [--fast]] [FILE] [LEVEL]\n"
     "      quarvelo export [--scale N] [FILE] LEVEL OUT\n"
     "      quarvelo export --all [--scale N] [FILE] OUT\n"
-    "      quarvelo --help | --version\n"
-    "\n"
+    "      quarvelo --help | --version\n");
+constexpr const char* kUsageAbout = tr_mark(
     "双人坦克游戏的关卡编辑器。在终端中运行，完整画面需要 176 列 × 44 行的终端，\n"
-    "编辑器在至少 80 列 × 24 行的终端中换成缩小的画面（--classic 时不换）。\n"
-    "\n"
+    "编辑器在至少 80 列 × 24 行的终端中换成缩小的画面（--classic 时不换）。\n");
+constexpr const char* kUsageCommands = tr_mark(
     "命令:\n"
     "  （无）  启动画面、菜单和编辑器\n"
     "  list    列出关卡：编号、名称、玩家坦克、敌人、基地，钢、砖、河、林的格数\n"
@@ -77,8 +80,8 @@ constexpr const char* kUsage =
     "FILE 默认为当前目录的 map.txt。LEVEL 为关卡编号（1 为第一个，-1 为最后一个）或关卡名，\n"
     "同名的关卡取最新的一个。edit 只给一个参数时：是已有的文件则为 FILE，否则为 LEVEL。\n"
     "cp 给两个参数时：第一个是已有的文件则为 FILE LEVEL，否则为 LEVEL NAME。\n"
-    "rm、rename、mv 重写整个文件（原文件留作 FILE~），其余的关卡一字节不变。\n"
-    "\n"
+    "rm、rename、mv 重写整个文件（原文件留作 FILE~），其余的关卡一字节不变。\n");
+constexpr const char* kUsageOptions = tr_mark(
     "选项:\n"
     "  --classic   不启用附加功能（撤销、工具、状态行、打开关卡、恢复文件等），\n"
     "              与环境变量 QUARVELO_CLASSIC=1 相同\n"
@@ -86,15 +89,19 @@ constexpr const char* kUsage =
     "  --color     编辑器和 show 的颜色：never 不用，always 总用，\n"
     "              auto 仅在支持颜色的终端上（默认；NO_COLOR 不为空时不用）\n"
     "  --help      显示本帮助\n"
-    "  --version   显示版本\n"
-    "\n"
-    "菜单:  w/s 或 上/下 方向键 选择，j 或 回车 确定\n";
-// After the menu's keys: the editor's, from the key table (keys.h), then the files.
-constexpr const char* kUsageFiles =
+    "  --version   显示版本\n");
+constexpr const char* kUsageMenu = tr_mark("菜单:  w/s 或 上/下 方向键 选择，j 或 回车 确定\n");
+constexpr const char* kUsageFiles = tr_mark(
     "文件:  title.txt  启动画面（当前目录，缺失时使用内置画面）\n"
     "       map.txt    保存的关卡，追加写入（当前目录）\n"
     "       恢复文件   编辑中的关卡，每次修改后保存：$XDG_STATE_HOME/quarvelo/ 或\n"
-    "                  ~/.local/state/quarvelo/（Windows：%LOCALAPPDATA%\\quarvelo\\）\n";
+    "                  ~/.local/state/quarvelo/（Windows：%LOCALAPPDATA%\\quarvelo\\）\n");
+
+// The whole --help text in the current language.
+std::string usage_text() {
+  return std::string(tr(kUsageLines)) + "\n" + tr(kUsageAbout) + "\n" + tr(kUsageCommands) + "\n" +
+         tr(kUsageOptions) + "\n" + tr(kUsageMenu) + key_usage_text() + tr(kUsageFiles);
+}
 
 // The edit command's program: the editor on `level`, or on an empty level for none, saving
 // to `file`.
@@ -113,7 +120,7 @@ int edit_program(const std::optional<LevelData>& level, const std::string& file)
 
 int run_edit(std::vector<std::string> args, bool recover, const std::string& recover_choice, bool discard,
              bool classic, WorkbenchOptions bench) {
-  if (discard && !recover) return usage_error("--discard 只能与 --recover 一起使用");
+  if (discard && !recover) return usage_error(tr("--discard 只能与 --recover 一起使用"));
   std::string path = "map.txt";
   std::optional<std::string> level;
   std::optional<LevelData> edit_level;  // the level the editor opens, or none for an empty one
@@ -130,7 +137,7 @@ int run_edit(std::vector<std::string> args, bool recover, const std::string& rec
       level = args[0];
     }
   }
-  if (recover && level) return usage_error("--recover 与 LEVEL 不能一起使用");
+  if (recover && level) return usage_error(tr("--recover 与 LEVEL 不能一起使用"));
   if (recover) {
     std::optional<RecoverChoice> opened;
     if (const int status = recover_command(path, recover_choice, discard, !classic, opened); status >= 0)
@@ -156,7 +163,8 @@ int run_edit(std::vector<std::string> args, bool recover, const std::string& rec
   const int status = con::run_on_platform([&] { return edit_program(edit_level, path); });
   // Once the terminal is given back: where the level went, for the shell's record.
   if (workbench && status == 0 && !workbench->save_choices().saved_where().empty()) {
-    text_out::put(Stream::out, "已保存到 " + text_out::arg_text(workbench->save_choices().saved_where()) + "\n");
+    text_out::put(Stream::out,
+                  trf("已保存到 {1}", {text_out::arg_text(workbench->save_choices().saved_where())}) + "\n");
     if (!text_out::finish()) return 2;
   }
   return status;
@@ -241,17 +249,20 @@ int cli_main(const std::vector<std::string>& args) {
   const auto mark = std::find(args.begin(), args.end(), std::string("--"));
   const std::vector<std::string> after_mark(mark == args.end() ? mark : mark + 1, args.end());
   std::vector<std::string> reversed(std::make_reverse_iterator(mark), args.rend());
+  // A fault the parser finds is said in Chinese too when --classic is among the options.
+  if (std::find(args.begin(), mark, std::string("--classic")) != mark) catalog::use(catalog::Language::Chinese);
   try {
     app.parse(reversed);
   } catch (const CLI::ArgumentMismatch&) {
-    return usage_error("选项缺少它的值");
+    return usage_error(tr("选项缺少它的值"));
   } catch (const CLI::ParseError& e) {
-    return usage_error(std::string("命令行有误：") + e.what());
+    return usage_error(trf("命令行有误：{1}", {e.what()}));
   }
-  // --classic speaks Chinese from here on, its help and its errors too.
+  // The specified program speaks only Chinese, its help and its faults too.
+  classic = classic || classic_env;
   if (classic) catalog::use(catalog::Language::Chinese);
   if (help) {
-    text_out::put(Stream::out, std::string(kUsage) + key_usage_text() + kUsageFiles);
+    text_out::put(Stream::out, usage_text());
     return text_out::finish() ? 0 : 2;
   }
   if (version) {
@@ -264,7 +275,7 @@ int cli_main(const std::vector<std::string>& args) {
         {rename, &rename_args}, {mv, &mv_args}, {cp, &cp_args}, {export_, &export_args}, {play.sub, &play.args}};
     const auto given = std::find_if(std::begin(words_of), std::end(words_of),
                                     [](const auto& c) { return c.first->parsed(); });
-    if (given == std::end(words_of)) return usage_error("未知的命令：" + text_out::arg_text(after_mark.front()));
+    if (given == std::end(words_of)) return usage_error(trf("未知的命令：{1}", {text_out::arg_text(after_mark.front())}));
     given->second->insert(given->second->end(), after_mark.begin(), after_mark.end());
   }
   for (CLI::App* a : {&app, list, check, show, edit, rm, rename, mv, cp, export_, play.sub}) {
@@ -273,28 +284,26 @@ int cli_main(const std::vector<std::string>& args) {
     extra.erase(std::remove(extra.begin(), extra.end(), "--"), extra.end());
     if (extra.empty()) continue;
     const std::string& word = extra.front();
-    if (a == &app && !word.empty() && word[0] != '-') return usage_error("未知的命令：" + text_out::arg_text(word));
-    return usage_error("未知的选项：" + text_out::arg_text(word));
+    if (a == &app && !word.empty() && word[0] != '-') return usage_error(trf("未知的命令：{1}", {text_out::arg_text(word)}));
+    return usage_error(trf("未知的选项：{1}", {text_out::arg_text(word)}));
   }
-  classic = classic || classic_env;
-  if (classic) catalog::use(catalog::Language::Chinese);
   if (colour != "never" && colour != "always" && colour != "auto")
-    return usage_error("--color 只能是 never、always 或 auto，而不是 " + text_out::arg_text(colour));
+    return usage_error(trf("--color 只能是 never、always 或 auto，而不是 {1}", {text_out::arg_text(colour)}));
   WorkbenchOptions bench;
   bench.mouse = !no_mouse;
   bench.colours = colour == "never" ? ColourMode::never : colour == "always" ? ColourMode::always : ColourMode::automatic;
   auto file_of = [](const std::vector<std::string>& a) { return a.empty() ? std::string("map.txt") : a[0]; };
   if (list->parsed()) {
-    if (list_args.size() > 1) return usage_error("list 只要一个 FILE");
+    if (list_args.size() > 1) return usage_error(tr("list 只要一个 FILE"));
     return run_list(file_of(list_args));
   }
   if (check->parsed()) {
-    if (check_args.size() > 1) return usage_error("check 只要一个 FILE");
+    if (check_args.size() > 1) return usage_error(tr("check 只要一个 FILE"));
     return run_check(file_of(check_args), check_all);
   }
   if (show->parsed()) {
-    if (show_args.empty()) return usage_error("show 需要 LEVEL（关卡编号或关卡名）");
-    if (show_args.size() > 2) return usage_error("show 只要 FILE 和 LEVEL");
+    if (show_args.empty()) return usage_error(tr("show 需要 LEVEL（关卡编号或关卡名）"));
+    if (show_args.size() > 2) return usage_error(tr("show 只要 FILE 和 LEVEL"));
     return show_args.size() == 2 ? run_show(show_args[0], show_args[1], colour, small)
                                  : run_show("map.txt", show_args[0], colour, small);
   }
@@ -308,7 +317,7 @@ int cli_main(const std::vector<std::string>& args) {
   }
   if (play_command_parsed(play)) return play_command_run(play, bench.colours);
   if (edit->parsed()) {
-    if (edit_args.size() > 2) return usage_error("edit 只要 FILE 和 LEVEL");
+    if (edit_args.size() > 2) return usage_error(tr("edit 只要 FILE 和 LEVEL"));
     return run_edit(edit_args, recover_flag->count() > 0, recover, discard, classic, bench);
   }
   return run_editor_program(classic, bench);

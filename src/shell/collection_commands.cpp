@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "level/level_data.h"
 #include "shell/level_lookup.h"
 #include "shell/text_out.h"
@@ -45,7 +46,8 @@ std::optional<std::string> name_word(const std::string& word) {
   std::optional<std::string> gbk = text_out::arg_gbk(word);
   if (const char* refusal = level_name_refusal(gbk)) {
     // An empty word has nothing to show after the reason.
-    say_err(word.empty() ? std::string(refusal) : std::string(refusal) + "：" + text_out::arg_text(word));
+    // TRANSLATORS: {1} is why the name is refused, {2} the name.
+    say_err(word.empty() ? std::string(refusal) : trf("{1}：{2}", {refusal, text_out::arg_text(word)}));
     return std::nullopt;
   }
   return gbk;
@@ -66,55 +68,52 @@ std::int64_t count_records(const std::string& path) {
   return reader.records();
 }
 
-// "第 2 个关卡 beta" for the messages.
-std::string level_text(const ReadLevel& r) {
-  return "第 " + std::to_string(r.number) + " 个关卡 " + name_text(r.level.name);
-}
-
 int rewrite_done(const std::string& path, const RewriteResult& result, const std::string& said) {
   if (!result.ok) {
-    say_err("无法改写 " + text_out::arg_text(path) + "：" + result.reason);
+    say_err(trf("无法改写 {1}：{2}", {text_out::arg_text(path), result.reason}));
     return 2;
   }
   text_out::put(Stream::out, said + "\n");
   // The new file takes this name alone: a hard link to the old one still shows the old content.
   if (result.other_names)
-    text_out::put(Stream::out, "注意：" + text_out::arg_text(path) + " 的其他硬链接仍是改动前的内容\n");
+    text_out::put(Stream::out, trf("注意：{1} 的其他硬链接仍是改动前的内容", {text_out::arg_text(path)}) + "\n");
   return text_out::finish() ? 0 : 2;
 }
 
 }  // namespace
 
 int run_rm(const std::vector<std::string>& args) {
-  if (args.empty()) return usage_error("rm 需要 LEVEL（关卡编号或关卡名）");
-  if (args.size() > 2) return usage_error("rm 只要 FILE 和 LEVEL");
+  if (args.empty()) return usage_error(tr("rm 需要 LEVEL（关卡编号或关卡名）"));
+  if (args.size() > 2) return usage_error(tr("rm 只要 FILE 和 LEVEL"));
   const Words w = split_file(args, 2);
   ReadLevel r;
   if (const int status = find_level(w.path, level_arg(w.rest[0]), r); status != 0) return status;
   return rewrite_done(w.path, rewrite_remove(w.path, r.number, r.level.name),
-                      "已从 " + text_out::arg_text(w.path) + " 删除了" + level_text(r));
+                      trf("已从 {1} 删除了第 {2} 个关卡 {3}",
+                          {text_out::arg_text(w.path), std::to_string(r.number), name_text(r.level.name)}));
 }
 
 int run_rename(const std::vector<std::string>& args) {
-  if (args.size() < 2) return usage_error("rename 需要 LEVEL 和 NAME");
-  if (args.size() > 3) return usage_error("rename 只要 FILE、LEVEL 和 NAME");
+  if (args.size() < 2) return usage_error(tr("rename 需要 LEVEL 和 NAME"));
+  if (args.size() > 3) return usage_error(tr("rename 只要 FILE、LEVEL 和 NAME"));
   const Words w = split_file(args, 3);
   const std::optional<std::string> name = name_word(w.rest[1]);
   if (!name) return 2;
   ReadLevel r;
   if (const int status = find_level(w.path, level_arg(w.rest[0]), r); status != 0) return status;
   return rewrite_done(w.path, rewrite_rename(w.path, r.number, *name, r.level.name),
-                      "已把" + level_text(r) + " 改名为 " + name_text(*name));
+                      trf("已把第 {1} 个关卡 {2} 改名为 {3}",
+                          {std::to_string(r.number), name_text(r.level.name), name_text(*name)}));
 }
 
 int run_mv(const std::vector<std::string>& args) {
-  if (args.size() < 2) return usage_error("mv 需要 LEVEL 和 POSITION");
-  if (args.size() > 3) return usage_error("mv 只要 FILE、LEVEL 和 POSITION");
+  if (args.size() < 2) return usage_error(tr("mv 需要 LEVEL 和 POSITION"));
+  if (args.size() > 3) return usage_error(tr("mv 只要 FILE、LEVEL 和 POSITION"));
   const Words w = split_file(args, 3);
   const LevelArg position = level_arg(w.rest[1]);
   if (!position.is_number || position.number == 0)
-    return usage_error("POSITION 应为关卡编号（1 为第一个，-1 为最后一个），而不是 " +
-                       text_out::arg_text(w.rest[1]));
+    return usage_error(
+        trf("POSITION 应为关卡编号（1 为第一个，-1 为最后一个），而不是 {1}", {text_out::arg_text(w.rest[1])}));
   ReadLevel r;
   if (const int status = find_level(w.path, level_arg(w.rest[0]), r); status != 0) return status;
   std::int64_t to = position.number;
@@ -125,17 +124,18 @@ int run_mv(const std::vector<std::string>& args) {
     // Counted from the end, a position before the first is named as the user gave it.
     if (to < 1) {
       RewriteResult refused;
-      refused.reason = "没有第 " + w.rest[1] + " 个位置（共 " + std::to_string(total) + " 个关卡）";
+      refused.reason = trn("没有第 {1} 个位置（共 {2} 个关卡）", total, {w.rest[1], std::to_string(total)});
       return rewrite_done(w.path, refused, "");
     }
   }
   return rewrite_done(w.path, rewrite_move(w.path, r.number, to, r.level.name),
-                      "已把" + level_text(r) + " 移到第 " + std::to_string(to) + " 个");
+                      trf("已把第 {1} 个关卡 {2} 移到第 {3} 个",
+                          {std::to_string(r.number), name_text(r.level.name), std::to_string(to)}));
 }
 
 int run_cp(const std::vector<std::string>& args) {
-  if (args.empty()) return usage_error("cp 需要 LEVEL（关卡编号或关卡名）");
-  if (args.size() > 3) return usage_error("cp 只要 FILE、LEVEL 和 NAME");
+  if (args.empty()) return usage_error(tr("cp 需要 LEVEL（关卡编号或关卡名）"));
+  if (args.size() > 3) return usage_error(tr("cp 只要 FILE、LEVEL 和 NAME"));
   // Two words: FILE LEVEL when a file of the first name exists, else LEVEL NAME.
   Words w = split_file(args, 3);
   if (args.size() == 2 && exists_as_file(args[0])) w = split_file(args, 2);
@@ -152,12 +152,14 @@ int run_cp(const std::vector<std::string>& args) {
   RecordAppendNotes notes;
   const std::string shown = text_out::arg_text(w.path);
   if (!append_level_record(w.path.c_str(), record, reason, notes)) {
-    say_err("无法保存到 " + shown + "：" + reason);
+    say_err(trf("无法保存到 {1}：{2}", {shown, reason}));
     return 2;
   }
   if (notes.tail_damaged)
-    text_out::put(Stream::out, "注意：" + shown + " 的最后一条记录已损坏，新的记录另起一行保存\n");
-  text_out::put(Stream::out, "已把" + level_text(r) + " 复制到 " + shown + " #" + std::to_string(notes.number) +
-                                 "：" + name_text(copy.name) + "\n");
+    text_out::put(Stream::out, trf("注意：{1} 的最后一条记录已损坏，新的记录另起一行保存", {shown}) + "\n");
+  text_out::put(Stream::out, trf("已把第 {1} 个关卡 {2} 复制到 {3} #{4}：{5}",
+                                 {std::to_string(r.number), name_text(r.level.name), shown,
+                                  std::to_string(notes.number), name_text(copy.name)}) +
+                                 "\n");
   return text_out::finish() ? 0 : 2;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "catalog/catalog.h"
 #include "console/encoding.h"
 #include "shell/level_lookup.h"
 #include "shell/level_picture.h"
@@ -33,8 +34,8 @@ std::optional<int> scale_of(const std::optional<std::string>& word) {
     if (digits) value = value * 10 + (c - '0');
   }
   if (digits && value >= kPictureScaleMin && value <= kPictureScaleMax) return value;
-  usage_error("--scale 应为 " + std::to_string(kPictureScaleMin) + " 到 " + std::to_string(kPictureScaleMax) +
-              " 之间的整数（每格的像素数），而不是 " + text_out::arg_text(*word));
+  usage_error(trf("--scale 应为 {1} 到 {2} 之间的整数（每格的像素数），而不是 {3}",
+                  {std::to_string(kPictureScaleMin), std::to_string(kPictureScaleMax), text_out::arg_text(*word)}));
   return std::nullopt;
 }
 
@@ -50,26 +51,25 @@ bool same_file(const std::string& a, const std::string& b) {
 int out_refused(const std::string& file, const std::string& out) {
   const std::string refusal = picture_file_refusal(out);
   if (!refusal.empty()) {
-    say_err("无法写入 " + text_out::arg_text(out) + "：" + refusal);
+    say_err(trf("无法写入 {1}：{2}", {text_out::arg_text(out), refusal}));
     return 2;
   }
   if (same_file(file, out)) {
-    say_err("不能把图片写到关卡文件 " + text_out::arg_text(file) + " 上");
+    say_err(trf("不能把图片写到关卡文件 {1} 上", {text_out::arg_text(file)}));
     return 2;
   }
   return 0;
 }
 
-// Writes the picture's bytes (empty: it could not be made) and says what was written.
-int write_picture(const std::string& out, const std::string& bytes, const std::string& what, std::int64_t width,
-                  std::int64_t height) {
+// Writes the picture's bytes (empty: it could not be made) and then the line that says what was
+// written.
+int write_picture(const std::string& out, const std::string& bytes, const std::string& said) {
   const std::string reason = bytes.empty() ? con::system_reason(ENOMEM) : picture_file_write(out, bytes);
   if (!reason.empty()) {
-    say_err("无法写入 " + text_out::arg_text(out) + "：" + reason);
+    say_err(trf("无法写入 {1}：{2}", {text_out::arg_text(out), reason}));
     return 2;
   }
-  text_out::put(Stream::out, "已把" + what + "画到 " + text_out::arg_text(out) + "（" + std::to_string(width) + " × " +
-                                 std::to_string(height) + " 像素）\n");
+  text_out::put(Stream::out, said + "\n");
   return text_out::finish() ? 0 : 2;
 }
 
@@ -80,8 +80,10 @@ int export_one(const std::string& file, const std::string& level, const std::str
   if (const int status = find_level(file, level_arg(level), r); status != 0) return status;
   const std::string name = name_text(r.level.name);
   const std::string bytes = level_picture(format, picture_field(r.level), scale, name);
-  return write_picture(out, bytes, "第 " + std::to_string(r.number) + " 个关卡 " + name + " ", level_picture_width(scale),
-                       level_picture_height(scale));
+  return write_picture(out, bytes,
+                       trf("已把第 {1} 个关卡 {2} 画到 {3}（{4} × {5} 像素）",
+                           {std::to_string(r.number), name, text_out::arg_text(out),
+                            std::to_string(level_picture_width(scale)), std::to_string(level_picture_height(scale))}));
 }
 
 int export_all(const std::string& file, const std::string& out, PictureFormat format, int scale) {
@@ -90,7 +92,7 @@ int export_all(const std::string& file, const std::string& out, PictureFormat fo
   const std::string shown = text_out::arg_text(file);
   std::FILE* in = open_read(file);
   if (in == nullptr) {
-    say_err("无法读取 " + shown + "：" + text_out::last_reason());
+    say_err(trf("无法读取 {1}：{2}", {shown, text_out::last_reason()}));
     return 2;
   }
   struct Closer {
@@ -108,29 +110,33 @@ int export_all(const std::string& file, const std::string& out, PictureFormat fo
   while (reader.next(r)) {
     if (const std::optional<std::string> why = placing_fault(r.level)) {
       ++left_out;
-      say_err(shown + " 的第 " + std::to_string(r.number) + " 个关卡（第 " + std::to_string(r.line) +
-              " 行）无法画出：" + *why);
+      say_err(trf("{1} 的第 {2} 个关卡（第 {3} 行）无法画出：{4}",
+                  {shown, std::to_string(r.number), std::to_string(r.line), *why}));
       continue;
     }
     const std::size_t count = sheet.size() + 1;
     if (sheet.width(count) * sheet.height(count) > PictureSheet::kMostPixels) {
-      say_err("无法画出 " + shown + " 的全部关卡：超过 " + std::to_string(PictureSheet::kMostPixels) +
-              " 像素（--scale 为 " + std::to_string(scale) + "，可以改小）");
+      say_err(trf("无法画出 {1} 的全部关卡：超过 {2} 像素（--scale 为 {3}，可以改小）",
+                  {shown, std::to_string(PictureSheet::kMostPixels), std::to_string(scale)}));
       return 2;
     }
     const std::string name = name_text(r.level.name);
     sheet.add({r.number, name, picture_field(r.level)});
   }
   if (reader.read_failed()) {
-    say_err("无法读取 " + shown + "：" + text_out::last_reason());
+    say_err(trf("无法读取 {1}：{2}", {shown, text_out::last_reason()}));
     return 2;
   }
   if (sheet.size() == 0) {
-    say_err(shown + " 中没有可以画出的关卡");
+    say_err(trf("{1} 中没有可以画出的关卡", {shown}));
     return 2;
   }
-  const int status = write_picture(out, sheet.bytes(), " " + std::to_string(sheet.size()) + " 个关卡",
-                                   sheet.width(sheet.size()), sheet.height(sheet.size()));
+  const long long drawn = static_cast<long long>(sheet.size());
+  const int status = write_picture(out, sheet.bytes(),
+                                   trn("已把 {1} 个关卡画到 {2}（{3} × {4} 像素）", drawn,
+                                       {std::to_string(drawn), text_out::arg_text(out),
+                                        std::to_string(sheet.width(sheet.size())),
+                                        std::to_string(sheet.height(sheet.size()))}));
   return status == 0 && left_out > 0 ? 1 : status;
 }
 
@@ -138,15 +144,15 @@ int export_all(const std::string& file, const std::string& out, PictureFormat fo
 
 int run_export(const std::vector<std::string>& args, bool all, const std::optional<std::string>& scale) {
   if (all) {
-    if (args.empty()) return usage_error("export --all 需要 OUT（.png 或 .svg 文件）");
-    if (args.size() > 2) return usage_error("export --all 只要 FILE 和 OUT");
+    if (args.empty()) return usage_error(tr("export --all 需要 OUT（.png 或 .svg 文件）"));
+    if (args.size() > 2) return usage_error(tr("export --all 只要 FILE 和 OUT"));
   } else {
-    if (args.size() < 2) return usage_error("export 需要 LEVEL 和 OUT（.png 或 .svg 文件）");
-    if (args.size() > 3) return usage_error("export 只要 FILE、LEVEL 和 OUT");
+    if (args.size() < 2) return usage_error(tr("export 需要 LEVEL 和 OUT（.png 或 .svg 文件）"));
+    if (args.size() > 3) return usage_error(tr("export 只要 FILE、LEVEL 和 OUT"));
   }
   const std::string& out = args.back();
   const std::optional<PictureFormat> format = picture_format_of(out);
-  if (!format) return usage_error("OUT 应以 .png 或 .svg 结尾，而不是 " + text_out::arg_text(out));
+  if (!format) return usage_error(trf("OUT 应以 .png 或 .svg 结尾，而不是 {1}", {text_out::arg_text(out)}));
   const std::optional<int> pixels = scale_of(scale);
   if (!pixels) return 2;
   const bool file_given = args.size() == (all ? 2u : 3u);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "catalog/catalog.h"
 #include "shell/text_out.h"
 #include "storage/level_checks.h"
 #include "storage/level_reader.h"
@@ -24,7 +25,7 @@ bool FileRead::open() {
   bool not_regular = false;
   file_ = open_read(path_, &not_regular);
   if (file_ == nullptr && not_regular) {
-    say_err("无法读取 " + shown_ + "：不是普通文件（是目录、管道或设备）");
+    say_err(trf("无法读取 {1}：不是普通文件（是目录、管道或设备）", {shown_}));
     return false;
   }
   if (file_ == nullptr) return fail();
@@ -36,14 +37,15 @@ FileRead::~FileRead() {
 }
 
 bool FileRead::fail() {
-  say_err("无法读取 " + shown_ + "：" + text_out::last_reason());
+  say_err(trf("无法读取 {1}：{2}", {shown_, text_out::last_reason()}));
   return false;
 }
 
 void say_err(const std::string& line) { text_out::put(Stream::err, "quarvelo: " + line + "\n"); }
 
 int usage_error(const std::string& what) {
-  say_err(what + "（quarvelo --help 显示用法）");
+  // TRANSLATORS: {1} is what is wrong with the command line, a whole sentence.
+  say_err(trf("{1}（quarvelo --help 显示用法）", {what}));
   return 2;
 }
 
@@ -66,7 +68,7 @@ LevelArg level_arg(const std::string& arg) {
 int find_level(const std::string& path, const LevelArg& arg, ReadLevel& out) {
   std::int64_t want = arg.number;
   auto no_such = [&](const std::string& shown, std::int64_t records) {
-    say_err(shown + " 中没有第 " + arg.raw + " 个关卡（共 " + std::to_string(records) + " 个）");
+    say_err(trn("{1} 中没有第 {2} 个关卡（共 {3} 个）", records, {shown, arg.raw, std::to_string(records)}));
     return 2;
   };
   if (arg.is_number && want < 0 && !arg.beyond) {
@@ -117,14 +119,14 @@ int find_level(const std::string& path, const LevelArg& arg, ReadLevel& out) {
   }
   if (found) {
     if (const std::optional<std::string> why = placing_fault(out.level)) {
-      say_err(in.shown() + " 的第 " + std::to_string(out.number) + " 个关卡（第 " + std::to_string(out.line) +
-              " 行）无法打开：" + *why);
+      say_err(trf("{1} 的第 {2} 个关卡（第 {3} 行）无法打开：{4}",
+                  {in.shown(), std::to_string(out.number), std::to_string(out.line), *why}));
       return 2;
     }
     return 0;
   }
   if (arg.is_number) return no_such(in.shown(), reader.records());
-  say_err(in.shown() + " 中没有名为 " + text_out::arg_text(arg.raw) + " 的关卡");
+  say_err(trf("{1} 中没有名为 {2} 的关卡", {in.shown(), text_out::arg_text(arg.raw)}));
   return 2;
 }
 

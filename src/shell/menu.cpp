@@ -1,6 +1,9 @@
 // Program entry after start-up and the main menu loop, which dispatches to the reset, the
 // editor and the exit. The loop never pauses: each pass handles at most one key byte and
 // redraws the whole menu over itself.
+#include <string>
+
+#include "catalog/catalog.h"
 #include "console/console.h"
 #include "editor/editor_run.h"
 #include "level/level.h"
@@ -12,15 +15,24 @@ MenuAdditions* menu_additions = nullptr;
 
 namespace {
 
-constexpr const char* kEntries[3] = {"开始游戏", "编辑关卡", "退出游戏"};
+constexpr const char* kEntries[3] = {
+    // TRANSLATORS: slot menu_entry
+    tr_mark("开始游戏"),
+    // TRANSLATORS: slot menu_entry
+    tr_mark("编辑关卡"),
+    // TRANSLATORS: slot menu_entry
+    tr_mark("退出游戏"),
+};
 
 void draw_menu(int selection) {
   con::puts("      --Quarvelo--    \n\n");
-  con::puts("      --请选择----    ");
+  // The heading's word between its dashes, in the title's place; the classic program's line as always.
+  // TRANSLATORS: slot menu_heading
+  con::puts("      --" + std::string(tr("请选择")) + "----    ");
   for (int entry = 1; entry <= 3; ++entry) {
     con::print("     ");
     con::print(entry == selection ? "→" : "  ");
-    con::puts(kEntries[entry - 1]);
+    con::puts(tr(kEntries[entry - 1]));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "catalog/catalog.h"
 #include "console/encoding.h"
 #include "shell/picture_file.h"
 
@@ -38,7 +39,7 @@ std::string picture_file_refusal(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
   if (S_ISDIR(st.st_mode)) return con::system_reason(EISDIR);
-  return "不是普通文件";
+  return tr("不是普通文件");
 }
 
 std::string picture_file_write(const std::string& path, std::string_view bytes) {

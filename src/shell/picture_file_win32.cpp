@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "catalog/catalog.h"
 #include "console/encoding.h"
 #include "console/utf16.h"
 #include "shell/picture_file.h"
@@ -21,7 +22,7 @@ std::string picture_file_refusal(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(con::utf8_to_utf16(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return {};
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return con::system_reason(EISDIR);
-  if (attributes & FILE_ATTRIBUTE_DEVICE) return "不是普通文件";
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return tr("不是普通文件");
   return {};
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "console/screen.h"
 #include "editor/editor.h"
 #include "level/level.h"
@@ -29,6 +30,10 @@
 using text_out::Stream;
 
 namespace {
+
+// "5 个错误", "1 个警告": the counts of the messages.
+std::string errors_text(std::int64_t n) { return trn("{1} 个错误", n, {std::to_string(n)}); }
+std::string warnings_text(std::int64_t n) { return trn("{1} 个警告", n, {std::to_string(n)}); }
 
 // The diagnostics of one read of a file on standard error, gathered into large writes: the
 // first kDiagnosticsShown of them, then only counted, as a compiler stops listing its errors,
@@ -50,10 +55,17 @@ class DiagnosticsOut {
   }
   void finish() {
     if (more_errors_ + more_warnings_ + more_notes_ > 0) {
-      std::string more = more_errors_ > 0 ? std::to_string(more_errors_) + " 个错误" : "";
-      if (more_warnings_ > 0) more += (more.empty() ? "" : "和 ") + std::to_string(more_warnings_) + " 个警告";
-      if (more_notes_ > 0) more += (more.empty() ? "" : "和 ") + std::to_string(more_notes_) + " 条注意";
-      text_out::put(Stream::err, shown_ + ": 还有 " + more + "未列出（check --all 列出全部）\n");
+      // The counts there are, each with its noun, in a list.
+      std::string more;
+      const auto add = [&more](std::string counted) {
+        // TRANSLATORS: a list of two counts, such as "5 errors" and "1 warning".
+        more = more.empty() ? std::move(counted) : trf("{1}和 {2}", {more, counted});
+      };
+      if (more_errors_ > 0) add(errors_text(more_errors_));
+      if (more_warnings_ > 0) add(warnings_text(more_warnings_));
+      if (more_notes_ > 0) add(trn("{1} 条注意", more_notes_, {std::to_string(more_notes_)}));
+      // TRANSLATORS: {1} is the file, {2} the counts of what was not listed.
+      text_out::put(Stream::err, trf("{1}: 还有 {2}未列出（check --all 列出全部）", {shown_, more}) + "\n");
     }
     text_out::release(Stream::err);
   }
@@ -73,6 +85,27 @@ std::string pad_right(const std::string& text, int width) {
   return text + std::string(static_cast<std::size_t>(std::max(0, width - con::text_width(text))), ' ');
 }
 
+// The table's column heads, from one text so that they read as one row: a translation with
+// another count of heads than the table's columns is not used.
+std::vector<std::string> list_heads() {
+  constexpr const char* kHeads =
+      // TRANSLATORS: the list command's column heads, apart by "|": the record's number, its
+      // name, its player tanks, enemy tanks and bases, and its cells of steel, brick, river and
+      // forest. The columns widen to fit their heads.
+      tr_mark("编号|名称|玩家|敌人|基地|钢|砖|河|林");
+  const auto split = [](std::string_view text) {
+    std::vector<std::string> heads;
+    for (std::size_t from = 0;;) {
+      const std::size_t bar = text.find('|', from);
+      heads.emplace_back(text.substr(from, bar - from));
+      if (bar == std::string_view::npos) return heads;
+      from = bar + 1;
+    }
+  };
+  std::vector<std::string> heads = split(tr(kHeads));
+  return heads.size() == 9 ? heads : split(kHeads);
+}
+
 // A 64-bit digest of a name, for telling which record of a name is the newest without keeping
 // the names themselves.
 std::uint64_t name_digest(std::string_view name) { return digest_bytes(name); }
@@ -84,7 +117,7 @@ std::uint64_t name_digest(std::string_view name) { return digest_bytes(name); }
 // 10^5 rows); a file of more rows is read a second time to write them. What stays in memory is
 // one record, those rows and 16 bytes for each readable record, whatever the file holds.
 int run_list(const std::string& path) {
-  const std::vector<std::string> heads = {"编号", "名称", "玩家", "敌人", "基地", "钢", "砖", "河", "林"};
+  const std::vector<std::string> heads = list_heads();
   // Calls `row` with the cells of each record, in the file's order; the last cell is the mark.
   text_out::Held held_out(Stream::out);
   auto each_row = [&](bool report, std::int64_t& errors, auto&& row) {
@@ -99,7 +132,8 @@ int run_list(const std::string& path) {
       const std::string* name = active->record_name();
       std::vector<std::string> c(heads.size() + 1);
       c[0] = std::to_string(active->records());
-      c[1] = (name != nullptr ? name_text(*name) : "") + "（无法读取）";
+      // TRANSLATORS: {1} is the record's name, or empty where its name line is lost.
+      c[1] = trf("{1}（无法读取）", {name != nullptr ? name_text(*name) : ""});
       row(c, nullptr);
     });
     active = &reader;
@@ -165,7 +199,7 @@ int run_list(const std::string& path) {
     if (number == 0) return;
     auto it = std::upper_bound(newest.begin(), newest.end(), std::pair{digest, INT64_MAX});
     if (it != newest.begin() && (it - 1)->first == digest && (it - 1)->second > number)
-      c.back() = "已被 " + std::to_string((it - 1)->second) + " 号取代" + (c.back().empty() ? "" : "  " + c.back());
+      c.back() = trf("已被 {1} 号取代", {std::to_string((it - 1)->second)}) + (c.back().empty() ? "" : "  " + c.back());
   };
 
   auto line = [&](const std::vector<std::string>& c) {
@@ -228,9 +262,13 @@ int run_check(const std::string& path, bool all) {
     in.fail();
     return 2;
   }
-  text_out::put(Stream::out, in.shown() + "：" + std::to_string(reader.records()) + " 个关卡（" +
-                                 std::to_string(readable) + " 个可读），" + std::to_string(reader.errors()) +
-                                 " 个错误，" + std::to_string(reader.warnings() + play_warnings) + " 个警告\n");
+  const std::int64_t warnings = reader.warnings() + play_warnings;
+  // TRANSLATORS: {1} is the file, {2} the count of its levels ("4 levels"), {3} how many of them
+  // can be read, {4} the count of errors, {5} of warnings.
+  text_out::put(Stream::out, trf("{1}：{2}（{3} 个可读），{4}，{5}",
+                                 {in.shown(), trn("{1} 个关卡", reader.records(), {std::to_string(reader.records())}),
+                                  std::to_string(readable), errors_text(reader.errors()), warnings_text(warnings)}) +
+                                 "\n");
   if (!text_out::finish()) return 2;
   return reader.errors() > 0 ? 1 : 0;
 }

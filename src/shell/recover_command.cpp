@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "shell/level_lookup.h"
 #include "shell/text_out.h"
 #include "storage/level_list.h"
@@ -22,11 +23,12 @@ std::string row(std::size_t number, const RecoveredLevel& r) {
   ReadLevel read;
   read.level = r.level;
   const LevelSummary s = summarize(read);
-  return "  " + std::to_string(number) + "  " + recovery_time_text(r.changed) + "  玩家 " +
-         std::to_string(s.players) + "  敌人 " + std::to_string(s.enemies) + "  基地 " +
-         std::to_string(s.bases) + "  钢 " + std::to_string(s.steel) + "  砖 " +
-         std::to_string(s.brick) + "  河 " + std::to_string(s.river) + "  林 " +
-         std::to_string(s.forest) + "\n";
+  // TRANSLATORS: {1} is the number in the list, {2} when it was last changed, then the counts.
+  return trf("  {1}  {2}  玩家 {3}  敌人 {4}  基地 {5}  钢 {6}  砖 {7}  河 {8}  林 {9}",
+             {std::to_string(number), recovery_time_text(r.changed), std::to_string(s.players),
+              std::to_string(s.enemies), std::to_string(s.bases), std::to_string(s.steel), std::to_string(s.brick),
+              std::to_string(s.river), std::to_string(s.forest)}) +
+         "\n";
 }
 
 }  // namespace
@@ -37,12 +39,12 @@ int recover_command(const std::string& path, const std::string& choice, bool dis
   // files hold.
   const bool digits = !choice.empty() && choice.find_first_not_of("0123456789") == std::string::npos;
   if (!choice.empty() && !digits) {
-    say_err("--recover=N 的 N 必须是从 1 起的数字，而不是 " + text_out::arg_text(choice));
+    say_err(trf("--recover=N 的 N 必须是从 1 起的数字，而不是 {1}", {text_out::arg_text(choice)}));
     return 2;
   }
   std::vector<RecoveredLevel> found = recovery_orphans(path);
   if (found.empty()) {
-    say_err("没有 " + text_out::arg_text(path) + " 的恢复文件");
+    say_err(trf("没有 {1} 的恢复文件", {text_out::arg_text(path)}));
     return 2;
   }
   std::size_t chosen = 0;  // from 1; 0 for none
@@ -52,7 +54,8 @@ int recover_command(const std::string& path, const std::string& choice, bool dis
     const bool huge = at != std::string::npos && choice.size() - at > 9;
     chosen = huge ? found.size() + 1 : std::stoul(choice);
     if (chosen == 0 || chosen > found.size()) {
-      say_err("没有第 " + text_out::arg_text(choice) + " 个恢复的关卡（共 " + std::to_string(found.size()) + " 个）");
+      say_err(trn("没有第 {1} 个恢复的关卡（共 {2} 个）", static_cast<long long>(found.size()),
+                  {text_out::arg_text(choice), std::to_string(found.size())}));
       return 2;
     }
   }
@@ -63,14 +66,16 @@ int recover_command(const std::string& path, const std::string& choice, bool dis
       recovery_discard(found[i]);
       ++gone;
     }
-    text_out::put(Stream::out, "已丢弃 " + std::to_string(gone) + " 个恢复的关卡\n");
+    text_out::put(Stream::out, trn("已丢弃 {1} 个恢复的关卡", static_cast<long long>(gone), {std::to_string(gone)}) + "\n");
     return text_out::finish() ? 0 : 2;
   }
   if (chosen == 0 && found.size() > 1) {
-    std::string list = text_out::arg_text(path) + " 有 " + std::to_string(found.size()) +
-                       " 个恢复的关卡（最新的在前）：\n";
+    std::string list = trn("{1} 有 {2} 个恢复的关卡（最新的在前）：", static_cast<long long>(found.size()),
+                           {text_out::arg_text(path), std::to_string(found.size())}) +
+                       "\n";
     for (std::size_t i = 0; i < found.size(); ++i) list += row(i + 1, found[i]);
-    list += "用 quarvelo edit --recover=N" + file_words(path) + " 打开第 N 个，加 --discard 丢弃它\n";
+    // TRANSLATORS: {1} is empty for map.txt, else a blank and the file's name.
+    list += trf("用 quarvelo edit --recover=N{1} 打开第 N 个，加 --discard 丢弃它", {file_words(path)}) + "\n";
     text_out::put(Stream::out, list);
     return text_out::finish() ? 0 : 2;
   }

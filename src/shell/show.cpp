@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "catalog/catalog.h"
 #include "console/presenter.h"
 #include "level/kinds.h"
 #include "level/layout.h"
@@ -136,7 +137,8 @@ std::string tank_legend() {
   side(CellKind::player1, &play1, 1);
   side(CellKind::player2, &play2, 1);
   side(CellKind::enemy, enemy, kEnemies);
-  return line.empty() ? line : "坦克中心（行,列）：" + line;
+  // TRANSLATORS: {1} lists each side's legend and its tanks' centres, "1p (10,10)  敌 (30,40)".
+  return line.empty() ? line : trf("坦克中心（行,列）：{1}", {line});
 }
 
 }  // namespace

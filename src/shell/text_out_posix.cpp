@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "catalog/catalog.h"
 #include "console/encoding.h"
 #include "shell/text_out.h"
 #include "storage/level_list.h"
@@ -128,8 +129,8 @@ bool finish() {
   write_gathered(Stream::out);
   const bool ok = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
   if (!ok) {
-    const std::string why = errno != 0 ? last_reason() : "写入失败";
-    put(Stream::err, "quarvelo: 无法写出到标准输出：" + why + "\n");
+    const std::string why = errno != 0 ? last_reason() : tr("写入失败");
+    put(Stream::err, "quarvelo: " + trf("无法写出到标准输出：{1}", {why}) + "\n");
   }
   return ok;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "catalog/catalog.h"
 #include "console/encoding.h"
 #include "console/utf16.h"
 #include "shell/text_out.h"
@@ -103,7 +104,7 @@ std::string last_reason() { return con::system_reason(errno); }
 bool finish() {
   write_gathered(Stream::out);
   const bool ok = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
-  if (!ok) put(Stream::err, "quarvelo: 无法写出到标准输出：" + last_reason() + "\n");
+  if (!ok) put(Stream::err, "quarvelo: " + trf("无法写出到标准输出：{1}", {last_reason()}) + "\n");
   return ok;
 }
 

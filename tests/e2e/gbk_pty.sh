@@ -23,7 +23,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 python3 - "$bin" <<'PY'
-import concurrent.futures, fcntl, os, pty, select, struct, sys, termios, time
+import concurrent.futures, fcntl, os, pty, re, select, struct, sys, termios, time
 
 binary = sys.argv[1]
 
@@ -34,7 +34,7 @@ def run(lang, keys_after_menu, menu_marker):
     pid, fd = pty.fork()
     if pid == 0:
         os.chdir(lang)
-        env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
+        env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANGUAGE"}
         env["LANG"] = lang
         os.execve(binary, [binary], env)
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 60, 200, 0, 0))

@@ -1,7 +1,8 @@
 # Shared helpers for the end-to-end tests: the built program in a tmux window of a given size
 # and locale, run in a fresh temporary folder; keys in, the screen read back by columns.
 # Source it from a test script (it is no test itself), then:
-#   e2e_start BIN COLS ROWS [LOCALE]   start (LOCALE defaults to C.UTF-8; $E2E_WORK is the cwd;
+#   e2e_start BIN COLS ROWS [LOCALE]   start (LOCALE defaults to C.UTF-8, LANGUAGE is $E2E_LANGUAGE
+#                                       or unset; $E2E_WORK is the cwd;
 #                                       a file $E2E_DIR/before, when there, is printed first;
 #                                       the words of $E2E_ARGS, if any, follow the program's name)
 #   e2e_edit BIN COLS ROWS [LOCALE]    e2e_start of `BIN edit` (the words of $E2E_ARGS follow
@@ -47,6 +48,9 @@ E2E_WORK="$E2E_DIR/work"
 mkdir -p "$E2E_WORK"
 # The program's recovery files stay in the test's own folder, never in the user's.
 export XDG_STATE_HOME="$E2E_DIR/state"
+# The language is the test's to choose (the program's Chinese unless a test names another), not
+# the one of whoever runs the tests.
+unset LANGUAGE
 
 _e2e_tmux() { LANG=C.UTF-8 tmux -u -L "$E2E_SOCK" -f /dev/null "$@"; }
 
@@ -100,7 +104,7 @@ e2e_start() {
 cd '$E2E_WORK'
 stty -g >'$E2E_DIR/stty.before'
 [ -f '$E2E_DIR/before' ] && cat '$E2E_DIR/before'
-bash -c 'echo \$\$ >"$E2E_DIR/pid"; exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG="$locale" "$bin" ${E2E_ARGS:-}'
+bash -c 'echo \$\$ >"$E2E_DIR/pid"; exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANGUAGE ${E2E_LANGUAGE:+LANGUAGE=$E2E_LANGUAGE} LANG="$locale" "$bin" ${E2E_ARGS:-}'
 echo \$? >'$E2E_DIR/status.part'
 stty -g >'$E2E_DIR/stty.after'
 mv '$E2E_DIR/status.part' '$E2E_DIR/status'
@@ -138,7 +142,7 @@ PROMPT_COMMAND=record_end
 EOF
   _e2e_new_session -x "$2" -y "$3" "bash --rcfile '$E2E_DIR/rc' --noprofile -i"
   # The typed command line is cleared off the screen first, so the program starts on a blank one.
-  _e2e_tmux send-keys -t e2e -l "printf '\\033[H\\033[2J'; stty -g >'$E2E_DIR/stty.before'; bash -c 'echo \$\$ >$E2E_DIR/pid; exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG=$locale $bin ${E2E_ARGS:-}'"
+  _e2e_tmux send-keys -t e2e -l "printf '\\033[H\\033[2J'; stty -g >'$E2E_DIR/stty.before'; bash -c 'echo \$\$ >$E2E_DIR/pid; exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANGUAGE ${E2E_LANGUAGE:+LANGUAGE=$E2E_LANGUAGE} LANG=$locale $bin ${E2E_ARGS:-}'"
   _e2e_tmux send-keys -t e2e Enter
   for _ in $(seq 100); do
     [ -s "$E2E_DIR/pid" ] && return 0
