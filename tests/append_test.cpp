@@ -11,11 +11,12 @@
 #include "level_record.h"
 #include "storage/level_reader.h"
 #include "storage/record_tail.h"
+#include "storage_said.h"
 
 namespace {
 
 TEST_F(Append, CreatesTheFileThenAppendsToIt) {
-  std::string reason;
+  StorageReason reason;
   ASSERT_TRUE(append_record("map.txt", "\r\nfirst", reason)) << reason;
   ASSERT_TRUE(append_record("map.txt", "\r\nsecond", reason)) << reason;
   EXPECT_EQ(file_bytes("map.txt"), "\r\nfirst\r\nsecond");
@@ -33,10 +34,10 @@ TEST_F(Append, FailedSaveLeavesWhatWasThere) {
       std::filesystem::remove("map.txt");
       if (held != kMissing) write_file("map.txt", held);
       append_set_seam(fault);
-      std::string reason;
+      StorageReason reason;
       EXPECT_FALSE(append_record("map.txt", record_named("lost"), reason));
       const int error = fault.fail_error != 0 ? fault.fail_error : fault.flush_error;
-      EXPECT_EQ(reason, con::system_reason(error));
+      EXPECT_EQ(storage_text(reason), con::system_reason(error));
       EXPECT_EQ(file_bytes("map.txt"), held) << std::strerror(error);
     }
   }
@@ -71,7 +72,7 @@ TEST_P(AppendAfterTail, TheNewRecordIsReadable) {
   const TailCase& c = GetParam();
   const std::string held = c.held();
   write_file("map.txt", held);
-  std::string reason;
+  StorageReason reason;
   RecordAppendNotes notes;
   ASSERT_TRUE(append_level_record("map.txt", record_named("new"), reason, notes)) << reason;
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), held + c.line_end + record_named("new")));
@@ -125,10 +126,10 @@ TEST_F(Append, ARecordThatDoesNotReadBackIsTakenBack) {
     write_file("map.txt", held);
     for (std::size_t at : {std::size_t{0}, std::size_t{3000}, record_named("lost").size() - 1}) {
       append_set_seam(AppendSeam{.damage_at = at});
-      std::string reason;
+      StorageReason reason;
       RecordAppendNotes notes;
       EXPECT_FALSE(append_level_record("map.txt", record_named("lost"), reason, notes));
-      EXPECT_EQ(reason, "写入 map.txt 的记录读回时与写入的不同");
+      EXPECT_EQ(storage_text(reason), "写入 map.txt 的记录读回时与写入的不同");
       EXPECT_EQ(file_bytes("map.txt"), held) << at;
     }
   }
@@ -138,10 +139,10 @@ TEST_F(Append, ARecordThatDoesNotReadBackIsTakenBack) {
 // record give the save no number: they are taken back too.
 TEST_F(Append, BytesThatReadAsNoRecordAreTakenBack) {
   write_file("map.txt", "\r\nkept");
-  std::string reason;
+  StorageReason reason;
   RecordAppendNotes notes;
   EXPECT_FALSE(append_level_record("map.txt", "\r\nno record", reason, notes));
-  EXPECT_EQ(reason, "写入 map.txt 的记录读回时与写入的不同");
+  EXPECT_EQ(storage_text(reason), "写入 map.txt 的记录读回时与写入的不同");
   EXPECT_EQ(file_bytes("map.txt"), "\r\nkept");
 }
 

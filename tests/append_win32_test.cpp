@@ -10,6 +10,7 @@
 
 #include "console/encoding.h"
 #include "append_fixture.h"
+#include "storage_said.h"
 
 namespace {
 
@@ -23,18 +24,18 @@ TEST_F(Append, FailedWriteLeavesTheOldLength) {
                         Case{AppendSeam{.fail_error = EIO, .fail_after = 0, .piece = 100}, EIO}}) {
     write_file("map.txt", "\r\nkept\r\n0 0 0");
     append_set_seam(c.seam);
-    std::string reason;
+    StorageReason reason;
     EXPECT_FALSE(append_record("map.txt", record_named("lost"), reason));
-    EXPECT_EQ(reason, con::system_reason(c.error));
+    EXPECT_EQ(storage_text(reason), con::system_reason(c.error));
     EXPECT_EQ(file_bytes("map.txt"), "\r\nkept\r\n0 0 0");
   }
 }
 
 TEST_F(Append, DirectoryStaysWhatItWasAndTheReasonIsSaid) {
   std::filesystem::create_directory("map.txt");
-  std::string reason;
+  StorageReason reason;
   EXPECT_FALSE(append_record("map.txt", "x", reason));
-  EXPECT_EQ(reason, "map.txt 不是普通文件");
+  EXPECT_EQ(storage_text(reason), "map.txt 不是普通文件");
   EXPECT_TRUE(std::filesystem::is_directory("map.txt"));
   EXPECT_TRUE(std::filesystem::is_empty("map.txt"));
 }
@@ -52,7 +53,7 @@ TEST_F(Append, WaitsForAnotherSaverAndAppendsAfterIt) {
     OVERLAPPED whole{};
     ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
     if (fails) append_set_seam(AppendSeam{.fail_error = ENOSPC, .fail_after = 3});
-    std::string reason;
+    StorageReason reason;
     bool saved = false;
     std::thread saver([&] { saved = append_record("map.txt", "\r\nmine", reason); });
     Sleep(300);  // the saver is waiting by now, or has written at the old end
@@ -76,7 +77,7 @@ TEST_F(Append, WaitsForAnotherSaverAndAppendsAfterIt) {
 TEST_F(Append, AFailedFirstSaveLeavesAFileAnotherProgramHasOpen) {
   append_set_seam(
       AppendSeam{.fail_error = ENOSPC, .fail_after = 1000, .piece = 100, .piece_delay_ms = 30});
-  std::string reason;
+  StorageReason reason;
   bool saved = true;
   std::thread saver([&] { saved = append_record("map.txt", record_named("lost"), reason); });
   while (GetFileAttributesW(L"map.txt") == INVALID_FILE_ATTRIBUTES) Sleep(1);

@@ -21,6 +21,7 @@
 #include "storage/level_file.h"
 #include "storage/level_reader.h"
 #include "storage/rewrite.h"
+#include "storage_said.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST_P(RewriteFailures, LeaveTheFileAsItWas) {
   rewrite_set_seam({GetParam().step, ENOSPC});
   const RewriteResult r = rewrite_remove("map.txt", 2);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.reason, con::system_reason(ENOSPC));
+  EXPECT_EQ(storage_text(r.reason), con::system_reason(ENOSPC));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), A + B + C));
   EXPECT_EQ(mode_of("map.txt"), 0640u);
   EXPECT_TRUE(file_bytes("map.txt~") == "older") << "the earlier map.txt~ was replaced";
@@ -119,7 +120,7 @@ TEST_F(Rewrite, CopiesTheKeptRunsEitherWay) {
     rewrite_set_seam({RewriteStep::write, ENOSPC, refusal});
     const RewriteResult half = rewrite_remove("map.txt", 30, "r30");
     EXPECT_FALSE(half.ok);
-    EXPECT_EQ(half.reason, con::system_reason(ENOSPC));
+    EXPECT_EQ(storage_text(half.reason), con::system_reason(ENOSPC));
     const RewriteCopied part = rewrite_last_copied();
     EXPECT_GT(part.by_system + part.through_buffer, 0) << "the failure came before any copy";
     EXPECT_LT(part.by_system + part.through_buffer, kept);
@@ -144,7 +145,7 @@ TEST_F(Rewrite, ARenameTheUserMayNotMakeKeepsTheEarlierBackup) {
   const ChildRun run = in_child([&] {
     if (setgid(kUser) != 0 || setuid(kUser) != 0) return std::string("setuid failed");
     const RewriteResult r = rewrite_remove("map.txt", 1);
-    return r.ok ? std::string("rewritten") : r.reason;
+    return r.ok ? std::string("rewritten") : storage_text(r.reason);
   });
   EXPECT_EQ(run.reply, con::system_reason(EPERM));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), A + B));
@@ -158,7 +159,7 @@ TEST_F(Rewrite, AFolderThatCannotBeFlushedIsSaid) {
   rewrite_set_seam({RewriteStep::folder, EIO});
   const RewriteResult r = rewrite_remove("map.txt", 1);
   EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.reason.find("文件已改写"), std::string::npos) << r.reason;
+  EXPECT_NE(storage_text(r.reason).find("文件已改写"), std::string::npos) << r.reason;
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), B));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt~"), A + B));
 }
@@ -171,7 +172,7 @@ TEST_F(Rewrite, ABackupThatCannotBeNamedIsSaid) {
   rewrite_set_seam({RewriteStep::keep, EACCES});
   const RewriteResult r = rewrite_remove("map.txt", 1);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.reason, std::string("文件已改写，但改动前的文件没能保留为 map.txt~：") + con::system_reason(EACCES));
+  EXPECT_EQ(storage_text(r.reason), std::string("文件已改写，但改动前的文件没能保留为 map.txt~：") + con::system_reason(EACCES));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), B));
   EXPECT_TRUE(file_bytes("map.txt~") == "older") << "the earlier map.txt~ was replaced";
   EXPECT_EQ(folder_names(), (std::set<std::string>{"map.txt", "map.txt~"}));
@@ -281,7 +282,7 @@ TEST_F(Rewrite, NotAFileIsRefused) {
   fs::create_directory("map.txt");
   const RewriteResult r = rewrite_remove("map.txt", 1);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.reason, "map.txt 不是普通文件");
+  EXPECT_EQ(storage_text(r.reason), "map.txt 不是普通文件");
 }
 
 // Another process appends records while this one rewrites the file again and again: every
@@ -300,7 +301,7 @@ TEST_F(Rewrite, LosesNoAppendThatRacesIt) {
     ino_t last = 0;
     for (int i = 0; i < 50 || replaced < 6; ++i) {
       if (i == 5000) _exit(100);  // the rewrites never came
-      std::string reason;
+      StorageReason reason;
       if (!append_record("map.txt", named("n" + std::to_string(i)).bytes(), reason)) ++failures;
       struct stat st {};
       if (stat("map.txt", &st) == 0 && st.st_ino != last) {

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "console/encoding.h"
+#include "editor/storage_words.h"
 #include "shell/level_lookup.h"
 #include "shell/level_picture.h"
 #include "shell/picture_file.h"
@@ -106,10 +107,10 @@ int export_all(const std::string& file, const std::string& out, PictureFormat fo
   PictureSheet sheet(format, scale);
   ReadLevel r;
   while (reader.next(r)) {
-    if (const std::optional<std::string> why = placing_fault(r.level)) {
+    if (const std::optional<PlacingFault> why = placing_fault(r.level)) {
       ++left_out;
       say_err(shown + " 的第 " + std::to_string(r.number) + " 个关卡（第 " + std::to_string(r.line) +
-              " 行）无法画出：" + *why);
+              " 行）无法画出：" + placing_text(*why));
       continue;
     }
     const std::size_t count = sheet.size() + 1;

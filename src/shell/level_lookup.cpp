@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "editor/storage_words.h"
 #include "shell/text_out.h"
 #include "storage/level_checks.h"
 #include "storage/level_reader.h"
@@ -115,9 +116,9 @@ int find_level(const std::string& path, const LevelArg& arg, ReadLevel& out) {
     return 2;
   }
   if (found) {
-    if (const std::optional<std::string> why = placing_fault(out.level)) {
+    if (const std::optional<PlacingFault> why = placing_fault(out.level)) {
       say_err(in.shown() + " 的第 " + std::to_string(out.number) + " 个关卡（第 " + std::to_string(out.line) +
-              " 行）无法打开：" + *why);
+              " 行）无法打开：" + placing_text(*why));
       return 2;
     }
     return 0;

@@ -15,6 +15,7 @@
 
 #include "console/screen.h"
 #include "editor/editor.h"
+#include "editor/storage_words.h"
 #include "level/level.h"
 #include "level/level_data.h"
 #include "shell/level_lookup.h"

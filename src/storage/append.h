@@ -8,12 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "storage/storage_reason.h"
+
 // Appends `bytes` to the file at `path`, creating it when missing. Returns true once they are
 // all in the file and on the disk. On failure the file is put back to its length before the
-// call (a file the call created is taken away again) and `reason` is the system's reason, as
-// UTF-8 text in the user's language. Only a regular file (or a link to one) is ever written:
-// anything else at `path` is refused without waiting, with the reason "<path> 不是普通文件".
-bool append_record(const char* path, std::string_view bytes, std::string& reason);
+// call (a file the call created is taken away again) and `reason` is the system's error. Only a
+// regular file (or a link to one) is ever written: anything else at `path` is refused without
+// waiting, with the reason StorageFault::not_regular.
+bool append_record(const char* path, std::string_view bytes, StorageReason& reason);
 
 // What the append of a level record found at the end of the file.
 struct RecordAppendNotes {
@@ -28,7 +30,7 @@ struct RecordAppendNotes {
 // once on the disk the record is read back from the file: unless it reads back equal to what
 // was written, and the reader finds it as the file's last record (notes.number), the file is
 // put back to its old length and the save fails.
-bool append_level_record(const char* path, std::string_view record, std::string& reason,
+bool append_level_record(const char* path, std::string_view record, StorageReason& reason,
                          RecordAppendNotes& notes);
 
 // How the appends of this process misbehave, for tests of a failing or slow disk.

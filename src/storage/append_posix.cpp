@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/encoding.h"
 #include "storage/append.h"
 #include "storage/file_lock.h"
 #include "storage/record_tail.h"
@@ -30,10 +29,10 @@ constexpr int kNotRegular = -1;
 // The failure of a record that does not read back from the file as it was written.
 constexpr int kReadBackDiffers = -2;
 
-std::string reason_for(int error, const char* path) {
-  if (error == kNotRegular) return std::string(path) + " 不是普通文件";
-  if (error == kReadBackDiffers) return "写入 " + std::string(path) + " 的记录读回时与写入的不同";
-  return con::system_reason(error);
+StorageReason reason_for(int error, const char* path) {
+  if (error == kNotRegular) return {StorageFault::not_regular, 0, 0, path};
+  if (error == kReadBackDiffers) return {StorageFault::read_back_differs, 0, 0, path};
+  return system_fault(error);
 }
 
 // Reads `size` bytes at `offset` into `out`; returns 0 or the errno of the failure.
@@ -193,7 +192,7 @@ void remove_created(const char* path, int fd) {
 
 // The append of both kinds: `notes` is null for plain bytes, and set for a level record, which
 // gets the look at the file's end and the read back.
-bool append(const char* path, std::string_view record, std::string& reason,
+bool append(const char* path, std::string_view record, StorageReason& reason,
             RecordAppendNotes* notes) {
   // Every signal from outside waits while the save runs, whichever the program makes end it;
   // only a fault of the program's own (SIGSEGV and the like) acts at once. SIGXFSZ is ignored
@@ -272,11 +271,11 @@ bool append(const char* path, std::string_view record, std::string& reason,
 
 void append_set_seam(const AppendSeam& s) { seam = s; }
 
-bool append_record(const char* path, std::string_view bytes, std::string& reason) {
+bool append_record(const char* path, std::string_view bytes, StorageReason& reason) {
   return append(path, bytes, reason, nullptr);
 }
 
-bool append_level_record(const char* path, std::string_view record, std::string& reason,
+bool append_level_record(const char* path, std::string_view record, StorageReason& reason,
                          RecordAppendNotes& notes) {
   notes = RecordAppendNotes{};
   return append(path, record, reason, &notes);

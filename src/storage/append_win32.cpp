@@ -6,10 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/encoding.h"
 #include "storage/append.h"
 #include "storage/record_tail.h"
-#include "storage/windows_reason.h"
 
 namespace {
 
@@ -22,9 +20,10 @@ struct Failure {
   int seam_errno = 0;
   bool read_back_differs = false;
   explicit operator bool() const { return error != 0 || seam_errno != 0 || read_back_differs; }
-  std::string text(const char* path) const {
-    if (read_back_differs) return "写入 " + std::string(path) + " 的记录读回时与写入的不同";
-    return seam_errno != 0 ? con::system_reason(seam_errno) : windows_reason(error);
+  StorageReason reason(const char* path) const {
+    if (read_back_differs) return {StorageFault::read_back_differs, 0, 0, path};
+    if (seam_errno != 0) return system_fault(seam_errno);
+    return {StorageFault::system, 0, 0, {}, 0, error};
   }
 };
 
@@ -152,11 +151,11 @@ void remove_created(const std::wstring& name, const BY_HANDLE_FILE_INFORMATION& 
 
 // The append of both kinds: `notes` is null for plain bytes, and set for a level record, which
 // gets the look at the file's end and the read back.
-bool append(const char* path, std::string_view record, std::string& reason,
+bool append(const char* path, std::string_view record, StorageReason& reason,
             RecordAppendNotes* notes) {
   // Only a file on the disk is written: a directory or a device has a reason of its own, since
   // the system's for what opening it does would not say what is wrong.
-  const std::string not_regular = std::string(path) + " 不是普通文件";
+  const StorageReason not_regular{StorageFault::not_regular, 0, 0, path};
   const std::wstring name = widen(path);
   const DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -166,7 +165,7 @@ bool append(const char* path, std::string_view record, std::string& reason,
   bool created = false;
   HANDLE file = open_for_append(name, created);
   if (file == INVALID_HANDLE_VALUE) {
-    reason = windows_reason(GetLastError());
+    reason = {StorageFault::system, 0, 0, {}, 0, GetLastError()};
     return false;
   }
   if (GetFileType(file) != FILE_TYPE_DISK) {
@@ -217,7 +216,7 @@ bool append(const char* path, std::string_view record, std::string& reason,
   // The record is on the disk by now; closing cannot take it back.
   CloseHandle(file);
   if (remove) remove_created(name, mine);
-  if (failure) reason = failure.text(path);
+  if (failure) reason = failure.reason(path);
   return !failure;
 }
 
@@ -225,11 +224,11 @@ bool append(const char* path, std::string_view record, std::string& reason,
 
 void append_set_seam(const AppendSeam& s) { seam = s; }
 
-bool append_record(const char* path, std::string_view bytes, std::string& reason) {
+bool append_record(const char* path, std::string_view bytes, StorageReason& reason) {
   return append(path, bytes, reason, nullptr);
 }
 
-bool append_level_record(const char* path, std::string_view record, std::string& reason,
+bool append_level_record(const char* path, std::string_view record, StorageReason& reason,
                          RecordAppendNotes& notes) {
   notes = RecordAppendNotes{};
   return append(path, record, reason, &notes);

@@ -22,10 +22,11 @@
 #include <string_view>
 
 #include "level/level_data.h"
+#include "storage/storage_reason.h"
 
 struct RewriteResult {
   bool ok = false;
-  std::string reason;  // when !ok: why, as UTF-8 text for the user
+  StorageReason reason;  // when !ok: why
   std::string record;  // the bytes of the record removed or replaced, as they were in the file
                        // (rewrite_insert puts them back)
   bool other_names = false;  // when ok: the file had other names (hard links), which still

@@ -22,7 +22,6 @@
 #include <string>
 #include <string_view>
 
-#include "console/encoding.h"
 #include "storage/file_lock.h"
 #include "storage/rewrite.h"
 #include "storage/rewrite_plan.h"
@@ -33,13 +32,10 @@ RewriteSeam seam;
 RewriteCopied copied;
 bool system_copies = true;  // false once the system refused its copy: the rest goes through buffers
 
-// The reason a step failed with, for the user.
-struct Failure {
-  std::string text;
-  explicit operator bool() const { return !text.empty(); }
-};
+// The reason a step failed with.
+using Failure = StorageReason;
 
-Failure failed(int error) { return {con::system_reason(error)}; }
+Failure failed(int error) { return system_fault(error); }
 
 // Whether the seam makes `step` fail; sets errno as the failure would.
 bool seam_fails(RewriteStep step) {
@@ -93,7 +89,7 @@ int open_locked(const std::string& target, int& fd, const std::string& shown, Fa
     }
     if (!S_ISREG(mine.st_mode)) {
       close(fd);
-      failure = {shown + " 不是普通文件"};
+      failure = {StorageFault::not_regular, 0, 0, shown};
       return -1;
     }
     if (const int error = file_lock_exclusive(fd); error != 0) {
@@ -211,14 +207,14 @@ RewriteResult rewrite(const std::string& path, const RewriteEdit& edit) {
   Failure failure;
   std::string target;
   if (!target_of(path, target, failure)) {
-    result.reason = failure.text;
+    result.reason = failure;
     return result;
   }
   const std::string folder = folder_of(target);
   int fd = -1;
   if (seam_fails(RewriteStep::lock) || open_locked(target, fd, path, failure) != 0) {
     if (!failure) failure = failed(errno);
-    result.reason = failure.text;
+    result.reason = failure;
     return result;
   }
   const RewriteReadAt read_at = [fd](std::int64_t offset, char* buf, std::size_t size) -> std::ptrdiff_t {
@@ -306,7 +302,7 @@ RewriteResult rewrite(const std::string& path, const RewriteEdit& edit) {
   // What of the new file the edit could have got wrong is read back from the disk: unless it
   // holds what the edit meant, it does not take the old one's place.
   if (step(RewriteStep::check)) {
-    std::string mismatch;
+    StorageReason mismatch;
     struct stat made {};
     const RewriteReadAt new_read_at = [out](std::int64_t offset, char* buf, std::size_t size) -> std::ptrdiff_t {
       for (;;) {
@@ -365,7 +361,7 @@ RewriteResult rewrite(const std::string& path, const RewriteEdit& edit) {
     if (!temp.empty()) unlink(temp.c_str());
     if (!kept.empty()) unlink(kept.c_str());
     close(fd);
-    result.reason = failure.text;
+    result.reason = failure;
     return result;
   }
   // The new file is in place: the old one becomes FILE~ now.
@@ -376,8 +372,7 @@ RewriteResult rewrite(const std::string& path, const RewriteEdit& edit) {
   }
   if (error != 0) {
     close(fd);
-    result.reason =
-        "文件已改写，但改动前的文件没能保留为 " + base_of(target) + "~：" + con::system_reason(error);
+    result.reason = {StorageFault::not_kept, 0, 0, base_of(target), error};
     return result;
   }
   // Only the way of the renames to the disk is left.
@@ -386,7 +381,7 @@ RewriteResult rewrite(const std::string& path, const RewriteEdit& edit) {
   if (dir >= 0) close(dir);
   close(fd);
   if (error != 0) {
-    result.reason = "文件已改写，但无法确认它已写到磁盘：" + con::system_reason(error);
+    result.reason = {StorageFault::not_flushed, 0, 0, {}, error};
     return result;
   }
   result.ok = true;
@@ -422,7 +417,7 @@ void rewrite_set_seam(const RewriteSeam& s) { seam = s; }
 RewriteCopied rewrite_last_copied() { return copied; }
 
 RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
-  std::string refusal;
+  StorageReason refusal;
   if (!rewrite_edit_fits(edit, refusal)) return {false, refusal, ""};
   return rewrite_with_signals_blocked(path, edit);
 }

@@ -11,10 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "console/encoding.h"
 #include "storage/rewrite.h"
 #include "storage/rewrite_plan.h"
-#include "storage/windows_reason.h"
 
 namespace {
 
@@ -30,9 +28,11 @@ std::wstring widen(const std::string& utf8) {
 }
 
 // The reason of a failed step: the seam's errno value, or the system's error.
-std::string step_failure(RewriteStep step, DWORD error) {
-  if (seam.fail_at == step) return con::system_reason(seam.error);
-  return windows_reason(error != 0 ? error : ERROR_WRITE_FAULT);
+StorageReason windows_fault(DWORD error) { return {StorageFault::system, 0, 0, {}, 0, error}; }
+
+StorageReason step_failure(RewriteStep step, DWORD error) {
+  if (seam.fail_at == step) return system_fault(seam.error);
+  return windows_fault(error != 0 ? error : ERROR_WRITE_FAULT);
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ RewriteCopied rewrite_last_copied() { return copied; }
 
 RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
   RewriteResult result;
-  std::string refusal;
+  StorageReason refusal;
   if (!rewrite_edit_fits(edit, refusal)) {
     result.reason = refusal;
     return result;
@@ -60,12 +60,12 @@ RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
   }
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
-    result.reason = path + " 不是普通文件";
+    result.reason = {StorageFault::not_regular, 0, 0, path};
     return result;
   }
   OVERLAPPED whole{};
   if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
-    result.reason = windows_reason(GetLastError());
+    result.reason = windows_fault(GetLastError());
     CloseHandle(file);
     return result;
   }
@@ -78,12 +78,12 @@ RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
     if (!ReadFile(file, buf, want, &got, &at)) return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
     return static_cast<std::ptrdiff_t>(got);
   };
-  auto finish = [&](std::string reason) {
+  auto finish = [&](StorageReason reason) {
     OVERLAPPED again{};
     UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &again);
     CloseHandle(file);
     result.reason = std::move(reason);
-    result.ok = result.reason.empty();
+    result.ok = !result.reason;
     return result;
   };
 
@@ -93,7 +93,7 @@ RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
   LARGE_INTEGER old_size{};
   if (!rewrite_plan(read_at, GetFileSizeEx(file, &old_size) ? old_size.QuadPart : -1, edit, plan, refusal))
     return finish(refusal);
-  if (plan.unchanged) return finish("");
+  if (plan.unchanged) return finish({});
 
   BY_HANDLE_FILE_INFORMATION about{};
   const bool other_names = GetFileInformationByHandle(file, &about) && about.nNumberOfLinks > 1;
@@ -111,13 +111,13 @@ RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
     if (out == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (out == INVALID_HANDLE_VALUE) return finish(step_failure(RewriteStep::create, GetLastError()));
-  std::string failure;
+  StorageReason failure;
   // The runs of the old file go through large buffers; the seam's write fails at the first.
   const auto write = [&](const char* bytes, std::size_t size) {
     if (seam.fail_at == RewriteStep::write) return seam.error;
     DWORD wrote = 0;
     if (!WriteFile(out, bytes, static_cast<DWORD>(size), &wrote, nullptr) || wrote != size) {
-      failure = windows_reason(GetLastError());
+      failure = windows_fault(GetLastError());
       return EIO;
     }
     return 0;
@@ -130,13 +130,13 @@ RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
         return e;
       },
       write);
-  if (error != 0 && failure.empty()) failure = con::system_reason(error);
-  if (failure.empty() && (seam.fail_at == RewriteStep::flush || !FlushFileBuffers(out)))
+  if (error != 0 && !failure) failure = system_fault(error);
+  if (!failure && (seam.fail_at == RewriteStep::flush || !FlushFileBuffers(out)))
     failure = step_failure(RewriteStep::flush, GetLastError());
   // The new file is read back as a save reads its record back: unless it holds what the edit
   // meant, it does not take the old one's place.
-  if (failure.empty() && seam.fail_at == RewriteStep::check) failure = step_failure(RewriteStep::check, 0);
-  if (failure.empty()) {
+  if (!failure && seam.fail_at == RewriteStep::check) failure = step_failure(RewriteStep::check, 0);
+  if (!failure) {
     const RewriteReadAt new_read_at = [out](std::int64_t offset, char* buf, std::size_t size) -> std::ptrdiff_t {
       OVERLAPPED at{};
       at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
@@ -146,25 +146,25 @@ RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
       if (!ReadFile(out, buf, want, &got, &at)) return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
       return static_cast<std::ptrdiff_t>(got);
     };
-    std::string mismatch;
+    StorageReason mismatch;
     LARGE_INTEGER made{};
     if (!GetFileSizeEx(out, &made)) {
-      failure = windows_reason(GetLastError());
+      failure = windows_fault(GetLastError());
     } else if (!rewrite_check(new_read_at, made.QuadPart, read_at, plan, mismatch)) {
       failure = mismatch;
     }
   }
   CloseHandle(out);
-  if (failure.empty() && (seam.fail_at == RewriteStep::owner || seam.fail_at == RewriteStep::backup))
+  if (!failure && (seam.fail_at == RewriteStep::owner || seam.fail_at == RewriteStep::backup))
     failure = step_failure(seam.fail_at, 0);
   // The attributes, the security and the kept old file come with the replace; the lock's
   // handle shares deletion, so it may stay open.
-  if (failure.empty() &&
+  if (!failure &&
       (seam.fail_at == RewriteStep::replace ||
        !ReplaceFileW(target.c_str(), temp.c_str(), kept.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
                      nullptr, nullptr)))
     failure = step_failure(RewriteStep::replace, GetLastError());
-  if (!failure.empty()) {
+  if (failure) {
     DeleteFileW(temp.c_str());
     DeleteFileW(kept.c_str());
     return finish(failure);
@@ -172,11 +172,13 @@ RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
   // The new file is in place: the old one becomes FILE~ now.
   if (seam.fail_at == RewriteStep::keep ||
       !MoveFileExW(kept.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const std::string why = step_failure(RewriteStep::keep, GetLastError());
+    StorageReason why = step_failure(RewriteStep::keep, GetLastError());
     DeleteFileW(kept.c_str());
-    return finish("文件已改写，但改动前的文件没能保留为 " + path + "~：" + why);
+    why.what = StorageFault::not_kept;
+    why.name = path;
+    return finish(why);
   }
   result.record = std::move(plan.record);
   result.other_names = other_names;
-  return finish("");
+  return finish({});
 }

@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "console/console.h"
 #include "console/encoding.h"
 #include "console/screen.h"
+#include "editor/storage_words.h"
 #include "level/level.h"
 #include "storage/level_checks.h"
 #include "storage/level_list.h"
@@ -345,7 +347,7 @@ class ListMode : public Mode {
     const std::string shown = e->number + " 个关卡 " + e->name;
     const std::string stored = e->stored_name;
     RewriteResult r = rewrite_remove(path_, record, stored);
-    if (!r) return say("删除失败：" + r.reason);
+    if (!r) return say(trf("删除失败：{1}", {storage_text(r.reason)}));
     bool was_origin = false;
     if (std::optional<LevelOrigin> o = own_origin(host)) {
       // The level's record gone, the level is one of its own until u puts the record back.
@@ -376,9 +378,10 @@ class ListMode : public Mode {
     // The name as it was typed in advance stands for the record's own bytes: nothing to change.
     if (!got || line.empty() || line == shown_name) return say("没有改名");
     const std::optional<std::string> gbk = con::utf8_to_gbk(line);
-    if (const char* refusal = level_name_refusal(gbk)) return say(std::string("没有改名：") + refusal);
+    if (const StorageFault refusal = level_name_refusal(gbk); refusal != StorageFault::none)
+      return say(trf("没有改名：{1}", {storage_text(refusal)}));
     RewriteResult r = rewrite_rename(path_, record, *gbk, old_name);
-    if (!r) return say("改名失败：" + r.reason);
+    if (!r) return say(trf("改名失败：{1}", {storage_text(r.reason)}));
     if (std::optional<LevelOrigin> o = own_origin(host); o && o->record == record) {
       o->name = *gbk;
       host.set_origin(o);
@@ -396,7 +399,7 @@ class ListMode : public Mode {
     if (to < 1 || to > last_record_) return say(by > 0 ? "已经是最后一个" : "已经是第一个");
     const std::string stored = e->stored_name;
     RewriteResult r = rewrite_move(path_, from, to, stored);
-    if (!r) return say("移动失败：" + r.reason);
+    if (!r) return say(trf("移动失败：{1}", {storage_text(r.reason)}));
     if (std::optional<LevelOrigin> o = own_origin(host)) {
       o->record = after_move(o->record, from, to);
       host.set_origin(o);
@@ -416,7 +419,7 @@ class ListMode : public Mode {
       case ListChange::renamed: r = rewrite_rename(path_, c.record, c.bytes, c.name); mark = c.record; break;
       case ListChange::moved: r = rewrite_move(path_, c.record, c.from, c.name); mark = c.from; break;
     }
-    if (!r) return say("撤销失败：" + r.reason);
+    if (!r) return say(trf("撤销失败：{1}", {storage_text(r.reason)}));
     if (c.kind == ListChange::removed && c.was_origin) {
       host.set_origin(LevelOrigin{path_, c.record, c.name});
     } else if (std::optional<LevelOrigin> o = own_origin(host)) {
@@ -502,8 +505,8 @@ class ListMode : public Mode {
   }
 
   bool refused(const Entry& e, const LevelData& level) {
-    const std::optional<std::string> why = placing_fault(level);
-    if (why) say("无法打开 " + e.number + " " + e.name + "：" + *why);
+    const std::optional<PlacingFault> why = placing_fault(level);
+    if (why) say(trf("无法打开 {1} {2}：{3}", {e.number, e.name, placing_text(*why)}));
     return why.has_value();
   }
 
