@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "editor/save_dialog.h"
 #include "level/level.h"
 #include "scratch_dir.h"
 #include "storage/append.h"

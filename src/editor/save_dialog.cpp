@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/encoding.h"
 #include "editor/storage_words.h"
+#include "level/level_data.h"
 #include "storage/append.h"
 #include "storage/level_file.h"
 #include "storage/level_name.h"
@@ -148,6 +149,13 @@ Name ask_name(std::string& name_gbk, std::string& failure) {
 }  // namespace
 
 SaveDialogAdditions* save_dialog_additions = nullptr;
+
+void save_map(std::string& record, std::string_view name) {
+  LevelData level;
+  level_capture(level);
+  level.name = name;
+  save_level(record, level);
+}
 
 void save_dialog(const std::string& level_file) {
   for (;;) {
