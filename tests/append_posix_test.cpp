@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "faulting_file_ops.h"
 #include "append_fixture.h"
 #include "child_run.h"
 #include "console/encoding.h"
@@ -58,13 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"DiskFullAfterPartOfTheRecord",
               [] {
                 write_file("map.txt", "\r\nkept\r\n0 0 0");
-                append_set_seam(AppendSeam{.fail_error = ENOSPC, .fail_after = 1000});
+                use_faults(FileFaults{.fail_error = ENOSPC, .fail_after = 1000});
               },
               ENOSPC, "\r\nkept\r\n0 0 0"},
         Fault{"WriteFailsBeforeAnyByte",
               [] {
                 write_file("map.txt", "\r\nkept");
-                append_set_seam(AppendSeam{.fail_error = EIO, .fail_after = 0, .piece = 100});
+                use_faults(FileFaults{.fail_error = EIO, .fail_after = 0, .piece = 100});
               },
               EIO, "\r\nkept"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -280,7 +281,7 @@ TEST_F(Append, TheOldLengthIsTakenOnceTheLockIsHeld) {
     const int other = open("map.txt", O_WRONLY | O_APPEND);
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX), 0);
-    if (fails) append_set_seam(AppendSeam{.fail_error = ENOSPC, .fail_after = 3});
+    if (fails) use_faults(FileFaults{.fail_error = ENOSPC, .fail_after = 3});
     StorageReason reason;
     bool saved = false;
     std::atomic<pid_t> saver_thread{0};
@@ -298,7 +299,7 @@ TEST_F(Append, TheOldLengthIsTakenOnceTheLockIsHeld) {
     EXPECT_EQ(write(other, "+theirs", 7), 7);
     close(other);  // lets the lock go
     saver.join();
-    append_set_seam(AppendSeam{});
+    use_faults({});
     EXPECT_EQ(saved, !fails) << reason;
     EXPECT_EQ(file_bytes("map.txt"), fails ? "\r\nold+theirs" : "\r\nold+theirs\r\nmine");
   }
@@ -313,7 +314,7 @@ TEST_F(Append, TheOldLengthIsTakenOnceTheLockIsHeld) {
 pid_t start_failing_first_save() {
   const pid_t child = fork();
   if (child == 0) {
-    append_set_seam(AppendSeam{.fail_error = ENOSPC, .fail_after = 1000, .piece = 100,
+    use_faults(FileFaults{.fail_error = ENOSPC, .fail_after = 1000, .piece = 100,
                                .piece_delay_ms = 30});
     StorageReason reason;
     _exit(append_record("map.txt", record_named("lost"), reason) ? 1 : 0);
@@ -411,7 +412,7 @@ TEST_F(Append, SignalsAreLetThroughAgainHoweverTheSaveEnds) {
     EXPECT_EQ(sigismember(&after, sig), sigismember(&before, sig)) << "refused " << sig;
 
   std::filesystem::remove("map.txt");
-  append_set_seam(AppendSeam{.fail_error = EIO, .fail_after = 2});
+  use_faults(FileFaults{.fail_error = EIO, .fail_after = 2});
   EXPECT_FALSE(append_record("map.txt", "\r\nfailed", reason));
   sigprocmask(SIG_SETMASK, nullptr, &after);
   for (int sig = 1; sig < NSIG; ++sig)
@@ -557,7 +558,7 @@ TEST_F(Append, TwoProgramsSavingAtOnceNeverInterleave) {
     children[p] = fork();
     ASSERT_GE(children[p], 0);
     if (children[p] == 0) {
-      append_set_seam(AppendSeam{.piece = 1500, .piece_delay_ms = 1});
+      use_faults(FileFaults{.piece = 1500, .piece_delay_ms = 1});
       for (int i = 0; i < kEach; ++i) {
         StorageReason reason;
         if (!append_record("map.txt", record_named(std::string(1, 'a' + p) + std::to_string(i)),
@@ -602,7 +603,7 @@ TEST_P(AppendSignals, ArriveAfterTheRecordIsWhole) {
   if (child == 0) {
     // As the program itself does on these signals: give the terminal back and leave.
     signal(sig, [](int s) { _exit(100 + s); });
-    append_set_seam(AppendSeam{.piece = 200, .piece_delay_ms = 5});
+    use_faults(FileFaults{.piece = 200, .piece_delay_ms = 5});
     StorageReason reason;
     append_record("map.txt", record, reason);
     _exit(0);
@@ -640,7 +641,7 @@ TEST_F(Append, ReasonInAGbkLocaleComesAsUtf8) {
   const bool have = std::setlocale(LC_ALL, gbk_locale) != nullptr;
   // An error the program has no words of its own for: the system's text, translated.
   const std::string system_text = have ? std::strerror(EIO) : "";
-  append_set_seam(AppendSeam{.fail_error = EIO, .fail_after = 0});
+  use_faults(FileFaults{.fail_error = EIO, .fail_after = 0});
   StorageReason reason;
   const bool ok = append_record("map.txt", "x", reason);
   // The reason is worded where it is shown, while the locale is still the GBK one.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "faulting_file_ops.h"
 #include "console/encoding.h"
 #include "append_fixture.h"
 #include "level_record.h"
@@ -27,13 +28,13 @@ TEST_F(Append, CreatesTheFileThenAppendsToIt) {
 // empty map.txt behind. A file that was there before stays, even an empty one.
 TEST_F(Append, FailedSaveLeavesWhatWasThere) {
   const char* kMissing = "<missing>";  // what file_bytes gives for no file
-  const AppendSeam faults[] = {AppendSeam{.fail_error = ENOSPC, .fail_after = 1000},
-                               AppendSeam{.flush_error = EIO}};
-  for (const AppendSeam& fault : faults) {
+  const FileFaults faults[] = {FileFaults{.fail_error = ENOSPC, .fail_after = 1000},
+                               FileFaults{.flush_error = EIO}};
+  for (const FileFaults& fault : faults) {
     for (const char* held : {kMissing, "", "\r\nkept"}) {
       std::filesystem::remove("map.txt");
       if (held != kMissing) write_file("map.txt", held);
-      append_set_seam(fault);
+      use_faults(fault);
       StorageReason reason;
       EXPECT_FALSE(append_record("map.txt", record_named("lost"), reason));
       const int error = fault.fail_error != 0 ? fault.fail_error : fault.flush_error;
@@ -125,7 +126,7 @@ TEST_F(Append, ARecordThatDoesNotReadBackIsTakenBack) {
   for (const char* held : {"", "\r\nkept"}) {
     write_file("map.txt", held);
     for (std::size_t at : {std::size_t{0}, std::size_t{3000}, record_named("lost").size() - 1}) {
-      append_set_seam(AppendSeam{.damage_at = at});
+      use_faults(FileFaults{.damage_at = at});
       StorageReason reason;
       RecordAppendNotes notes;
       EXPECT_FALSE(append_level_record("map.txt", record_named("lost"), reason, notes));
