@@ -1,10 +1,12 @@
 // File operations for the tests of a failing or slow disk: the system's own, with the faults
-// asked for, and a log of every step the append took, so that a test sees the order of the
-// steps (a flush before a success) and not only the file they leave.
+// asked for, and a log of every step taken, so that a test sees the order of the steps (a flush
+// before a success, before a rename) and not only the files they leave.
 #pragma once
 
 #include <chrono>
+#include <cerrno>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,7 +14,8 @@
 
 #include "storage/file_ops.h"
 
-// How the operations misbehave.
+// How the operations misbehave. The faults of a write, a flush and a read back are the
+// append's (files opened by open); a failing step and a slow create are any file's.
 struct FileFaults {
   int fail_error = 0;                 // when non-zero: the errno value a write fails with...
   std::size_t fail_after = SIZE_MAX;  // ...once this many bytes of the record are written
@@ -23,6 +26,9 @@ struct FileFaults {
   std::size_t damage_at = SIZE_MAX;   // when set: this byte of what was written reads back
                                       // changed once flushed, as from a disk that does not keep
                                       // what it was given
+  const char* fail_step = nullptr;    // when set: this step (create, write, sync, close or
+  int step_error = EIO;               // rename) fails with this errno value, instead of being done
+  int create_delay_ms = 0;            // each create waits this long first, as on a slow disk
 };
 
 class FaultingFileOps : public FileOps {
@@ -30,7 +36,7 @@ class FaultingFileOps : public FileOps {
   explicit FaultingFileOps(const FileFaults& faults = {}) : faults_(faults) {}
 
   // The steps taken so far, by name: open, lock, size, read, write, sync, truncate, settle,
-  // close (close+remove when the created file was to go).
+  // close (close+remove when the created file was to go), create, rename, remove, sync-folder.
   std::vector<std::string> steps() const {
     std::lock_guard<std::mutex> hold(mutex_);
     return steps_;
@@ -38,10 +44,9 @@ class FaultingFileOps : public FileOps {
 
   FileError open(const char* path, bool readable, Handle& file, bool& created) override {
     step("open");
-    written_ = 0;
-    write_from_ = -1;
-    flushed_ = false;
-    return real_.open(path, readable, file, created);
+    const FileError e = real_.open(path, readable, file, created);
+    if (!e) state(file) = Written{true};
+    return e;
   }
   FileError lock(Handle file) override {
     step("lock");
@@ -55,33 +60,37 @@ class FaultingFileOps : public FileOps {
   FileError read_at(Handle file, std::int64_t offset, char* buf, std::size_t size, std::size_t& got) override {
     step("read");
     const FileError e = real_.read_at(file, offset, buf, size, got);
-    if (!e && flushed_ && faults_.damage_at != SIZE_MAX && write_from_ >= 0) {
-      const std::int64_t damaged = write_from_ + static_cast<std::int64_t>(faults_.damage_at);
+    const Written w = state(file);
+    if (!e && w.flushed && faults_.damage_at != SIZE_MAX && w.from >= 0) {
+      const std::int64_t damaged = w.from + static_cast<std::int64_t>(faults_.damage_at);
       if (damaged >= offset && damaged < offset + static_cast<std::int64_t>(got)) buf[damaged - offset] ^= 1;
     }
     return e;
   }
   FileError write(Handle file, std::int64_t offset, const char* bytes, std::size_t size, std::size_t& wrote) override {
-    step("write");
-    if (write_from_ < 0) write_from_ = offset;
-    if (faults_.piece != 0) {
+    if (const FileError e = step("write")) return e;
+    Written w = state(file);
+    if (w.from < 0) w.from = offset;
+    if (w.append && faults_.piece != 0) {
       size = std::min(size, faults_.piece);
       std::this_thread::sleep_for(std::chrono::milliseconds(faults_.piece_delay_ms));
     }
-    if (faults_.fail_error != 0 && written_ + size > faults_.fail_after) {
-      if (written_ >= faults_.fail_after) return FileError{faults_.fail_error};
-      size = faults_.fail_after - written_;
+    if (w.append && faults_.fail_error != 0 && w.done + size > faults_.fail_after) {
+      if (w.done >= faults_.fail_after) return FileError{faults_.fail_error};
+      size = faults_.fail_after - w.done;
     }
     const FileError e = real_.write(file, offset, bytes, size, wrote);
-    if (!e) written_ += wrote;
+    if (!e) w.done += wrote;
+    state(file) = w;
     return e;
   }
   FileError sync(Handle file) override {
-    step("sync");
+    if (const FileError e = step("sync")) return e;
     const FileError e = real_.sync(file);
     if (e) return e;
-    flushed_ = true;
-    return faults_.flush_error != 0 ? FileError{faults_.flush_error} : FileError{};
+    Written& w = state(file);
+    w.flushed = true;
+    return w.append && faults_.flush_error != 0 ? FileError{faults_.flush_error} : FileError{};
   }
   FileError truncate(Handle file, std::int64_t size) override {
     step("truncate");
@@ -89,30 +98,72 @@ class FaultingFileOps : public FileOps {
   }
   FileError settle(Handle& file) override {
     step("settle");
-    return real_.settle(file);
+    const Written w = state(file);
+    forget(file);
+    const FileError e = real_.settle(file);
+    state(file) = w;
+    return e;
   }
-  void close(const char* path, Handle file, bool take_away) override {
-    step(take_away ? "close+remove" : "close");
-    real_.close(path, file, take_away);
+  FileError close(const char* path, Handle file, bool take_away) override {
+    const FileError failed = step(take_away ? "close+remove" : "close");
+    forget(file);
+    const FileError e = real_.close(path, file, take_away);
+    return failed ? failed : e;
+  }
+  FileError create(const char* path, Handle& file) override {
+    if (faults_.create_delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(faults_.create_delay_ms));
+    if (const FileError e = step("create")) return e;
+    const FileError e = real_.create(path, file);
+    if (!e) state(file) = Written{false};
+    return e;
+  }
+  FileError rename(const char* from, const char* to) override {
+    if (const FileError e = step("rename")) return e;
+    return real_.rename(from, to);
+  }
+  void remove(const char* path) override {
+    step("remove");
+    real_.remove(path);
+  }
+  void sync_folder(const char* path) override {
+    step("sync-folder");
+    real_.sync_folder(path);
   }
 
  private:
-  void step(const char* name) {
+  // What was written to one open file.
+  struct Written {
+    bool append = false;  // opened by open, not by create
+    std::size_t done = 0;
+    std::int64_t from = -1;  // where the first write went
+    bool flushed = false;
+  };
+
+  // Logs the step; its failure when the faults make it fail.
+  FileError step(const char* name) {
     std::lock_guard<std::mutex> hold(mutex_);
     steps_.push_back(name);
+    if (faults_.fail_step != nullptr && std::string(faults_.fail_step) == name) return FileError{faults_.step_error};
+    return {};
+  }
+  Written& state(Handle file) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return files_[file];
+  }
+  void forget(Handle file) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    files_.erase(file);
   }
 
   FileOps& real_ = system_file_ops();
   FileFaults faults_;
   mutable std::mutex mutex_;
   std::vector<std::string> steps_;
-  std::size_t written_ = 0;
-  std::int64_t write_from_ = -1;
-  bool flushed_ = false;
+  std::map<Handle, Written> files_;  // the recovery's thread writes beside the saves
 };
 
-// Makes every later append of this process misbehave as `faults` say; FileFaults{} makes them
-// normal again (the system's own operations).
+// Makes every later append and replace of this process misbehave as `faults` say; FileFaults{}
+// makes them normal again (the system's own operations).
 inline void use_faults(const FileFaults& faults) {
   static FaultingFileOps* ops = nullptr;
   use_file_ops(nullptr);
@@ -121,7 +172,8 @@ inline void use_faults(const FileFaults& faults) {
   const FileFaults none;
   if (faults.fail_error == none.fail_error && faults.fail_after == none.fail_after && faults.piece == none.piece &&
       faults.piece_delay_ms == none.piece_delay_ms && faults.flush_error == none.flush_error &&
-      faults.damage_at == none.damage_at)
+      faults.damage_at == none.damage_at && faults.fail_step == none.fail_step &&
+      faults.create_delay_ms == none.create_delay_ms)
     return;
   ops = new FaultingFileOps(faults);
   use_file_ops(ops);

@@ -4,14 +4,11 @@
 // recovery file waits a quarter of a second before it is written, so that a signal right after
 // a change finds it still on its way. The program itself never slows its saves.
 #include "faulting_file_ops.h"
-#include "storage/append.h"
-#include "storage/recovery.h"
 
 namespace {
 
 const bool slowed = [] {
-  use_faults(FileFaults{.piece = 256, .piece_delay_ms = 40});
-  recovery_set_write_delay(250);
+  use_faults(FileFaults{.piece = 256, .piece_delay_ms = 40, .create_delay_ms = 250});
   return true;
 }();
 

@@ -1,6 +1,7 @@
-// The file operations the safe append is made of, as one interface: each platform gives its
-// system calls behind it (file_ops_posix.cpp, file_ops_win32.cpp), and the append's policy
-// (storage/append.cpp) is written once above it. Tests put an implementation of their own in
+// The file operations the safe append and the recovery's replace are made of, as one interface:
+// each platform gives its system calls behind it (file_ops_posix.cpp, file_ops_win32.cpp), and
+// the policies (storage/append.cpp, replace_file in storage/recovery.cpp) are written once above
+// it. Tests put an implementation of their own in
 // its place, which fails, slows or watches the steps.
 #pragma once
 
@@ -49,13 +50,26 @@ class FileOps {
   virtual FileError settle(Handle& file) = 0;
   // Gives up the lock and closes; with `take_away` set, the file this save created goes again
   // when the name still holds it, it is still empty and no other program waits to write to it.
-  virtual void close(const char* path, Handle file, bool take_away) = 0;
+  // A failure the system reports only now is the result.
+  virtual FileError close(const char* path, Handle file, bool take_away) = 0;
+
+  // The replace of a small file (the recovery's): a new file written beside it and renamed
+  // over it. Creates the file at `path` for writing, emptied if it is there, never through a
+  // link, readable by the user alone.
+  virtual FileError create(const char* path, Handle& file) = 0;
+  // Puts the file at `from` in the place of the one at `to`, in one step.
+  virtual FileError rename(const char* from, const char* to) = 0;
+  virtual void remove(const char* path) = 0;
+  // Flushes the folder that holds `path`, with the renames in it, to the disk (where the
+  // system keeps folders apart from their files).
+  virtual void sync_folder(const char* path) = 0;
 };
 
 // The system's own operations.
 FileOps& system_file_ops();
 
-// The operations every later append of this process uses; nullptr: the system's again.
+// The operations every later append and replace of this process uses; nullptr: the system's
+// again.
 void use_file_ops(FileOps* ops);
 FileOps& file_ops();
 

@@ -1,6 +1,6 @@
-// The file operations of the safe append on POSIX: open without following a dangling link, an
-// advisory lock (storage/file_lock.h), pread, write at the end (O_APPEND), fsync, ftruncate,
-// and the signals held around the whole append.
+// The file operations on POSIX: open without following a dangling link, an advisory lock
+// (storage/file_lock.h), pread, write at the end, fsync, ftruncate, rename, and the signals
+// held around the whole append.
 #include "storage/file_ops.h"
 
 #include <fcntl.h>
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "storage/file_lock.h"
 
@@ -88,7 +89,8 @@ class PosixFileOps : public FileOps {
     }
   }
 
-  // The descriptor appends: every write lands at the end, which the lock keeps at `offset`.
+  // Every write lands at the end: the descriptor of an append appends (and the lock keeps the
+  // end at `offset`), a created file is written from its start on.
   FileError write(Handle file, std::int64_t, const char* bytes, std::size_t size, std::size_t& wrote) override {
     // A write past the file-size limit would otherwise end the program with SIGXFSZ half way
     // through the record; ignored, the write fails with EFBIG and the record is taken back.
@@ -125,14 +127,37 @@ class PosixFileOps : public FileOps {
 
   // The file is taken away only while the lock is held, and only when the name still holds
   // that very file and it is empty: a file someone else put there, or added to, stays.
-  void close(const char* path, Handle file, bool take_away) override {
+  FileError close(const char* path, Handle file, bool take_away) override {
     if (take_away) {
       struct stat named {}, mine {};
       if (fstat(fd_of(file), &mine) == 0 && mine.st_size == 0 && lstat(path, &named) == 0 &&
           named.st_dev == mine.st_dev && named.st_ino == mine.st_ino)
         unlink(path);
     }
-    ::close(fd_of(file));
+    return ::close(fd_of(file)) < 0 ? from_errno(errno) : FileError{};
+  }
+
+  FileError create(const char* path, Handle& file) override {
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) return from_errno(errno);
+    file = fd;
+    return {};
+  }
+
+  FileError rename(const char* from, const char* to) override {
+    return ::rename(from, to) < 0 ? from_errno(errno) : FileError{};
+  }
+
+  void remove(const char* path) override { unlink(path); }
+
+  void sync_folder(const char* path) override {
+    std::string folder = path;
+    const std::size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    fsync(dir);
+    ::close(dir);
   }
 };
 

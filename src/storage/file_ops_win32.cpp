@@ -1,5 +1,5 @@
-// The file operations of the safe append on Windows: a lock on the whole file against other
-// savers (LockFileEx), positioned reads and writes, FlushFileBuffers, SetEndOfFile.
+// The file operations on Windows: a lock on the whole file against other savers (LockFileEx),
+// positioned reads and writes, FlushFileBuffers, SetEndOfFile, MoveFileEx.
 #include <windows.h>
 
 #include <algorithm>
@@ -111,17 +111,17 @@ class WindowsFileOps : public FileOps {
   // The file this save created goes only when no other program has it open (the open below
   // shares nothing, so it fails then: a saver waiting to write into it keeps it), when the name
   // still holds that very file and when it is empty.
-  void close(const char* path, Handle file, bool take_away) override {
+  FileError close(const char* path, Handle file, bool take_away) override {
     BY_HANDLE_FILE_INFORMATION mine{};
     const bool remove = take_away && GetFileInformationByHandle(handle_of(file), &mine);
     OVERLAPPED again{};
-    UnlockFileEx(handle_of(file), 0, MAXDWORD, MAXDWORD, &again);
-    CloseHandle(handle_of(file));
-    if (!remove) return;
+    UnlockFileEx(handle_of(file), 0, MAXDWORD, MAXDWORD, &again);  // fails harmlessly when not locked
+    if (!CloseHandle(handle_of(file))) return last_error();
+    if (!remove) return {};
     const std::wstring name = widen(path);
     HANDLE h = CreateFileW(name.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
+    if (h == INVALID_HANDLE_VALUE) return {};
     BY_HANDLE_FILE_INFORMATION now{};
     if (GetFileInformationByHandle(h, &now) && now.dwVolumeSerialNumber == mine.dwVolumeSerialNumber &&
         now.nFileIndexHigh == mine.nFileIndexHigh && now.nFileIndexLow == mine.nFileIndexLow &&
@@ -131,7 +131,27 @@ class WindowsFileOps : public FileOps {
       SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
     }
     CloseHandle(h);
+    return {};
   }
+
+  FileError create(const char* path, Handle& file) override {
+    HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return last_error();
+    file = reinterpret_cast<Handle>(h);
+    return {};
+  }
+
+  FileError rename(const char* from, const char* to) override {
+    if (!MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return last_error();
+    return {};
+  }
+
+  void remove(const char* path) override { DeleteFileW(widen(path).c_str()); }
+
+  // The rename's MOVEFILE_WRITE_THROUGH has flushed it.
+  void sync_folder(const char*) override {}
 };
 
 }  // namespace
