@@ -6,8 +6,9 @@
 
 namespace con {
 
-// In the user's language, without its line end: the program's own words for the common errors,
-// else the system's text (in English when the program speaks English), else "错误 N".
+// In the program's language, without its line end: the program's own words for the common
+// errors, else the system's text (in the program's language where the system has it), else
+// "错误 N".
 std::string windows_reason(unsigned long error);
 
 }  // namespace con

@@ -51,10 +51,10 @@ namespace con {
 
 std::string windows_reason(unsigned long error) {
   if (const int e = errno_of(error); e != 0) return system_reason(e);
-  // An English program takes the system's English text where the system has one.
-  std::string out;
-  if (catalog::current() == catalog::Language::English)
-    out = system_text(error, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+  // The system's text in the program's language where the system has one, else in the user's.
+  const bool english = catalog::current() == catalog::Language::English;
+  std::string out = system_text(error, english ? MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)
+                                               : MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED));
   if (out.empty()) out = system_text(error, 0);
   return out.empty() ? trf("错误 {1}", {std::to_string(error)}) : out;
 }
