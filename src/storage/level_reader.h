@@ -52,6 +52,10 @@ enum class ReadFault : std::uint8_t {
 };
 
 struct Diagnostic {
+  Diagnostic() = default;
+  Diagnostic(bool error, std::int64_t line, std::int64_t column, ReadFault what, std::int64_t a = 0, std::int64_t b = 0)
+      : error(error), line(line), column(column), what(what), a(a), b(b) {}
+
   bool error = false;     // an error makes its record unreadable; a warning does not
   std::int64_t line = 0;  // from 1
   std::int64_t column = 0;  // from 1, in bytes

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 enum class StorageFault : std::uint8_t {
   none,
@@ -35,6 +36,11 @@ enum class StorageFault : std::uint8_t {
 };
 
 struct StorageReason {
+  StorageReason() = default;
+  StorageReason(StorageFault what, std::int64_t number = 0, std::int64_t total = 0, std::string name = {},
+                int error = 0, unsigned long windows_error = 0)
+      : what(what), number(number), total(total), name(std::move(name)), error(error), windows_error(windows_error) {}
+
   StorageFault what = StorageFault::none;
   std::int64_t number = 0, total = 0;  // a record's or position's number; the count of records
   std::string name;                    // the file a message names, as the user gave it
