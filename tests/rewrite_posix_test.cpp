@@ -22,6 +22,7 @@
 #include "storage/level_reader.h"
 #include "storage/rewrite.h"
 #include "storage_said.h"
+#include "faulting_file_ops.h"
 
 namespace {
 
@@ -51,13 +52,13 @@ mode_t mode_of(const char* path) {
 
 class Rewrite : public ::testing::Test {
  protected:
-  void TearDown() override { rewrite_set_seam(RewriteSeam{}); }
+  void TearDown() override { use_faults({}); }
   ScratchDir dir;
 };
 
 struct StepCase {
   const char* name;
-  RewriteStep step;
+  FileFaults faults;  // the step that fails, with ENOSPC
 };
 
 class RewriteFailures : public Rewrite, public ::testing::WithParamInterface<StepCase> {};
@@ -66,7 +67,7 @@ TEST_P(RewriteFailures, LeaveTheFileAsItWas) {
   write_file("map.txt", A + B + C);
   write_file("map.txt~", "older");
   chmod("map.txt", 0640);
-  rewrite_set_seam({GetParam().step, ENOSPC});
+  use_faults(GetParam().faults);
   const RewriteResult r = rewrite_remove("map.txt", 2);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(storage_text(r.reason), con::system_reason(ENOSPC));
@@ -78,17 +79,18 @@ TEST_P(RewriteFailures, LeaveTheFileAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rewrite, RewriteFailures,
-    ::testing::Values(StepCase{"Lock", RewriteStep::lock},
-                      StepCase{"Read", RewriteStep::read},
-                      StepCase{"Create", RewriteStep::create},
-                      StepCase{"WriteHalfWay", RewriteStep::write},
-                      StepCase{"Owner", RewriteStep::owner},
-                      StepCase{"Flush", RewriteStep::flush},
-                      StepCase{"Check", RewriteStep::check},
-                      StepCase{"Backup", RewriteStep::backup},
+    ::testing::Values(StepCase{"Lock", {.fail_step = "lock", .step_error = ENOSPC}},
+                      StepCase{"Read", {.fail_step = "size", .step_error = ENOSPC}},
+                      StepCase{"Create", {.fail_step = "create-beside", .step_error = ENOSPC}},
+                      StepCase{"WriteHalfWay", {.fail_error = ENOSPC, .fail_after = 40}},
+                      StepCase{"Owner", {.fail_step = "copy-owner", .step_error = ENOSPC}},
+                      StepCase{"Flush", {.fail_step = "sync", .step_error = ENOSPC}},
+                      // The new file's size, measured to read it back.
+                      StepCase{"Check", {.fail_step = "size", .step_error = ENOSPC, .fail_nth = 2}},
+                      StepCase{"Backup", {.fail_step = "keep-old", .step_error = ENOSPC}},
                       // As a rename the user may not make (in a sticky folder): the earlier
                       // map.txt~ is still there.
-                      StepCase{"Replace", RewriteStep::replace}),
+                      StepCase{"Replace", {.fail_step = "replace", .step_error = ENOSPC}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The runs the new file keeps are copied by the system within itself where it can, and through
@@ -105,7 +107,7 @@ TEST_F(Rewrite, CopiesTheKeptRunsEitherWay) {
   for (int refusal : {0, EXDEV, ENOSYS, EINVAL, EOPNOTSUPP}) {
     SCOPED_TRACE(refusal);
     write_file("map.txt", file);
-    rewrite_set_seam({RewriteStep::none, EIO, refusal});
+    use_faults(FileFaults{.refuse_copy = refusal});
     const RewriteResult r = rewrite_remove("map.txt", 30, "r30");
     ASSERT_TRUE(r.ok) << r.reason;
     EXPECT_TRUE(same_bytes(file_bytes("map.txt"), want));
@@ -117,7 +119,7 @@ TEST_F(Rewrite, CopiesTheKeptRunsEitherWay) {
 
     write_file("map.txt", file);
     remove("map.txt~");
-    rewrite_set_seam({RewriteStep::write, ENOSPC, refusal});
+    use_faults(FileFaults{.fail_error = ENOSPC, .fail_after = static_cast<std::size_t>(kept / 2), .refuse_copy = refusal});
     const RewriteResult half = rewrite_remove("map.txt", 30, "r30");
     EXPECT_FALSE(half.ok);
     EXPECT_EQ(storage_text(half.reason), con::system_reason(ENOSPC));
@@ -156,7 +158,7 @@ TEST_F(Rewrite, ARenameTheUserMayNotMakeKeepsTheEarlierBackup) {
 // After the rename the change is made; a folder that cannot be flushed is said, not hidden.
 TEST_F(Rewrite, AFolderThatCannotBeFlushedIsSaid) {
   write_file("map.txt", A + B);
-  rewrite_set_seam({RewriteStep::folder, EIO});
+  use_faults(FileFaults{.fail_step = "sync-folder"});
   const RewriteResult r = rewrite_remove("map.txt", 1);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(storage_text(r.reason).find("文件已改写"), std::string::npos) << r.reason;
@@ -169,7 +171,7 @@ TEST_F(Rewrite, AFolderThatCannotBeFlushedIsSaid) {
 TEST_F(Rewrite, ABackupThatCannotBeNamedIsSaid) {
   write_file("map.txt", A + B);
   write_file("map.txt~", "older");
-  rewrite_set_seam({RewriteStep::keep, EACCES});
+  use_faults(FileFaults{.fail_step = "rename", .step_error = EACCES});
   const RewriteResult r = rewrite_remove("map.txt", 1);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(storage_text(r.reason), std::string("文件已改写，但改动前的文件没能保留为 map.txt~：") + con::system_reason(EACCES));

@@ -1,13 +1,14 @@
-// The file operations the safe append and the recovery's replace are made of, as one interface:
-// each platform gives its system calls behind it (file_ops_posix.cpp, file_ops_win32.cpp), and
-// the policies (storage/append.cpp, replace_file in storage/recovery.cpp) are written once above
-// it. Tests put an implementation of their own in
+// The file operations that the safe append, the rewrite and the replace of small files are made
+// of, as one interface: each platform gives its system calls behind it (file_ops_posix.cpp,
+// file_ops_win32.cpp), and the policies (storage/append.cpp, storage/rewrite.cpp,
+// storage/replace_file.cpp) are written once above it. Tests put an implementation of their own in
 // its place, which fails, slows or watches the steps.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 // The failure of one operation: an errno value, or a Windows error code where the system gave
 // one, or a name that is no regular file (a directory, a fifo, a device).
@@ -62,14 +63,42 @@ class FileOps {
   virtual void remove(const char* path) = 0;
   // Flushes the folder that holds `path`, with the renames in it, to the disk (where the
   // system keeps folders apart from their files).
-  virtual void sync_folder(const char* path) = 0;
+  virtual FileError sync_folder(const char* path) = 0;
+
+  // The rewrite of a level file (storage/rewrite.cpp): a new file beside the old one, the old
+  // one kept, the new one put in its place. The file a rewrite replaces: `path`, or where the
+  // link at `path` points.
+  virtual FileError resolve(const char* path, std::string& target) = 0;
+  // Opens the existing regular file at `path` to be read (and replaced), never creating it.
+  virtual FileError open_existing(const char* path, Handle& file) = 0;
+  // How many names the open file has (hard links).
+  virtual FileError links(Handle file, std::int64_t& count) = 0;
+  // Takes away the new files and kept copies beside `target` of rewrites that were killed
+  // before their rename; only while the lock is held.
+  virtual void remove_leftovers(const char* target) = 0;
+  // Creates a new file beside `target`, under a name of its own (`name`), to be written and
+  // read.
+  virtual FileError create_beside(const char* target, Handle& file, std::string& name) = 0;
+  // Copies the bytes [from, to) of `in` to the end of `out`, which is `at` long, within the
+  // system (the bytes never pass through the program); `copied` how many. `refused` when the
+  // system cannot copy these files so (another file system, an older system): the caller then
+  // copies the rest through its buffers.
+  virtual FileError copy_range(Handle in, Handle out, std::int64_t from, std::int64_t to, std::int64_t at,
+                               std::int64_t& copied, bool& refused) = 0;
+  // Gives the new file the old one's owner, group and permissions, as far as the user may.
+  virtual FileError copy_owner(Handle old_file, Handle new_file) = 0;
+  // Keeps the old file `target` (open as `old_file`) under a name of its own beside it, for
+  // replace; `kept` is that name.
+  virtual FileError keep_old(const char* target, Handle old_file, const char* temp, std::string& kept) = 0;
+  // Puts the new file `temp` in the place of `target`, in one step; the old one stays as `kept`.
+  virtual FileError replace(const char* temp, const char* target, const char* kept) = 0;
 };
 
 // The system's own operations.
 FileOps& system_file_ops();
 
-// The operations every later append and replace of this process uses; nullptr: the system's
-// again.
+// The operations every later append, rewrite and replace of this process uses; nullptr: the
+// system's again.
 void use_file_ops(FileOps* ops);
 FileOps& file_ops();
 

@@ -1,5 +1,7 @@
 // The file operations on Windows: a lock on the whole file against other savers (LockFileEx),
-// positioned reads and writes, FlushFileBuffers, SetEndOfFile, MoveFileEx.
+// positioned reads and writes, FlushFileBuffers, SetEndOfFile, MoveFileEx; for the rewrite a
+// new file beside the old one and ReplaceFileW, which puts it in the old one's place with the
+// old one's attributes and security and keeps the old one under a name of its own.
 #include <windows.h>
 
 #include <algorithm>
@@ -151,7 +153,82 @@ class WindowsFileOps : public FileOps {
   void remove(const char* path) override { DeleteFileW(widen(path).c_str()); }
 
   // The rename's MOVEFILE_WRITE_THROUGH has flushed it.
-  void sync_folder(const char*) override {}
+  FileError sync_folder(const char*) override { return {}; }
+
+  // The program makes no links of its own here: the file is the one named.
+  FileError resolve(const char* path, std::string& target) override {
+    target = path;
+    return {};
+  }
+
+  // Shares deletion, so that the replace can put the new file in its place while the lock's
+  // handle stays open. A save waiting for the lock holds the file open without sharing its
+  // deletion, so the replace fails while one waits: the file is left as it was and the reason
+  // says why.
+  FileError open_existing(const char* path, Handle& file) override {
+    HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return last_error();
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+      CloseHandle(h);
+      return FileError{0, 0, true};
+    }
+    file = reinterpret_cast<Handle>(h);
+    return {};
+  }
+
+  FileError links(Handle file, std::int64_t& count) override {
+    BY_HANDLE_FILE_INFORMATION about{};
+    if (!GetFileInformationByHandle(handle_of(file), &about)) return last_error();
+    count = about.nNumberOfLinks;
+    return {};
+  }
+
+  // The new files are named for the process and the moment; a killed rewrite's stay.
+  void remove_leftovers(const char*) override {}
+
+  // A name of its own beside the file, never one that is there already.
+  FileError create_beside(const char* target, Handle& file, std::string& name) override {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      name = std::string(target) + "." + std::to_string(GetCurrentProcessId()) + "." +
+             std::to_string(GetTickCount64() + static_cast<ULONGLONG>(attempt)) + ".tmp";
+      HANDLE h = CreateFileW(widen(name.c_str()).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (h != INVALID_HANDLE_VALUE) {
+        file = reinterpret_cast<Handle>(h);
+        return {};
+      }
+      if (GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    const FileError e = last_error();
+    name.clear();
+    return e;
+  }
+
+  // No copy within the system: the runs go through the program's buffers.
+  FileError copy_range(Handle, Handle, std::int64_t, std::int64_t, std::int64_t, std::int64_t& copied,
+                       bool& refused) override {
+    copied = 0;
+    refused = true;
+    return {};
+  }
+
+  // The replace gives the new file the old one's attributes and security.
+  FileError copy_owner(Handle, Handle) override { return {}; }
+
+  // The replace keeps the old file under this name.
+  FileError keep_old(const char*, Handle, const char* temp, std::string& kept) override {
+    kept = std::string(temp) + ".old";
+    return {};
+  }
+
+  FileError replace(const char* temp, const char* target, const char* kept) override {
+    if (!ReplaceFileW(widen(target).c_str(), widen(temp).c_str(), widen(kept).c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                      nullptr, nullptr))
+      return last_error();
+    return {};
+  }
 };
 
 }  // namespace
