@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int errors = 0;
   for (const Diagnostic& d : whole.diagnostics) {
     FUZZ_CHECK(d.line >= 1 && d.line <= lines && d.column >= 1 &&
-               d.column <= static_cast<std::int64_t>(size) + 1 && !d.message.empty());
+               d.column <= static_cast<std::int64_t>(size) + 1 && d.what != ReadFault::worded);
     errors += d.error;
   }
   // Every error costs one record, and every record is read or costs one error.

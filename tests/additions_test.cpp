@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "faulting_file_ops.h"
 #include "additions_fixture.h"
 #include "console/console.h"
 #include "console/scripted_console.h"
@@ -472,10 +473,10 @@ TEST_F(Additions, AFailedSaveGoesBackToTheEditor) {
     level_reset_for_test();
     dialog_lines_.clear();
     // Every save fails, as on a full disk.
-    AppendSeam full;
+    FileFaults full;
     full.fail_error = ENOSPC;
     full.fail_after = 0;
-    append_set_seam(full);
+    use_faults(full);
     // Steel at (0,0); the failed save, back to the editor; steel at (0,1), then two takebacks
     // (the second of a change made before the dialog); finished again and left unsaved.
     con::ScriptedConsole console;
@@ -498,7 +499,7 @@ TEST_F(Additions, AFailedSaveGoesBackToTheEditor) {
       }
     };
     bianji();
-    append_set_seam(AppendSeam{});
+    use_faults({});
     EXPECT_EQ(console.keys_left(), 0u) << c.level;
     EXPECT_EQ(console.answers_left(), 0u) << c.level;
     EXPECT_EQ(first_prompt, c.first) << c.level;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "faulting_file_ops.h"
+#include "editor/save_dialog.h"
 #include "level/level.h"
 #include "scratch_dir.h"
 #include "storage/append.h"
@@ -20,6 +22,6 @@ inline std::string record_named(const std::string& name) {
 class Append : public ::testing::Test {
  protected:
   void SetUp() override { level_reset_for_test(); }
-  void TearDown() override { append_set_seam(AppendSeam{}); }
+  void TearDown() override { use_faults({}); }
   ScratchDir dir;
 };

@@ -23,10 +23,12 @@
 #include <thread>
 #include <vector>
 
+#include "faulting_file_ops.h"
 #include "append_fixture.h"
 #include "child_run.h"
 #include "console/encoding.h"
 #include "process_watch.h"
+#include "storage_said.h"
 
 namespace {
 
@@ -43,9 +45,9 @@ class AppendFaults : public Append, public ::testing::WithParamInterface<Fault> 
 TEST_P(AppendFaults, LeaveTheFileAsItWasAndSayWhy) {
   const Fault& f = GetParam();
   f.arrange();
-  std::string reason;
+  StorageReason reason;
   EXPECT_FALSE(append_record("map.txt", record_named("lost"), reason));
-  EXPECT_EQ(reason, con::system_reason(f.error));
+  EXPECT_EQ(storage_text(reason), con::system_reason(f.error));
   if (f.left != nullptr) {
     EXPECT_EQ(file_bytes("map.txt"), f.left);
   }
@@ -57,13 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"DiskFullAfterPartOfTheRecord",
               [] {
                 write_file("map.txt", "\r\nkept\r\n0 0 0");
-                append_set_seam(AppendSeam{.fail_error = ENOSPC, .fail_after = 1000});
+                use_faults(FileFaults{.fail_error = ENOSPC, .fail_after = 1000});
               },
               ENOSPC, "\r\nkept\r\n0 0 0"},
         Fault{"WriteFailsBeforeAnyByte",
               [] {
                 write_file("map.txt", "\r\nkept");
-                append_set_seam(AppendSeam{.fail_error = EIO, .fail_after = 0, .piece = 100});
+                use_faults(FileFaults{.fail_error = EIO, .fail_after = 0, .piece = 100});
               },
               EIO, "\r\nkept"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -92,9 +94,9 @@ TEST_P(AppendNotAFile, IsRefusedAtOnceAndLeftAlone) {
   n.arrange(keep);
   const ChildRun run = in_child(
       [] {
-        std::string reason;
+        StorageReason reason;
         const bool ok = append_record("map.txt", record_named("lost"), reason);
-        return std::to_string(ok) + " " + reason;
+        return std::to_string(ok) + " " + storage_text(reason);
       },
       std::chrono::seconds(3));
   EXPECT_FALSE(run.timed_out) << "the save waited";
@@ -213,10 +215,10 @@ TEST_F(Append, TinyDiskRunsOutInTheMiddleOfARecord) {
     struct statvfs fs {};
     statvfs(".", &fs);
     const unsigned long long room = fs.f_bavail * fs.f_frsize;
-    std::string reason;
+    StorageReason reason;
     const bool ok = append_record("map.txt", record, reason);
     return std::to_string(ok) + " " + std::to_string(room) + " " +
-           std::to_string(file_bytes("map.txt") == kept) + " " + reason;
+           std::to_string(file_bytes("map.txt") == kept) + " " + storage_text(reason);
   });
   if (reply.rfind("skip", 0) == 0) GTEST_SKIP() << "no tmpfs of our own here (" << reply << ")";
   unsigned long long room = 0;
@@ -240,11 +242,11 @@ TEST_F(Append, ReadOnlyFileSystemRefusesAndKeepsTheFile) {
       if (exists) write_file("map.txt", held);
       if (mount(nullptr, ".", nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
         return std::string("skip remount read-only: ") + std::strerror(errno);
-      std::string reason;
+      StorageReason reason;
       const bool ok = append_record("map.txt", record_named("lost"), reason);
       const std::string after = std::filesystem::exists("map.txt") ? file_bytes("map.txt") : "";
       return std::to_string(ok) + " " + std::to_string(after == held) + " " +
-             std::to_string(std::filesystem::exists("map.txt")) + " " + reason;
+             std::to_string(std::filesystem::exists("map.txt")) + " " + storage_text(reason);
     });
     if (reply.rfind("skip", 0) == 0)
       GTEST_SKIP() << "cannot mount a read-only file system here (" << reply << ")";
@@ -258,9 +260,9 @@ TEST_F(Append, ReadOnlyFileSystemRefusesAndKeepsTheFile) {
 TEST_F(Append, ALinkIsFollowedOnlyToAFileThatExists) {
   std::filesystem::create_directory("levels");
   std::filesystem::create_symlink("levels/all.txt", "map.txt");
-  std::string reason;
+  StorageReason reason;
   EXPECT_FALSE(append_record("map.txt", record_named("lost"), reason));
-  EXPECT_EQ(reason, con::system_reason(ENOENT));
+  EXPECT_EQ(storage_text(reason), con::system_reason(ENOENT));
   EXPECT_FALSE(std::filesystem::exists("levels/all.txt"));
   EXPECT_EQ(std::filesystem::read_symlink("map.txt"), "levels/all.txt");
 
@@ -279,8 +281,8 @@ TEST_F(Append, TheOldLengthIsTakenOnceTheLockIsHeld) {
     const int other = open("map.txt", O_WRONLY | O_APPEND);
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX), 0);
-    if (fails) append_set_seam(AppendSeam{.fail_error = ENOSPC, .fail_after = 3});
-    std::string reason;
+    if (fails) use_faults(FileFaults{.fail_error = ENOSPC, .fail_after = 3});
+    StorageReason reason;
     bool saved = false;
     std::atomic<pid_t> saver_thread{0};
     std::atomic<bool> done{false};
@@ -297,7 +299,7 @@ TEST_F(Append, TheOldLengthIsTakenOnceTheLockIsHeld) {
     EXPECT_EQ(write(other, "+theirs", 7), 7);
     close(other);  // lets the lock go
     saver.join();
-    append_set_seam(AppendSeam{});
+    use_faults({});
     EXPECT_EQ(saved, !fails) << reason;
     EXPECT_EQ(file_bytes("map.txt"), fails ? "\r\nold+theirs" : "\r\nold+theirs\r\nmine");
   }
@@ -312,9 +314,9 @@ TEST_F(Append, TheOldLengthIsTakenOnceTheLockIsHeld) {
 pid_t start_failing_first_save() {
   const pid_t child = fork();
   if (child == 0) {
-    append_set_seam(AppendSeam{.fail_error = ENOSPC, .fail_after = 1000, .piece = 100,
+    use_faults(FileFaults{.fail_error = ENOSPC, .fail_after = 1000, .piece = 100,
                                .piece_delay_ms = 30});
-    std::string reason;
+    StorageReason reason;
     _exit(append_record("map.txt", record_named("lost"), reason) ? 1 : 0);
   }
   if (child < 0) return child;
@@ -341,7 +343,7 @@ bool failed(pid_t child) {
 TEST_F(Append, ASaverWaitingOnAFileThatIsTakenAwayStillSaves) {
   const pid_t first = start_failing_first_save();
   ASSERT_GT(first, 0) << "the first save was never seen holding the lock";
-  std::string reason;
+  StorageReason reason;
   bool saved = false;
   std::atomic<pid_t> second_thread{0};
   std::thread second([&] {
@@ -385,7 +387,7 @@ TEST_F(Append, AFileNotEndingInATerrainLineKeepsEveryByte) {
   };
   for (const std::string& held : endings) {
     write_file("map.txt", held);
-    std::string reason;
+    StorageReason reason;
     ASSERT_TRUE(append_record("map.txt", record_named("new"), reason)) << reason;
     EXPECT_EQ(file_bytes("map.txt"), held + record_named("new")) << held.size() << " bytes held";
   }
@@ -396,7 +398,7 @@ TEST_F(Append, AFileNotEndingInATerrainLineKeepsEveryByte) {
 TEST_F(Append, SignalsAreLetThroughAgainHoweverTheSaveEnds) {
   sigset_t before, after;
   sigprocmask(SIG_SETMASK, nullptr, &before);
-  std::string reason;
+  StorageReason reason;
   EXPECT_TRUE(append_record("map.txt", "\r\nsaved", reason)) << reason;
   sigprocmask(SIG_SETMASK, nullptr, &after);
   for (int sig = 1; sig < NSIG; ++sig)
@@ -410,7 +412,7 @@ TEST_F(Append, SignalsAreLetThroughAgainHoweverTheSaveEnds) {
     EXPECT_EQ(sigismember(&after, sig), sigismember(&before, sig)) << "refused " << sig;
 
   std::filesystem::remove("map.txt");
-  append_set_seam(AppendSeam{.fail_error = EIO, .fail_after = 2});
+  use_faults(FileFaults{.fail_error = EIO, .fail_after = 2});
   EXPECT_FALSE(append_record("map.txt", "\r\nfailed", reason));
   sigprocmask(SIG_SETMASK, nullptr, &after);
   for (int sig = 1; sig < NSIG; ++sig)
@@ -432,11 +434,11 @@ TEST_F(Append, FileSizeLimitFailsTheSaveLikeAnyFailedWrite) {
     getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = kLimit;
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("skip setrlimit");
-    std::string reason;
+    StorageReason reason;
     const bool ok = append_record("map.txt", record, reason);
     struct sigaction after {};
     sigaction(SIGXFSZ, nullptr, &after);
-    return std::to_string(ok) + " " + std::to_string(after.sa_handler == SIG_DFL) + " " + reason;
+    return std::to_string(ok) + " " + std::to_string(after.sa_handler == SIG_DFL) + " " + storage_text(reason);
   });
   if (run.reply == "skip setrlimit") GTEST_SKIP() << "cannot lower the file-size limit";
   ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << WTERMSIG(run.status);
@@ -467,9 +469,9 @@ TEST_P(AppendWaitSignals, EndTheWaitForTheLock) {
     sa.sa_flags = SA_RESTART;
     sigaction(sig, &sa, nullptr);
     (void)!write(ready[1], "r", 1);
-    std::string reason;
+    StorageReason reason;
     const bool ok = append_record("map.txt", record_named("late"), reason);
-    if (ok || reason != std::strerror(EINTR)) _exit(1);
+    if (ok || storage_text(reason) != std::strerror(EINTR)) _exit(1);
     _exit(100 + noted);
   }
   char byte;
@@ -518,7 +520,7 @@ TEST_F(Append, AnIgnoredSignalDoesNotEndTheWaitForTheLock) {
   if (child == 0) {
     close(holder);
     signal(SIGHUP, SIG_IGN);
-    std::string reason;
+    StorageReason reason;
     _exit(append_record("map.txt", "\r\nlate", reason) ? 0 : 1);
   }
   ASSERT_TRUE(watch::wait_until([&] { return watch::waits_for_lock(child, child, "map.txt"); }))
@@ -556,9 +558,9 @@ TEST_F(Append, TwoProgramsSavingAtOnceNeverInterleave) {
     children[p] = fork();
     ASSERT_GE(children[p], 0);
     if (children[p] == 0) {
-      append_set_seam(AppendSeam{.piece = 1500, .piece_delay_ms = 1});
+      use_faults(FileFaults{.piece = 1500, .piece_delay_ms = 1});
       for (int i = 0; i < kEach; ++i) {
-        std::string reason;
+        StorageReason reason;
         if (!append_record("map.txt", record_named(std::string(1, 'a' + p) + std::to_string(i)),
                            reason))
           _exit(1);
@@ -601,8 +603,8 @@ TEST_P(AppendSignals, ArriveAfterTheRecordIsWhole) {
   if (child == 0) {
     // As the program itself does on these signals: give the terminal back and leave.
     signal(sig, [](int s) { _exit(100 + s); });
-    append_set_seam(AppendSeam{.piece = 200, .piece_delay_ms = 5});
-    std::string reason;
+    use_faults(FileFaults{.piece = 200, .piece_delay_ms = 5});
+    StorageReason reason;
     append_record("map.txt", record, reason);
     _exit(0);
   }
@@ -639,9 +641,11 @@ TEST_F(Append, ReasonInAGbkLocaleComesAsUtf8) {
   const bool have = std::setlocale(LC_ALL, gbk_locale) != nullptr;
   // An error the program has no words of its own for: the system's text, translated.
   const std::string system_text = have ? std::strerror(EIO) : "";
-  append_set_seam(AppendSeam{.fail_error = EIO, .fail_after = 0});
-  std::string reason;
+  use_faults(FileFaults{.fail_error = EIO, .fail_after = 0});
+  StorageReason reason;
   const bool ok = append_record("map.txt", "x", reason);
+  // The reason is worded where it is shown, while the locale is still the GBK one.
+  const std::string said = storage_text(reason);
   std::setlocale(LC_ALL, "C");
   unsetenv("LOCPATH");
   if (!have) GTEST_SKIP() << "no GBK locale can be made here";
@@ -649,7 +653,8 @@ TEST_F(Append, ReasonInAGbkLocaleComesAsUtf8) {
   const std::optional<std::string> expected = con::gbk_to_utf8(system_text);
   ASSERT_TRUE(expected.has_value());
   if (*expected == system_text) GTEST_SKIP() << "the system's messages are not translated here";
-  EXPECT_EQ(reason, *expected);
+  EXPECT_EQ(reason, system_fault(EIO));
+  EXPECT_EQ(said, *expected);
 }
 
 }  // namespace

@@ -6,16 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "faulting_file_ops.h"
 #include "console/encoding.h"
 #include "append_fixture.h"
 #include "level_record.h"
 #include "storage/level_reader.h"
 #include "storage/record_tail.h"
+#include "storage_said.h"
 
 namespace {
 
 TEST_F(Append, CreatesTheFileThenAppendsToIt) {
-  std::string reason;
+  StorageReason reason;
   ASSERT_TRUE(append_record("map.txt", "\r\nfirst", reason)) << reason;
   ASSERT_TRUE(append_record("map.txt", "\r\nsecond", reason)) << reason;
   EXPECT_EQ(file_bytes("map.txt"), "\r\nfirst\r\nsecond");
@@ -26,17 +28,17 @@ TEST_F(Append, CreatesTheFileThenAppendsToIt) {
 // empty map.txt behind. A file that was there before stays, even an empty one.
 TEST_F(Append, FailedSaveLeavesWhatWasThere) {
   const char* kMissing = "<missing>";  // what file_bytes gives for no file
-  const AppendSeam faults[] = {AppendSeam{.fail_error = ENOSPC, .fail_after = 1000},
-                               AppendSeam{.flush_error = EIO}};
-  for (const AppendSeam& fault : faults) {
+  const FileFaults faults[] = {FileFaults{.fail_error = ENOSPC, .fail_after = 1000},
+                               FileFaults{.flush_error = EIO}};
+  for (const FileFaults& fault : faults) {
     for (const char* held : {kMissing, "", "\r\nkept"}) {
       std::filesystem::remove("map.txt");
       if (held != kMissing) write_file("map.txt", held);
-      append_set_seam(fault);
-      std::string reason;
+      use_faults(fault);
+      StorageReason reason;
       EXPECT_FALSE(append_record("map.txt", record_named("lost"), reason));
       const int error = fault.fail_error != 0 ? fault.fail_error : fault.flush_error;
-      EXPECT_EQ(reason, con::system_reason(error));
+      EXPECT_EQ(storage_text(reason), con::system_reason(error));
       EXPECT_EQ(file_bytes("map.txt"), held) << std::strerror(error);
     }
   }
@@ -71,7 +73,7 @@ TEST_P(AppendAfterTail, TheNewRecordIsReadable) {
   const TailCase& c = GetParam();
   const std::string held = c.held();
   write_file("map.txt", held);
-  std::string reason;
+  StorageReason reason;
   RecordAppendNotes notes;
   ASSERT_TRUE(append_level_record("map.txt", record_named("new"), reason, notes)) << reason;
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), held + c.line_end + record_named("new")));
@@ -124,11 +126,11 @@ TEST_F(Append, ARecordThatDoesNotReadBackIsTakenBack) {
   for (const char* held : {"", "\r\nkept"}) {
     write_file("map.txt", held);
     for (std::size_t at : {std::size_t{0}, std::size_t{3000}, record_named("lost").size() - 1}) {
-      append_set_seam(AppendSeam{.damage_at = at});
-      std::string reason;
+      use_faults(FileFaults{.damage_at = at});
+      StorageReason reason;
       RecordAppendNotes notes;
       EXPECT_FALSE(append_level_record("map.txt", record_named("lost"), reason, notes));
-      EXPECT_EQ(reason, "写入 map.txt 的记录读回时与写入的不同");
+      EXPECT_EQ(storage_text(reason), "写入 map.txt 的记录读回时与写入的不同");
       EXPECT_EQ(file_bytes("map.txt"), held) << at;
     }
   }
@@ -138,10 +140,10 @@ TEST_F(Append, ARecordThatDoesNotReadBackIsTakenBack) {
 // record give the save no number: they are taken back too.
 TEST_F(Append, BytesThatReadAsNoRecordAreTakenBack) {
   write_file("map.txt", "\r\nkept");
-  std::string reason;
+  StorageReason reason;
   RecordAppendNotes notes;
   EXPECT_FALSE(append_level_record("map.txt", "\r\nno record", reason, notes));
-  EXPECT_EQ(reason, "写入 map.txt 的记录读回时与写入的不同");
+  EXPECT_EQ(storage_text(reason), "写入 map.txt 的记录读回时与写入的不同");
   EXPECT_EQ(file_bytes("map.txt"), "\r\nkept");
 }
 

@@ -8,33 +8,35 @@
 #include <cstring>
 #include <thread>
 
+#include "faulting_file_ops.h"
 #include "console/encoding.h"
 #include "append_fixture.h"
+#include "storage_said.h"
 
 namespace {
 
 // A write that fails part way, or before any byte, leaves the file at its old length.
 TEST_F(Append, FailedWriteLeavesTheOldLength) {
   struct Case {
-    AppendSeam seam;
+    FileFaults seam;
     int error;
   };
-  for (const Case& c : {Case{AppendSeam{.fail_error = ENOSPC, .fail_after = 1000}, ENOSPC},
-                        Case{AppendSeam{.fail_error = EIO, .fail_after = 0, .piece = 100}, EIO}}) {
+  for (const Case& c : {Case{FileFaults{.fail_error = ENOSPC, .fail_after = 1000}, ENOSPC},
+                        Case{FileFaults{.fail_error = EIO, .fail_after = 0, .piece = 100}, EIO}}) {
     write_file("map.txt", "\r\nkept\r\n0 0 0");
-    append_set_seam(c.seam);
-    std::string reason;
+    use_faults(c.seam);
+    StorageReason reason;
     EXPECT_FALSE(append_record("map.txt", record_named("lost"), reason));
-    EXPECT_EQ(reason, con::system_reason(c.error));
+    EXPECT_EQ(storage_text(reason), con::system_reason(c.error));
     EXPECT_EQ(file_bytes("map.txt"), "\r\nkept\r\n0 0 0");
   }
 }
 
 TEST_F(Append, DirectoryStaysWhatItWasAndTheReasonIsSaid) {
   std::filesystem::create_directory("map.txt");
-  std::string reason;
+  StorageReason reason;
   EXPECT_FALSE(append_record("map.txt", "x", reason));
-  EXPECT_EQ(reason, "map.txt 不是普通文件");
+  EXPECT_EQ(storage_text(reason), "map.txt 不是普通文件");
   EXPECT_TRUE(std::filesystem::is_directory("map.txt"));
   EXPECT_TRUE(std::filesystem::is_empty("map.txt"));
 }
@@ -51,8 +53,8 @@ TEST_F(Append, WaitsForAnotherSaverAndAppendsAfterIt) {
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     OVERLAPPED whole{};
     ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
-    if (fails) append_set_seam(AppendSeam{.fail_error = ENOSPC, .fail_after = 3});
-    std::string reason;
+    if (fails) use_faults(FileFaults{.fail_error = ENOSPC, .fail_after = 3});
+    StorageReason reason;
     bool saved = false;
     std::thread saver([&] { saved = append_record("map.txt", "\r\nmine", reason); });
     Sleep(300);  // the saver is waiting by now, or has written at the old end
@@ -65,7 +67,7 @@ TEST_F(Append, WaitsForAnotherSaverAndAppendsAfterIt) {
     UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &again);
     CloseHandle(other);
     saver.join();
-    append_set_seam(AppendSeam{});
+    use_faults({});
     EXPECT_EQ(saved, !fails) << reason;
     EXPECT_EQ(file_bytes("map.txt"), fails ? "old+theirs" : "old+theirs\r\nmine");
   }
@@ -74,9 +76,9 @@ TEST_F(Append, WaitsForAnotherSaverAndAppendsAfterIt) {
 // A failed first save takes away the file it created, but not while another program has it
 // open: a saver waiting for the lock would write its record into it next.
 TEST_F(Append, AFailedFirstSaveLeavesAFileAnotherProgramHasOpen) {
-  append_set_seam(
-      AppendSeam{.fail_error = ENOSPC, .fail_after = 1000, .piece = 100, .piece_delay_ms = 30});
-  std::string reason;
+  use_faults(
+      FileFaults{.fail_error = ENOSPC, .fail_after = 1000, .piece = 100, .piece_delay_ms = 30});
+  StorageReason reason;
   bool saved = true;
   std::thread saver([&] { saved = append_record("map.txt", record_named("lost"), reason); });
   while (GetFileAttributesW(L"map.txt") == INVALID_FILE_ATTRIBUTES) Sleep(1);

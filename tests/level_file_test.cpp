@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/save_dialog.h"
 #include "level/level.h"
 #include "level_record.h"
 #include "storage/level_file.h"

@@ -6,12 +6,21 @@
 #include <optional>
 #include <string>
 
+#include "editor/storage_words.h"
+
 namespace {
 
-const char* refusal(const std::string& name) { return level_name_refusal(std::optional<std::string>(name)); }
+// The refusal as the user reads it; nullptr when the name may be stored.
+const char* refusal(const std::optional<std::string>& name) {
+  static std::string said;
+  const StorageFault fault = level_name_refusal(name);
+  if (fault == StorageFault::none) return nullptr;
+  said = storage_text(fault);
+  return said.c_str();
+}
 
 TEST(LevelName, TheRuleAtItsEnds) {
-  EXPECT_STREQ(level_name_refusal(std::nullopt), "名字中有无法保存的字符");
+  EXPECT_STREQ(refusal(std::nullopt), "名字中有无法保存的字符");
   EXPECT_STREQ(refusal(""), "名字不能为空");
   EXPECT_EQ(refusal("a"), nullptr);
   EXPECT_EQ(refusal(std::string(kLevelNameMax, 'a')), nullptr);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/storage_words.h"
 #include "level_record.h"
 #include "storage/level_file.h"
 #include "storage/level_reader.h"
@@ -96,7 +97,7 @@ TEST(LevelReader, LostCarriageReturnsAndATrailingLineEndReadWithAWarningEach) {
   }
   auto messages = [](const ReadAll& all, const char* text) {
     return std::count_if(all.diagnostics.begin(), all.diagnostics.end(), [&](const Diagnostic& d) {
-      return d.message.find(text) != std::string::npos;
+      return read_fault_text(d).find(text) != std::string::npos;
     });
   };
   EXPECT_EQ(messages(read_all_levels(lf), "缺少 CR"), 1);  // once for the file, not per line
@@ -200,9 +201,10 @@ TEST(LevelReader, EachFaultAtItsLineAndColumn) {
         << (all.diagnostics.empty() ? "none" : diagnostic_text("f", all.diagnostics[1 % all.diagnostics.size()]));
     const Diagnostic& d = all.diagnostics[0];
     EXPECT_EQ(d.error, c.error) << c.what;
-    EXPECT_EQ(d.line, c.line) << c.what << ": " << d.message;
-    EXPECT_EQ(d.column, c.column) << c.what << ": " << d.message;
-    EXPECT_NE(d.message.find(c.message), std::string::npos) << c.what << ": " << d.message;
+    const std::string message = read_fault_text(d);
+    EXPECT_EQ(d.line, c.line) << c.what << ": " << message;
+    EXPECT_EQ(d.column, c.column) << c.what << ": " << message;
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
   }
 
   EXPECT_TRUE(read_all_levels(apart.bytes()).diagnostics.empty());
@@ -210,7 +212,7 @@ TEST(LevelReader, EachFaultAtItsLineAndColumn) {
   const ReadAll all = read_all_levels(codes.bytes());
   ASSERT_EQ(all.diagnostics.size(), 11u);
   EXPECT_EQ(all.diagnostics[10].column, 2 * 110 + 2);
-  EXPECT_NE(all.diagnostics[10].message.find("还有 3 个"), std::string::npos);
+  EXPECT_NE(read_fault_text(all.diagnostics[10]).find("还有 3 个"), std::string::npos);
   EXPECT_EQ(diagnostic_text("map.txt", all.diagnostics[0]),
             "map.txt:18:202: 警告：地形代码 9 不是编辑器使用的代码（0、1、2、4、5）");
 }

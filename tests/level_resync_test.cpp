@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/storage_words.h"
 #include "level_record.h"
 #include "storage/level_reader.h"
 
@@ -139,7 +140,7 @@ TEST(LevelResync, EachDamageCostsItsOwnRecordAndTheOthersKeepTheirNumbers) {
       for (std::size_t i = 1; i < said.size(); ++i)
         EXPECT_TRUE(said[i - 1].line < said[i].line ||
                     (said[i - 1].line == said[i].line && said[i - 1].column < said[i].column))
-            << d.what << ": " << said[i].line << ":" << said[i].column << " " << said[i].message;
+            << d.what << ": " << said[i].line << ":" << said[i].column << " " << read_fault_text(said[i]);
       EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const Diagnostic& x) { return x.error; }), d.errors)
           << d.what;
       ASSERT_EQ(got.size(), d.readable.size()) << d.what;

@@ -21,6 +21,8 @@
 #include "storage/level_file.h"
 #include "storage/level_reader.h"
 #include "storage/rewrite.h"
+#include "storage_said.h"
+#include "faulting_file_ops.h"
 
 namespace {
 
@@ -50,13 +52,13 @@ mode_t mode_of(const char* path) {
 
 class Rewrite : public ::testing::Test {
  protected:
-  void TearDown() override { rewrite_set_seam(RewriteSeam{}); }
+  void TearDown() override { use_faults({}); }
   ScratchDir dir;
 };
 
 struct StepCase {
   const char* name;
-  RewriteStep step;
+  FileFaults faults;  // the step that fails, with ENOSPC
 };
 
 class RewriteFailures : public Rewrite, public ::testing::WithParamInterface<StepCase> {};
@@ -65,10 +67,10 @@ TEST_P(RewriteFailures, LeaveTheFileAsItWas) {
   write_file("map.txt", A + B + C);
   write_file("map.txt~", "older");
   chmod("map.txt", 0640);
-  rewrite_set_seam({GetParam().step, ENOSPC});
+  use_faults(GetParam().faults);
   const RewriteResult r = rewrite_remove("map.txt", 2);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.reason, con::system_reason(ENOSPC));
+  EXPECT_EQ(storage_text(r.reason), con::system_reason(ENOSPC));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), A + B + C));
   EXPECT_EQ(mode_of("map.txt"), 0640u);
   EXPECT_TRUE(file_bytes("map.txt~") == "older") << "the earlier map.txt~ was replaced";
@@ -77,17 +79,18 @@ TEST_P(RewriteFailures, LeaveTheFileAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rewrite, RewriteFailures,
-    ::testing::Values(StepCase{"Lock", RewriteStep::lock},
-                      StepCase{"Read", RewriteStep::read},
-                      StepCase{"Create", RewriteStep::create},
-                      StepCase{"WriteHalfWay", RewriteStep::write},
-                      StepCase{"Owner", RewriteStep::owner},
-                      StepCase{"Flush", RewriteStep::flush},
-                      StepCase{"Check", RewriteStep::check},
-                      StepCase{"Backup", RewriteStep::backup},
+    ::testing::Values(StepCase{"Lock", {.fail_step = "lock", .step_error = ENOSPC}},
+                      StepCase{"Read", {.fail_step = "size", .step_error = ENOSPC}},
+                      StepCase{"Create", {.fail_step = "create-beside", .step_error = ENOSPC}},
+                      StepCase{"WriteHalfWay", {.fail_error = ENOSPC, .fail_after = 40}},
+                      StepCase{"Owner", {.fail_step = "copy-owner", .step_error = ENOSPC}},
+                      StepCase{"Flush", {.fail_step = "sync", .step_error = ENOSPC}},
+                      // The new file's size, measured to read it back.
+                      StepCase{"Check", {.fail_step = "size", .step_error = ENOSPC, .fail_nth = 2}},
+                      StepCase{"Backup", {.fail_step = "keep-old", .step_error = ENOSPC}},
                       // As a rename the user may not make (in a sticky folder): the earlier
                       // map.txt~ is still there.
-                      StepCase{"Replace", RewriteStep::replace}),
+                      StepCase{"Replace", {.fail_step = "replace", .step_error = ENOSPC}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The runs the new file keeps are copied by the system within itself where it can, and through
@@ -104,7 +107,7 @@ TEST_F(Rewrite, CopiesTheKeptRunsEitherWay) {
   for (int refusal : {0, EXDEV, ENOSYS, EINVAL, EOPNOTSUPP}) {
     SCOPED_TRACE(refusal);
     write_file("map.txt", file);
-    rewrite_set_seam({RewriteStep::none, EIO, refusal});
+    use_faults(FileFaults{.refuse_copy = refusal});
     const RewriteResult r = rewrite_remove("map.txt", 30, "r30");
     ASSERT_TRUE(r.ok) << r.reason;
     EXPECT_TRUE(same_bytes(file_bytes("map.txt"), want));
@@ -116,10 +119,10 @@ TEST_F(Rewrite, CopiesTheKeptRunsEitherWay) {
 
     write_file("map.txt", file);
     remove("map.txt~");
-    rewrite_set_seam({RewriteStep::write, ENOSPC, refusal});
+    use_faults(FileFaults{.fail_error = ENOSPC, .fail_after = static_cast<std::size_t>(kept / 2), .refuse_copy = refusal});
     const RewriteResult half = rewrite_remove("map.txt", 30, "r30");
     EXPECT_FALSE(half.ok);
-    EXPECT_EQ(half.reason, con::system_reason(ENOSPC));
+    EXPECT_EQ(storage_text(half.reason), con::system_reason(ENOSPC));
     const RewriteCopied part = rewrite_last_copied();
     EXPECT_GT(part.by_system + part.through_buffer, 0) << "the failure came before any copy";
     EXPECT_LT(part.by_system + part.through_buffer, kept);
@@ -144,7 +147,7 @@ TEST_F(Rewrite, ARenameTheUserMayNotMakeKeepsTheEarlierBackup) {
   const ChildRun run = in_child([&] {
     if (setgid(kUser) != 0 || setuid(kUser) != 0) return std::string("setuid failed");
     const RewriteResult r = rewrite_remove("map.txt", 1);
-    return r.ok ? std::string("rewritten") : r.reason;
+    return r.ok ? std::string("rewritten") : storage_text(r.reason);
   });
   EXPECT_EQ(run.reply, con::system_reason(EPERM));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), A + B));
@@ -155,10 +158,10 @@ TEST_F(Rewrite, ARenameTheUserMayNotMakeKeepsTheEarlierBackup) {
 // After the rename the change is made; a folder that cannot be flushed is said, not hidden.
 TEST_F(Rewrite, AFolderThatCannotBeFlushedIsSaid) {
   write_file("map.txt", A + B);
-  rewrite_set_seam({RewriteStep::folder, EIO});
+  use_faults(FileFaults{.fail_step = "sync-folder"});
   const RewriteResult r = rewrite_remove("map.txt", 1);
   EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.reason.find("文件已改写"), std::string::npos) << r.reason;
+  EXPECT_NE(storage_text(r.reason).find("文件已改写"), std::string::npos) << r.reason;
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), B));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt~"), A + B));
 }
@@ -168,10 +171,10 @@ TEST_F(Rewrite, AFolderThatCannotBeFlushedIsSaid) {
 TEST_F(Rewrite, ABackupThatCannotBeNamedIsSaid) {
   write_file("map.txt", A + B);
   write_file("map.txt~", "older");
-  rewrite_set_seam({RewriteStep::keep, EACCES});
+  use_faults(FileFaults{.fail_step = "rename", .step_error = EACCES});
   const RewriteResult r = rewrite_remove("map.txt", 1);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.reason, std::string("文件已改写，但改动前的文件没能保留为 map.txt~：") + con::system_reason(EACCES));
+  EXPECT_EQ(storage_text(r.reason), std::string("文件已改写，但改动前的文件没能保留为 map.txt~：") + con::system_reason(EACCES));
   EXPECT_TRUE(same_bytes(file_bytes("map.txt"), B));
   EXPECT_TRUE(file_bytes("map.txt~") == "older") << "the earlier map.txt~ was replaced";
   EXPECT_EQ(folder_names(), (std::set<std::string>{"map.txt", "map.txt~"}));
@@ -281,7 +284,7 @@ TEST_F(Rewrite, NotAFileIsRefused) {
   fs::create_directory("map.txt");
   const RewriteResult r = rewrite_remove("map.txt", 1);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.reason, "map.txt 不是普通文件");
+  EXPECT_EQ(storage_text(r.reason), "map.txt 不是普通文件");
 }
 
 // Another process appends records while this one rewrites the file again and again: every
@@ -300,7 +303,7 @@ TEST_F(Rewrite, LosesNoAppendThatRacesIt) {
     ino_t last = 0;
     for (int i = 0; i < 50 || replaced < 6; ++i) {
       if (i == 5000) _exit(100);  // the rewrites never came
-      std::string reason;
+      StorageReason reason;
       if (!append_record("map.txt", named("n" + std::to_string(i)).bytes(), reason)) ++failures;
       struct stat st {};
       if (stat("map.txt", &st) == 0 && st.st_ino != last) {

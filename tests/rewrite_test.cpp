@@ -10,6 +10,7 @@
 
 #include "level_record.h"
 #include "storage/rewrite_plan.h"
+#include "storage_said.h"
 
 namespace {
 
@@ -68,11 +69,11 @@ class RewritePlanCases : public ::testing::TestWithParam<Case> {};
 TEST_P(RewritePlanCases, KeepEveryByteButTheChange) {
   const Case& c = GetParam();
   RewritePlan plan;
-  std::string reason;
+  StorageReason reason;
   const bool ok = rewrite_plan(memory(kFile), length(kFile), c.edit, plan, reason);
   if (c.want.empty()) {
     EXPECT_FALSE(ok);
-    EXPECT_EQ(reason, c.reason);
+    EXPECT_EQ(storage_text(reason), c.reason);
     return;
   }
   ASSERT_TRUE(ok) << reason;
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RewritePlan, RemoveAndReplaceGiveBackTheOldRecord) {
   for (RewriteEdit edit : {RewriteEdit{K::remove, 2, 0, ""}, RewriteEdit{K::replace, 2, 0, X}}) {
     RewritePlan plan;
-    std::string reason;
+    StorageReason reason;
     ASSERT_TRUE(rewrite_plan(memory(kFile), length(kFile), edit, plan, reason)) << reason;
     EXPECT_TRUE(same_bytes(plan.record, B));
   }
@@ -119,15 +120,15 @@ TEST(RewritePlan, RemoveAndReplaceGiveBackTheOldRecord) {
 
 TEST(RewritePlan, AnExpectedNameThatIsNoLongerThereChangesNothing) {
   RewritePlan plan;
-  std::string reason;
+  StorageReason reason;
   EXPECT_FALSE(rewrite_plan(memory(kFile), length(kFile), {K::remove, 2, 0, "", "a"}, plan, reason));
-  EXPECT_EQ(reason, "第 2 个关卡已不是原来的那个（文件刚被改动过），没有改动");
+  EXPECT_EQ(storage_text(reason), "第 2 个关卡已不是原来的那个（文件刚被改动过），没有改动");
   EXPECT_TRUE(rewrite_plan(memory(kFile), length(kFile), {K::remove, 2, 0, "", "b"}, plan, reason)) << reason;
 }
 
 TEST(RewritePlan, MovingToItsOwnPlaceChangesNothing) {
   RewritePlan plan;
-  std::string reason;
+  StorageReason reason;
   ASSERT_TRUE(rewrite_plan(memory(kFile), length(kFile), {K::move, 2, 2, ""}, plan, reason));
   EXPECT_TRUE(plan.unchanged);
 }
@@ -137,15 +138,15 @@ TEST(RewritePlan, MovingToItsOwnPlaceChangesNothing) {
 TEST(RewritePlan, RefusesPlacesThatCannotBeTold) {
   const std::string two = A + U + U + D;
   RewritePlan plan;
-  std::string reason;
+  StorageReason reason;
   EXPECT_FALSE(rewrite_plan(memory(two), length(two), {K::move, 1, 2, ""}, plan, reason));
-  EXPECT_EQ(reason, "第 2 个位置在无法读取的关卡之间，不能放在那里");
+  EXPECT_EQ(storage_text(reason), "第 2 个位置在无法读取的关卡之间，不能放在那里");
   ASSERT_TRUE(rewrite_plan(memory(two), length(two), {K::move, 1, 3, ""}, plan, reason)) << reason;
   EXPECT_TRUE(same_bytes(rebuilt(two, plan), U + U + A + D));
 
   const std::string cut = A + B + D.substr(0, 500);
   EXPECT_FALSE(rewrite_plan(memory(cut), length(cut), {K::move, 1, 3, ""}, plan, reason));
-  EXPECT_EQ(reason, "文件的最后一个关卡无法读取，不能放在它之后");
+  EXPECT_EQ(storage_text(reason), "文件的最后一个关卡无法读取，不能放在它之后");
   ASSERT_TRUE(rewrite_plan(memory(cut), length(cut), {K::move, 1, 2, ""}, plan, reason)) << reason;
   EXPECT_TRUE(same_bytes(rebuilt(cut, plan), B + A + D.substr(0, 500)));
 }
@@ -155,11 +156,11 @@ TEST(RewritePlan, RefusesPlacesThatCannotBeTold) {
 TEST(RewritePlan, KeepsARecordThatCouldNotBePutBack) {
   const std::string between = A + U + B + U + D;
   RewritePlan plan;
-  std::string reason;
+  StorageReason reason;
   for (const RewriteEdit& edit : {RewriteEdit{K::remove, 3, 0, ""}, RewriteEdit{K::move, 3, 1, ""},
                                   RewriteEdit{K::move, 3, 5, ""}}) {
     EXPECT_FALSE(rewrite_plan(memory(between), length(between), edit, plan, reason));
-    EXPECT_EQ(reason, "第 3 个关卡在两个无法读取的关卡之间，不能移走");
+    EXPECT_EQ(storage_text(reason), "第 3 个关卡在两个无法读取的关卡之间，不能移走");
   }
   // What leaves it where it is may be done.
   EXPECT_TRUE(rewrite_plan(memory(between), length(between), {K::rename, 3, 0, "z"}, plan, reason)) << reason;
@@ -189,7 +190,7 @@ TEST(RewritePlan, PutsAFirstRecordAfterWhatStandsBeforeIt) {
   };
   for (const Front& c : cases) {
     RewritePlan plan;
-    std::string reason;
+    StorageReason reason;
     ASSERT_TRUE(rewrite_plan(memory(c.file), length(c.file), c.edit, plan, reason)) << reason;
     const std::string made = rebuilt(c.file, plan);
     EXPECT_TRUE(same_bytes(made, c.want));
@@ -199,9 +200,9 @@ TEST(RewritePlan, PutsAFirstRecordAfterWhatStandsBeforeIt) {
   // record's terrain line.
   const std::string headless = bom + A.substr(2) + B;
   RewritePlan plan;
-  std::string reason;
+  StorageReason reason;
   EXPECT_FALSE(rewrite_plan(memory(headless), length(headless), {K::insert, 0, 1, X}, plan, reason));
-  EXPECT_EQ(reason, "文件的第一个关卡无法读取，不能放在它之前");
+  EXPECT_EQ(storage_text(reason), "文件的第一个关卡无法读取，不能放在它之前");
 }
 
 // The new file is read back before it is put in place: one that does not read as the edit
@@ -210,13 +211,13 @@ TEST(RewritePlan, TheCheckFindsANewFileThatDoesNotReadAsMeant) {
   const std::string bom = "\xEF\xBB\xBF";
   const std::string file = bom + A + B + D;
   RewritePlan plan;
-  std::string reason;
+  StorageReason reason;
   ASSERT_TRUE(rewrite_plan(memory(file), length(file), {K::move, 3, 1, ""}, plan, reason)) << reason;
   const std::string glued = D + bom + A + B;  // the mark between D's terrain line and A
   const std::string renamed = bom + named("z").bytes() + A + B;
   for (const std::string& wrong : {glued, bom + D + A, bom + D + A + B + B, renamed, bom + A + D + B}) {
     EXPECT_FALSE(rewrite_check(memory(wrong), length(wrong), memory(file), plan, reason));
-    EXPECT_EQ(reason, "新文件读回时与预期的不同，没有改动");
+    EXPECT_EQ(storage_text(reason), "新文件读回时与预期的不同，没有改动");
   }
   const std::string right = bom + D + A + B;
   EXPECT_TRUE(rewrite_check(memory(right), length(right), memory(file), plan, reason)) << reason;
@@ -233,7 +234,7 @@ TEST(RewritePlan, KeepsTheFilesOwnLineEnds) {
   };
   const std::string file = lf(A) + lf(B) + "\r";
   RewritePlan plan;
-  std::string reason;
+  StorageReason reason;
   ASSERT_TRUE(rewrite_plan(memory(file), length(file), {K::move, 2, 1, ""}, plan, reason)) << reason;
   EXPECT_TRUE(same_bytes(rebuilt(file, plan), lf(B) + lf(A) + "\r"));
   ASSERT_TRUE(rewrite_plan(memory(file), length(file), {K::rename, 1, 0, "z"}, plan, reason)) << reason;
@@ -259,7 +260,7 @@ TEST(RewritePlan, AnyRecordOfALongerFile) {
   const auto readable = [](std::int64_t k) { return k != 4 && k != 9; };
   const auto planned = [&](const RewriteEdit& edit, const std::vector<std::string>& want) {
     RewritePlan plan;
-    std::string reason;
+    StorageReason reason;
     ASSERT_TRUE(rewrite_plan(memory(file), length(file), edit, plan, reason))
         << static_cast<int>(edit.kind) << " " << edit.record << " " << edit.position << ": " << reason;
     const std::string made = plan.unchanged ? file : rebuilt(file, plan);
@@ -288,9 +289,9 @@ TEST(RewritePlan, AnyRecordOfALongerFile) {
       }
     } else {
       RewritePlan plan;
-      std::string reason;
+      StorageReason reason;
       EXPECT_FALSE(rewrite_plan(memory(file), length(file), {K::remove, k, 0, ""}, plan, reason));
-      EXPECT_EQ(reason, "第 " + std::to_string(k) + " 个关卡无法读取，不能改动");
+      EXPECT_EQ(storage_text(reason), "第 " + std::to_string(k) + " 个关卡无法读取，不能改动");
     }
   }
   for (std::int64_t p = 1; p <= n + 1; ++p) {
@@ -301,7 +302,7 @@ TEST(RewritePlan, AnyRecordOfALongerFile) {
 }
 
 TEST(RewritePlan, RefusesBytesTheFileCannotHold) {
-  std::string reason;
+  StorageReason reason;
   for (const char* name : {"", "a b", "a\tb", "0123456789012345678901234567890"}) {
     EXPECT_FALSE(rewrite_edit_fits({K::rename, 1, 0, name}, reason)) << name;
   }

@@ -22,6 +22,7 @@
 #include "editor/save_dialog.h"
 #include "level/level.h"
 #include "scratch_dir.h"
+#include "storage/file_ops.h"
 
 namespace {
 
@@ -63,6 +64,9 @@ TEST_F(SaveDialogWithoutDescriptors, SaysTheSystemsReasonForAnyName) {
     // Positioning presents: the sanitizer's check of the back end's type, which needs a
     // descriptor of its own, is made here once and for all.
     gotoxy(0, kFirstLine);
+    // The same for the file operations' type, through which the save goes.
+    std::int64_t size = 0;
+    (void)file_ops().size(-1, size);
     const std::vector<int> opened = use_up_descriptors();
     const std::optional<std::string> ascii = con::utf8_to_gbk("name-1");  // the same bytes
     save_dialog("map.txt");

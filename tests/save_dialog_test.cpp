@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "faulting_file_ops.h"
 #include "console/console.h"
 #include "console/scripted_console.h"
 #include "editor/save_dialog.h"
@@ -237,9 +238,9 @@ TEST_F(SaveDialog, AfterACutOffRecordTheNewOneStartsALineOfItsOwn) {
 // save does, and asks again.
 TEST_F(SaveDialog, ARecordThatDoesNotReadBackIsNotReportedSaved) {
   write_file("map.txt", records({"kept"}));
-  append_set_seam(AppendSeam{.damage_at = 10});
+  use_faults(FileFaults{.damage_at = 10});
   run({"1", "n", "2"});
-  append_set_seam(AppendSeam{});
+  use_faults({});
   EXPECT_EQ(dialog_lines(),
             (std::vector<std::string>{kChoice, "请选择[1]", "请输入地图名：n",
                                       "保存失败：写入 map.txt 的记录读回时与写入的不同", kChoice,

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "faulting_file_ops.h"
 #include "additions_fixture.h"
 #include "level_record.h"
 #include "scratch_dir.h"
@@ -68,7 +69,7 @@ Race race_a_save(const std::function<std::string()>& save) {
   const pid_t child = fork();
   if (child == 0) {
     close(reply[0]);
-    append_set_seam(AppendSeam{.piece = 256, .piece_delay_ms = 20});  // about half a second
+    use_faults(FileFaults{.piece = 256, .piece_delay_ms = 20});  // about half a second
     const std::string text = save();
     (void)!write(reply[1], text.data(), text.size());
     _exit(0);

@@ -3,14 +3,12 @@
 // with a wait before each, so writing one takes about a second instead of a moment; and every
 // recovery file waits a quarter of a second before it is written, so that a signal right after
 // a change finds it still on its way. The program itself never slows its saves.
-#include "storage/append.h"
-#include "storage/recovery.h"
+#include "faulting_file_ops.h"
 
 namespace {
 
 const bool slowed = [] {
-  append_set_seam(AppendSeam{.piece = 256, .piece_delay_ms = 40});
-  recovery_set_write_delay(250);
+  use_faults(FileFaults{.piece = 256, .piece_delay_ms = 40, .create_delay_ms = 250});
   return true;
 }();
 

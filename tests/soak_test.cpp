@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "editor/save_dialog.h"
 #include "soak.h"
 #include "strict_read.h"
 #include "storage/level_file.h"

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/storage_words.h"
 #include "storage/level_file.h"
 #include "storage/level_reader.h"
 

@@ -12,6 +12,8 @@
 #include "catalog/catalog.h"
 #include "console/console.h"
 #include "console/encoding.h"
+#include "editor/storage_words.h"
+#include "level/level_data.h"
 #include "storage/append.h"
 #include "storage/level_file.h"
 #include "storage/level_name.h"
@@ -135,8 +137,8 @@ Name ask_name(std::string& name_gbk, std::string& failure) {
         : word.find('\0') == std::string::npos ? con::utf8_to_gbk_checked(word, failure)
                                                 : std::nullopt;
     if (!gbk && !failure.empty()) return Name::failed;
-    const char* refusal = level_name_refusal(gbk);
-    if (refusal == nullptr) {
+    const StorageFault refusal = level_name_refusal(gbk);
+    if (refusal == StorageFault::none) {
       name_gbk = *gbk;
       // A name is one word: the rest of its line is dropped, so that it cannot answer the next
       // prompt (a "2" left there would leave the next dialog without saving), and the user is
@@ -152,13 +154,20 @@ Name ask_name(std::string& name_gbk, std::string& failure) {
     }
     pending.clear();
     start_line();
-    say(std::string(refusal) + "\n");
+    say(storage_text(refusal) + "\n");
   }
 }
 
 }  // namespace
 
 SaveDialogAdditions* save_dialog_additions = nullptr;
+
+void save_map(std::string& record, std::string_view name) {
+  LevelData level;
+  level_capture(level);
+  level.name = name;
+  save_level(record, level);
+}
 
 void save_dialog(const std::string& level_file) {
   for (;;) {
@@ -188,7 +197,9 @@ void save_dialog(const std::string& level_file) {
         saved = save_dialog_additions->save_other(answer, name, reason);
       } else {
         save_map(record, name);
-        saved = append_level_record(level_file.c_str(), record, reason, notes);
+        StorageReason failure;
+        saved = append_level_record(level_file.c_str(), record, failure, notes);
+        if (!saved) reason = storage_text(failure);
       }
       // Said of a record that is in the file; a failed save leaves the file as it was.
       if (saved && notes.tail_damaged) {

@@ -4,10 +4,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Saves append to `level_file`: map.txt in the working directory unless a command of the
 // program names another, as a path in the platform's own form.
 void save_dialog(const std::string& level_file);
+
+// Appends one level record of the current level state to `record`, under `name` (GBK bytes, no
+// white space), as storage/level_file.h writes a level.
+void save_map(std::string& record, std::string_view name);
 
 // A name typed in advance at the name prompt: the text shown (UTF-8) and the bytes it stands for
 // (GBK, as a record holds them). Given back as shown, it is those bytes exactly, whatever they

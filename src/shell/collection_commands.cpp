@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "editor/storage_words.h"
 #include "level/level_data.h"
 #include "shell/level_lookup.h"
 #include "shell/text_out.h"
@@ -44,10 +45,11 @@ Words split_file(const std::vector<std::string>& args, std::size_t count_with_fi
 // A NAME word as the GBK bytes a name line holds; nothing after the message.
 std::optional<std::string> name_word(const std::string& word) {
   std::optional<std::string> gbk = text_out::arg_gbk(word);
-  if (const char* refusal = level_name_refusal(gbk)) {
+  if (const StorageFault refusal = level_name_refusal(gbk); refusal != StorageFault::none) {
     // An empty word has nothing to show after the reason.
     // TRANSLATORS: {1} is why the name is refused, {2} the name.
-    say_err(word.empty() ? std::string(refusal) : trf("{1}：{2}", {refusal, text_out::arg_text(word)}));
+    const std::string why = storage_text(refusal);
+    say_err(word.empty() ? why : trf("{1}：{2}", {why, text_out::arg_text(word)}));
     return std::nullopt;
   }
   return gbk;
@@ -70,7 +72,7 @@ std::int64_t count_records(const std::string& path) {
 
 int rewrite_done(const std::string& path, const RewriteResult& result, const std::string& said) {
   if (!result.ok) {
-    say_err(trf("无法改写 {1}：{2}", {text_out::arg_text(path), result.reason}));
+    say_err(trf("无法改写 {1}：{2}", {text_out::arg_text(path), storage_text(result.reason)}));
     return 2;
   }
   text_out::put(Stream::out, said + "\n");
@@ -124,7 +126,7 @@ int run_mv(const std::vector<std::string>& args) {
     // Counted from the end, a position before the first is named as the user gave it.
     if (to < 1) {
       RewriteResult refused;
-      refused.reason = trn("没有第 {1} 个位置（共 {2} 个关卡）", total, {w.rest[1], std::to_string(total)});
+      refused.reason = {StorageFault::no_position, position.number, total};
       return rewrite_done(w.path, refused, "");
     }
   }
@@ -145,14 +147,15 @@ int run_cp(const std::vector<std::string>& args) {
   if (const int status = find_level(w.path, level_arg(w.rest[0]), r); status != 0) return status;
   LevelData copy = r.level;
   if (name) copy.name = *name;
-  std::string record, reason;
+  std::string record;
+  StorageReason reason;
   save_level(record, copy);
   // A copy is saved as the save dialog saves: the end of a cut-off last record mended, the
   // record read back, and its number counted while the file is locked.
   RecordAppendNotes notes;
   const std::string shown = text_out::arg_text(w.path);
   if (!append_level_record(w.path.c_str(), record, reason, notes)) {
-    say_err(trf("无法保存到 {1}：{2}", {shown, reason}));
+    say_err(trf("无法保存到 {1}：{2}", {shown, storage_text(reason)}));
     return 2;
   }
   if (notes.tail_damaged)

@@ -12,6 +12,7 @@
 
 #include "catalog/catalog.h"
 #include "console/encoding.h"
+#include "editor/storage_words.h"
 #include "shell/level_lookup.h"
 #include "shell/level_picture.h"
 #include "shell/picture_file.h"
@@ -108,10 +109,10 @@ int export_all(const std::string& file, const std::string& out, PictureFormat fo
   PictureSheet sheet(format, scale);
   ReadLevel r;
   while (reader.next(r)) {
-    if (const std::optional<std::string> why = placing_fault(r.level)) {
+    if (const std::optional<PlacingFault> why = placing_fault(r.level)) {
       ++left_out;
       say_err(trf("{1} 的第 {2} 个关卡（第 {3} 行）无法画出：{4}",
-                  {shown, std::to_string(r.number), std::to_string(r.line), *why}));
+                  {shown, std::to_string(r.number), std::to_string(r.line), placing_text(*why)}));
       continue;
     }
     const std::size_t count = sheet.size() + 1;

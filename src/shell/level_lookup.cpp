@@ -12,6 +12,7 @@
 #include <string>
 
 #include "catalog/catalog.h"
+#include "editor/storage_words.h"
 #include "shell/text_out.h"
 #include "storage/level_checks.h"
 #include "storage/level_reader.h"
@@ -118,9 +119,9 @@ int find_level(const std::string& path, const LevelArg& arg, ReadLevel& out) {
     return 2;
   }
   if (found) {
-    if (const std::optional<std::string> why = placing_fault(out.level)) {
+    if (const std::optional<PlacingFault> why = placing_fault(out.level)) {
       say_err(trf("{1} 的第 {2} 个关卡（第 {3} 行）无法打开：{4}",
-                  {in.shown(), std::to_string(out.number), std::to_string(out.line), *why}));
+                  {in.shown(), std::to_string(out.number), std::to_string(out.line), placing_text(*why)}));
       return 2;
     }
     return 0;

@@ -9,8 +9,8 @@
 #include "catalog/catalog.h"
 #include "console/encoding.h"
 #include "console/utf16.h"
+#include "console/windows_reason.h"
 #include "shell/picture_file.h"
-#include "storage/windows_reason.h"
 
 namespace {
 
@@ -32,10 +32,10 @@ std::string picture_file_write(const std::string& path, std::string_view bytes) 
   const std::wstring temp = target + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
   if (const int e = fault_at(PictureFileStep::create); e != 0) return con::system_reason(e);
   HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return windows_reason(GetLastError());
+  if (file == INVALID_HANDLE_VALUE) return con::windows_reason(GetLastError());
   std::string reason;
   auto failed = [&](int seam_error) {
-    if (reason.empty()) reason = seam_error != 0 ? con::system_reason(seam_error) : windows_reason(GetLastError());
+    if (reason.empty()) reason = seam_error != 0 ? con::system_reason(seam_error) : con::windows_reason(GetLastError());
   };
   const std::size_t stop = fault_at(PictureFileStep::write) != 0 ? bytes.size() / 2 : bytes.size();
   for (std::size_t done = 0; reason.empty() && done < stop;) {

@@ -16,6 +16,7 @@
 #include "console/platform.h"
 #include "game/replay.h"
 #include "game/sim.h"
+#include "editor/storage_words.h"
 #include "level/level_data.h"
 #include "shell/level_lookup.h"
 #include "shell/replay_file.h"
@@ -209,7 +210,7 @@ int play_command_run(const PlayCommand& cmd, ColourMode colours) {
       d.error = true;
       d.line = fault.line;
       d.column = fault.column;
-      d.message = replay_fault_text(fault);
+      d.text = replay_fault_text(fault);
       // The message may quote the file's bytes: none of them reaches the terminal as it is.
       text_out::put(Stream::err, shown_bytes(diagnostic_text(text_out::arg_text(cmd.replay), d)) + "\n");
       return 2;

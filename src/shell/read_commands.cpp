@@ -16,6 +16,7 @@
 #include "catalog/catalog.h"
 #include "console/screen.h"
 #include "editor/editor.h"
+#include "editor/storage_words.h"
 #include "level/level.h"
 #include "level/level_data.h"
 #include "shell/level_lookup.h"

@@ -11,14 +11,7 @@
 
 namespace {
 
-std::string n(std::int64_t v) { return std::to_string(v); }
-
 const tank* tank_of(const LevelData& lv, int i) { return i == 0 ? &lv.play1 : i == 1 ? &lv.play2 : &lv.enemy[i - 2]; }
-
-std::string centre_text(const tank& t) {
-  return "坦克中心（行 " + n(t.x) + "，列 " + n(t.y) + "）不在可放置的范围内（行 " + n(rules::kCentreRowMin) +
-         " 到 " + n(rules::kCentreRowMax) + "，列 " + n(rules::kCentreColMin) + " 到 " + n(rules::kCentreColMax) + "）";
-}
 
 // A well-formed UTF-8 sequence of characters, at least one of them beyond ASCII.
 bool utf8_beyond_ascii(std::string_view s) {
@@ -65,42 +58,41 @@ void record_warnings(const LevelData& lv, const RecordPlaces& places, std::vecto
   auto at = [&](int record_line, int k) {
     return std::pair{places.name_line + record_line, places.cols[record_line - kFirstTankLine][k]};
   };
-  auto add = [&](std::pair<std::int64_t, std::int64_t> place, std::string message) {
-    out.push_back({false, place.first, place.second, std::move(message)});
+  auto add = [&](std::pair<std::int64_t, std::int64_t> place, ReadFault what, std::int64_t a, std::int64_t b = 0) {
+    out.push_back({false, place.first, place.second, what, a, b});
   };
   for (int i = 0; i < kTankLines; ++i) {
     const tank& t = *tank_of(lv, i);
     const int record_line = kFirstTankLine + i;
     if (t.live != 0 && t.live != 1) {
-      add(at(record_line, kTankLineLive), "live 为 " + n(t.live) + "，应为 0 或 1");
+      add(at(record_line, kTankLineLive), ReadFault::live_value, t.live);
     } else if (t.live == 1 && !rules::tank_centre_allowed(t.x, t.y)) {
-      add(at(record_line, kTankLineX), centre_text(t));
+      add(at(record_line, kTankLineX), ReadFault::centre_range, t.x, t.y);
     }
   }
   if (lv.play1.live == 1 && lv.play2.live == 1 &&
       !rules::players_apart(lv.play1.x, lv.play1.y, lv.play2.x, lv.play2.y))
-    add(at(kFirstTankLine + 1, kTankLineX),
-        "两个玩家坦克相距太近（距离的平方为 " +
-            n(rules::distance_squared_capped(lv.play1.x, lv.play1.y, lv.play2.x, lv.play2.y)) + "，应大于 " +
-            n(rules::kPlayerSpacingSquared) + "）");
+    add(at(kFirstTankLine + 1, kTankLineX), ReadFault::players_close,
+        rules::distance_squared_capped(lv.play1.x, lv.play1.y, lv.play2.x, lv.play2.y));
   for (int i = 0; i < kBases; ++i) {
     const base& b = lv.jidi[i];
     if (b.live != 0 && b.live != 1)
-      add(at(kFirstBaseLine + i, kBaseLineLive), "live 为 " + n(b.live) + "，应为 0 或 1");
+      add(at(kFirstBaseLine + i, kBaseLineLive), ReadFault::live_value, b.live);
   }
 }
 
-std::optional<std::string> placing_fault(const LevelData& lv) {
-  static const char* const kWho[] = {"玩家 1 的", "玩家 2 的"};
+std::optional<PlacingFault> placing_fault(const LevelData& lv) {
   for (int i = 0; i < kTankLines; ++i) {
     const tank& t = *tank_of(lv, i);
-    if (t.live == 1 && !rules::tank_centre_allowed(t.x, t.y))
-      return (i < 2 ? std::string(kWho[i]) : "敌人 " + n(i - 2) + " 的") + centre_text(t);
+    if (t.live == 1 && !rules::tank_centre_allowed(t.x, t.y)) {
+      if (i < 2) return PlacingFault{PlacingFault::Unit::player, i + 1, t.x, t.y};
+      return PlacingFault{PlacingFault::Unit::enemy, i - 2, t.x, t.y};
+    }
   }
   for (int i = 0; i < kBases; ++i) {
     const base& b = lv.jidi[i];
     if (b.live == 1 && !rules::base_position_allowed(b.x, b.y))
-      return "基地 " + n(i) + "（行 " + n(b.x) + "，列 " + n(b.y) + "）不在场地之内";
+      return PlacingFault{PlacingFault::Unit::base, i, b.x, b.y};
   }
   return std::nullopt;
 }

@@ -7,6 +7,7 @@
 
 #include "level/level_format.h"
 #include "storage/recovery.h"
+#include "storage/replace_file.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ bool level_copy_store(const LevelCopy& copy) {
   // own, so one that finds the lock held writes all the same.
   const std::filesystem::path lock = path.parent_path() / "copy.lock";
   const bool locked = recovery_detail::hold_lock(lock);
-  const bool written = recovery_detail::replace_file(path, level_copy_text(copy));
+  const bool written = replace_file(path, level_copy_text(copy));
   if (locked) recovery_detail::release_lock(lock);
   return written;
 }

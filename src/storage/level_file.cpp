@@ -48,10 +48,6 @@ void put_record(std::string& out, std::string_view name, const tank& p1, const t
 
 }  // namespace
 
-void save_map(std::string& record, std::string_view name) {
-  put_record(record, name, play1, play2, enemy, jidi, map_down);
-}
-
 void save_level(std::string& record, const LevelData& level) {
   put_record(record, level.name, level.play1, level.play2, level.enemy, level.jidi, level.map_down);
 }

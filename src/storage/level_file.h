@@ -7,10 +7,7 @@
 
 #include "level/level_data.h"
 
-// Appends one level record of the current level state to `record`: the head with `name`
-// (GBK bytes, no white space), the player and enemy lines, the base lines and the terrain line,
-// which has no line end of its own.
-void save_map(std::string& record, std::string_view name);
-
-// The same record for a level held as a value, under its own name.
+// Appends the record of `level` to `record`: the head with its name (GBK bytes, no white
+// space), the player and enemy lines, the base lines and the terrain line, which has no line
+// end of its own.
 void save_level(std::string& record, const LevelData& level);

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 
-const char* level_name_refusal(const std::optional<std::string>& gbk) {
-  if (!gbk) return "名字中有无法保存的字符";
-  if (gbk->empty()) return "名字不能为空";
-  if (gbk->size() > kLevelNameMax) return "名字太长（最多 30 字节）";
+StorageFault level_name_refusal(const std::optional<std::string>& gbk) {
+  if (!gbk) return StorageFault::name_unsavable;
+  if (gbk->empty()) return StorageFault::name_empty;
+  if (gbk->size() > kLevelNameMax) return StorageFault::name_too_long;
   const bool blank = std::any_of(gbk->begin(), gbk->end(), [](char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\0';
   });
-  if (blank) return "名字中不能有空白字符";
-  return nullptr;
+  if (blank) return StorageFault::name_blank;
+  return StorageFault::none;
 }

@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "storage/storage_reason.h"
+
 // The GBK bytes a name may take: 15 Chinese characters.
 inline constexpr std::size_t kLevelNameMax = 30;
 
-// Why `gbk` cannot be a record's name, as a text for the user; nullptr when it can. `gbk` is
-// the name as it would be stored, or nothing when it has a character GBK lacks.
-const char* level_name_refusal(const std::optional<std::string>& gbk);
+// Why `gbk` cannot be a record's name (one of the name_ faults); StorageFault::none when it can.
+// `gbk` is the name as it would be stored, or nothing when it has a character GBK lacks.
+StorageFault level_name_refusal(const std::optional<std::string>& gbk);

@@ -30,21 +30,7 @@ std::string hex_byte(unsigned char b) {
   return std::string("\\x") + digits[b >> 4] + digits[b & 15];
 }
 
-std::string separator_message(unsigned char b) {
-  return "这里应为一个空格，而不是 " + hex_byte(b);
-}
-
-std::string n(std::int64_t v) { return std::to_string(v); }
-
 }  // namespace
-
-std::string diagnostic_text(std::string_view file, const Diagnostic& d) {
-  std::string out(file);
-  out += ':' + n(d.line) + ':' + n(d.column) + ": ";
-  out += d.error ? "错误：" : "警告：";
-  out += d.message;
-  return out;
-}
 
 std::string shown_bytes(std::string_view text) {
   std::string out;
@@ -93,7 +79,7 @@ const std::string* LevelReader::record_name() const {
 std::size_t LevelReader::held_bytes() const {
   std::size_t held =
       buffer_.size() + pending_.capacity() * sizeof(Diagnostic) + skip_text_.capacity() + candidate_name_.capacity();
-  for (const Diagnostic& d : pending_) held += d.message.capacity();
+  for (const Diagnostic& d : pending_) held += d.text.capacity();
   return held;
 }
 
@@ -174,23 +160,23 @@ void LevelReader::ordinary(unsigned char b, std::int64_t col, ReadLevel& out) {
     case Phase::file_start:
       // A byte-order mark, which some editors put before UTF-8 text, stands for nothing.
       if (line_ == 1 && bom_ < 3 && col == bom_ + 1 && b == kByteOrderMark[bom_]) {
-        if (++bom_ == 3) warn(1, 1, "文件开头有 UTF-8 字节顺序标记（已跳过）");
+        if (++bom_ == 3) warn(1, 1, ReadFault::byte_order_mark);
         return;
       }
       // The first line should be empty; taken as the first record's name line instead.
       start_record(out);
-      fail(line_, 1, "文件应以一个空行开始");
+      fail(line_, 1, ReadFault::no_blank_start);
       return;
     case Phase::record_start:
       if (blank_pending_) {
-        warn(blank_line_, 1, "多余的空行");
+        warn(blank_line_, 1, ReadFault::extra_blank);
         blank_pending_ = false;
       }
       start_record(out);
       [[fallthrough]];
     case Phase::name:
       if (out.level.name.size() >= kNameMax) {
-        fail(line_, col, "关卡名太长（超过 " + n(kNameMax) + " 字节）");
+        fail(line_, col, ReadFault::name_too_long, static_cast<std::int64_t>(kNameMax));
         return;
       }
       if (is_blank(b) && name_blank_col_ == 0) name_blank_col_ = col;
@@ -215,25 +201,25 @@ void LevelReader::value_byte(unsigned char b, std::int64_t col, ReadLevel& out) 
         blank_col_ = col;
         sub_ = Sub::value_start;
       } else if (blank) {
-        fail(line_, col, separator_message(b));
+        fail(line_, col, ReadFault::separator, b);
       } else {
         // Only the terrain line starts here: each of its values follows a blank.
-        fail(line_, col, "地形行的每个数前应有一个空格");
+        fail(line_, col, ReadFault::terrain_space);
       }
       return;
     case Sub::value_start:
       if (blank) {
         if (b != ' ') {
-          fail(line_, col, separator_message(b));
+          fail(line_, col, ReadFault::separator, b);
         } else if (count_ == 0 && rec_line_ != kTerrainLine) {
-          fail(line_, col, "行首不应有空格");
+          fail(line_, col, ReadFault::leading_space);
         } else {
-          fail(line_, col, "数之间只能有一个空格");
+          fail(line_, col, ReadFault::one_space);
         }
         return;
       }
       if (count_ == expected_values()) {
-        fail(line_, col, "这一行的数多于 " + n(expected_values()) + " 个");
+        fail(line_, col, ReadFault::too_many_values, expected_values());
         return;
       }
       value_col_ = col;
@@ -250,7 +236,7 @@ void LevelReader::value_byte(unsigned char b, std::int64_t col, ReadLevel& out) 
         return;
       }
       if (!is_digit(b)) {
-        fail(line_, value_col_, "这里应为一个十进制整数");
+        fail(line_, value_col_, ReadFault::not_integer);
         return;
       }
       ++digits_;
@@ -262,12 +248,12 @@ void LevelReader::value_byte(unsigned char b, std::int64_t col, ReadLevel& out) 
 
 void LevelReader::end_value(ReadLevel& out) {
   if (digits_ == 0) {
-    fail(line_, value_col_, "这里应为一个十进制整数");
+    fail(line_, value_col_, ReadFault::not_integer);
     return;
   }
   const std::int64_t v = negative_ ? -magnitude_ : magnitude_;
   if (v < INT32_MIN || v > INT32_MAX) {
-    fail(line_, value_col_, "数值超出 32 位整数的范围");
+    fail(line_, value_col_, ReadFault::out_of_range);
     return;
   }
   const auto value = static_cast<std::int32_t>(v);
@@ -275,8 +261,7 @@ void LevelReader::end_value(ReadLevel& out) {
     (&out.level.map_down[0][0])[count_] = value;
     if (!editor_terrain(value)) {
       if (terrain_warnings_ < kTerrainWarningsShown) {
-        pending_.push_back({false, line_, value_col_,
-                            "地形代码 " + n(value) + " 不是编辑器使用的代码（0、1、2、4、5）"});
+        pending_.push_back({false, line_, value_col_, ReadFault::terrain_code, value});
       } else if (terrain_warnings_ == kTerrainWarningsShown) {
         more_line_ = line_;
         more_col_ = value_col_;
@@ -296,14 +281,14 @@ void LevelReader::line_end(std::int64_t col, bool crlf, ReadLevel& out) {
   term_ = line_start_ + col - 1;
   if (!crlf && !warned_lf_) {
     warned_lf_ = true;
-    warn(line_, col, "行尾只有 LF，缺少 CR（按 LF 行尾读取）");
+    warn(line_, col, ReadFault::lf_only);
   }
   switch (phase_) {
     case Phase::file_start:
       if (bom_ > 0 && bom_ < 3) {
         // Only the start of a byte-order mark.
         start_record(out);
-        fail(1, 1, "文件应以一个空行开始");
+        fail(1, 1, ReadFault::no_blank_start);
         skip_line_end(col, crlf);
         break;
       }
@@ -317,9 +302,9 @@ void LevelReader::line_end(std::int64_t col, bool crlf, ReadLevel& out) {
       }
       break;
     case Phase::name:
-      if (name_blank_col_ != 0) pending_.push_back({false, line_, name_blank_col_, "关卡名中有空白字符"});
+      if (name_blank_col_ != 0) pending_.push_back({false, line_, name_blank_col_, ReadFault::name_blank});
       if (utf8_not_gbk(out.level.name))
-        pending_.push_back({false, line_, 1, "关卡名是 UTF-8 而不是 GBK 编码（list 和编辑器会显示乱码）"});
+        pending_.push_back({false, line_, 1, ReadFault::name_utf8});
       name_whole_ = true;
       out.name_end = term_;
       rec_line_ = kFirstTankLine;
@@ -427,7 +412,7 @@ void LevelReader::end_of_bytes(ReadLevel& out) {
       if (bom_ > 0 && bom_ < 3) {
         // Only the start of a byte-order mark.
         start_record(out);
-        fail(1, 1, "文件应以一个空行开始");
+        fail(1, 1, ReadFault::no_blank_start);
       }
       break;
     case Phase::skip:
@@ -436,20 +421,20 @@ void LevelReader::end_of_bytes(ReadLevel& out) {
         const std::string name = skip_text_;
         start_record(out);
         out.level.name = name;
-        fail(line_, col_, "关卡记录不完整：文件在这里结束");
+        fail(line_, col_, ReadFault::incomplete);
       }
       break;
     case Phase::done:
       break;
     case Phase::record_start:
       if (records_ > 0) {
-        warn(terrain_end_line_, terrain_end_col_, "最后一个地形行之后多了换行");
+        warn(terrain_end_line_, terrain_end_col_, ReadFault::extra_line_end);
       } else if (blank_pending_) {
-        warn(blank_line_, 1, "多余的空行");
+        warn(blank_line_, 1, ReadFault::extra_blank);
       }
       break;
     case Phase::name:
-      fail(line_, col_, "关卡记录不完整：文件在这里结束");
+      fail(line_, col_, ReadFault::incomplete);
       break;
     case Phase::values:
       if (rec_line_ == kTerrainLine && sub_ == Sub::in_value) end_value(out);
@@ -458,9 +443,9 @@ void LevelReader::end_of_bytes(ReadLevel& out) {
         out.end = line_start_ + col_ - 1;
         finish_record(out);
       } else if (rec_line_ == kTerrainLine && count_ == kTerrainValues) {
-        fail(line_, blank_col_, "行尾多了一个空格");
+        fail(line_, blank_col_, ReadFault::trailing_space);
       } else {
-        fail(line_, col_, "关卡记录不完整：文件在这里结束");
+        fail(line_, col_, ReadFault::incomplete);
       }
       break;
   }
@@ -495,11 +480,11 @@ void LevelReader::finish_line(std::int64_t col, ReadLevel& out) {
   }
   const int want = expected_values();
   if (sub_ == Sub::value_start && count_ == want) {
-    fail(line_, blank_col_, "行尾多了一个空格");
+    fail(line_, blank_col_, ReadFault::trailing_space);
     return;
   }
   if (count_ < want) {
-    fail(line_, col, "这一行有 " + n(count_) + " 个数，应为 " + n(want) + " 个");
+    fail(line_, col, ReadFault::value_count, count_, want);
     return;
   }
   if (rec_line_ < kFirstBaseLine) {
@@ -528,8 +513,7 @@ void LevelReader::finish_record(ReadLevel& out) {
   places_.name_line = out.line;
   record_warnings(out.level, places_, pending_);
   if (terrain_warnings_ > kTerrainWarningsShown)
-    pending_.push_back({false, more_line_, more_col_,
-                        "这个关卡的地形中还有 " + n(terrain_warnings_ - kTerrainWarningsShown) + " 个这样的代码"});
+    pending_.push_back({false, more_line_, more_col_, ReadFault::more_terrain, terrain_warnings_ - kTerrainWarningsShown});
   std::stable_sort(pending_.begin(), pending_.end(), [](const Diagnostic& a, const Diagnostic& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
@@ -543,17 +527,17 @@ void LevelReader::finish_record(ReadLevel& out) {
   ready_ = true;
 }
 
-void LevelReader::fail(std::int64_t line, std::int64_t col, std::string message) {
+void LevelReader::fail(std::int64_t line, std::int64_t col, ReadFault what, std::int64_t a, std::int64_t b) {
   ++errors_;
-  if (sink_) sink_(Diagnostic{true, line, col, std::move(message)});
+  if (sink_) sink_(Diagnostic{true, line, col, what, a, b});
   pending_.clear();
   terrain_warnings_ = 0;
   begin_skip();
 }
 
-void LevelReader::warn(std::int64_t line, std::int64_t col, std::string message) {
+void LevelReader::warn(std::int64_t line, std::int64_t col, ReadFault what) {
   ++warnings_;
-  if (sink_) sink_(Diagnostic{false, line, col, std::move(message)});
+  if (sink_) sink_(Diagnostic{false, line, col, what});
 }
 
 LevelReader::Source bytes_source(std::string_view bytes, std::size_t piece) {

@@ -20,16 +20,50 @@
 #include "level/level_format.h"
 #include "storage/level_checks.h"
 
+// What the reader found, with the values named for each; the layers that speak to the user word
+// it (editor/storage_words.h).
+enum class ReadFault : std::uint8_t {
+  worded,           // a reader of other files (the replays) has its words in `text`
+  // Errors.
+  no_blank_start,   // the file does not start with an empty line
+  name_too_long,    // a name line longer than `a` bytes
+  separator,        // byte `a` where a space belongs
+  terrain_space,    // a terrain value without its space before it
+  leading_space,    // a space at the start of a line
+  one_space,        // more than one space between values
+  too_many_values,  // more than `a` values on a line
+  not_integer,      // no decimal integer where a value belongs
+  out_of_range,     // a value beyond 32 bits
+  incomplete,       // the file ends inside a record
+  trailing_space,   // a space at the end of a line
+  value_count,      // `a` values on a line that wants `b`
+  // Warnings.
+  byte_order_mark,  // a UTF-8 byte-order mark at the start (skipped)
+  extra_blank,      // an empty line more
+  terrain_code,     // terrain code `a` that the editor never writes
+  more_terrain,     // `a` more such codes in the record
+  lf_only,          // a line end of LF alone
+  name_blank,       // white space in the name
+  name_utf8,        // a name in UTF-8, not GBK
+  extra_line_end,   // a line end more after the last terrain line
+  live_value,       // a live field of `a`, neither 0 nor 1
+  centre_range,     // a live tank's centre (row `a`, column `b`) outside the placing range
+  players_close,    // the two players' tanks too close: the distance squared is `a`
+};
+
 struct Diagnostic {
+  Diagnostic() = default;
+  Diagnostic(bool error, std::int64_t line, std::int64_t column, ReadFault what, std::int64_t a = 0, std::int64_t b = 0)
+      : error(error), line(line), column(column), what(what), a(a), b(b) {}
+
   bool error = false;     // an error makes its record unreadable; a warning does not
   std::int64_t line = 0;  // from 1
   std::int64_t column = 0;  // from 1, in bytes
-  std::string message;    // UTF-8
+  ReadFault what = ReadFault::worded;
+  std::int64_t a = 0, b = 0;  // the values the fault names
+  std::string text;           // ReadFault::worded: the message, UTF-8
   bool operator==(const Diagnostic&) const = default;
 };
-
-// "FILE:LINE:COLUMN: 错误：…" or "…: 警告：…", without a line end.
-std::string diagnostic_text(std::string_view file, const Diagnostic& d);
 
 // UTF-8 text that may hold bytes of a file, safe to show on a terminal: control bytes (a tab
 // and a line end too) and bytes that are no UTF-8 written as \xNN, as the reader's own
@@ -95,8 +129,8 @@ class LevelReader {
   void start_line();
   void finish_line(std::int64_t col, ReadLevel& out);
   void finish_record(ReadLevel& out);
-  void fail(std::int64_t line, std::int64_t col, std::string message);
-  void warn(std::int64_t line, std::int64_t col, std::string message);
+  void fail(std::int64_t line, std::int64_t col, ReadFault what, std::int64_t a = 0, std::int64_t b = 0);
+  void warn(std::int64_t line, std::int64_t col, ReadFault what);
   bool fast_line(const unsigned char*& p, const unsigned char* end, int want, std::int64_t& cr_col);
   void fast_terrain(const unsigned char*& p, const unsigned char* end, ReadLevel& out);
   int expected_values() const;

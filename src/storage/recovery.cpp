@@ -14,6 +14,7 @@
 #include "storage/digest.h"
 #include "storage/level_file.h"
 #include "storage/level_reader.h"
+#include "storage/replace_file.h"
 
 namespace {
 
@@ -22,8 +23,6 @@ namespace {
 std::string hash_name(const std::string& bytes) {
   return digest_text(digest_bytes(bytes));
 }
-
-std::atomic<int> write_delay_ms{0};
 
 // A path file holds one path and its line end.
 constexpr std::size_t kPathFileMax = 8192;
@@ -271,7 +270,7 @@ struct RecoveryWriter::State {
         held.push_back(p->lock);
       }
       if (written != nullptr) written->clear();
-      if (!recovery_detail::replace_file(p->path_file, text)) return false;
+      if (!replace_file(p->path_file, text)) return false;
       if (written != nullptr) {
         *written = text;
       } else {
@@ -280,8 +279,7 @@ struct RecoveryWriter::State {
     }
     std::string record;
     save_level(record, level);
-    if (const int ms = write_delay_ms.load(); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    return recovery_detail::replace_file(p->record, record);
+    return replace_file(p->record, record);
   }
 };
 
@@ -339,7 +337,7 @@ void RecoveryWriter::keep_session(const std::string& level_file) {
     // "kept" added to what the path file says, before the lock goes: at no moment does the
     // file look like the crash's it is not. Should that fail, it is still offered, as a crash's.
     std::string text = *written + "kept\n";
-    if (recovery_detail::replace_file(p->path_file, text)) *written = std::move(text);
+    if (replace_file(p->path_file, text)) *written = std::move(text);
   }
   recovery_detail::release_lock(p->lock);
   recovery_detail::remove_file(p->lock);
@@ -367,8 +365,6 @@ std::uint64_t RecoveryWriter::levels_offered() const {
   std::lock_guard<std::mutex> lock(state_->mutex);
   return state_->offered;
 }
-
-void recovery_set_write_delay(int ms) { write_delay_ms = ms; }
 
 RecoveryWriter& recovery_writer() {
   static RecoveryWriter writer;

@@ -102,10 +102,6 @@ class RecoveryWriter {
 // The writer of this process.
 RecoveryWriter& recovery_writer();
 
-// Makes every later write of a recovery file wait this long first, as on a slow disk: for
-// tests of what a signal finds while a change is on its way to the file.
-void recovery_set_write_delay(int ms);
-
 // Platform pieces (recovery_posix.cpp, recovery_win32.cpp).
 namespace recovery_detail {
 // The folder for the program's state (…/quarvelo), or empty.
@@ -114,8 +110,8 @@ std::filesystem::path state_folder();
 std::filesystem::path absolute(const std::string& level_file);
 // Creates `folder` and its parents as needed, readable by the user alone.
 bool make_folder(const std::filesystem::path& folder);
-// Replaces `target` with `bytes`: a temporary file beside it, flushed, renamed over it.
-bool replace_file(const std::filesystem::path& target, const std::string& bytes);
+// The number of this process, for the names of its temporary files.
+std::string process_number();
 // The bytes of a path that identify it (the name of its recovery file is made from them).
 std::string path_bytes(const std::filesystem::path& path);
 // This session's name: the process's id and the time it started.

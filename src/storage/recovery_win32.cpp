@@ -34,22 +34,7 @@ bool make_folder(const std::filesystem::path& folder) {
   return std::filesystem::is_directory(folder, e);
 }
 
-bool replace_file(const std::filesystem::path& target, const std::string& bytes) {
-  const std::wstring temp = target.wstring() + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-  HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    DWORD wrote = 0;
-    ok = WriteFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &wrote, nullptr) && wrote > 0;
-    done += wrote;
-  }
-  ok = ok && FlushFileBuffers(file);
-  ok = CloseHandle(file) && ok;
-  ok = ok && MoveFileExW(temp.c_str(), target.wstring().c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!ok) DeleteFileW(temp.c_str());
-  return ok;
-}
+std::string process_number() { return std::to_string(GetCurrentProcessId()); }
 
 std::string path_bytes(const std::filesystem::path& path) {
   const std::u8string u8 = path.u8string();

@@ -13,19 +13,20 @@
 // record must still have that name when the file is locked, or nothing changes: a list read
 // earlier may have been changed by another program since. `path` is in the platform's own form; a link is
 // followed and the file it points to is rewritten, keeping its permissions and, where the
-// user may, its owner and group.
+// user may, its owner and group. The rewrite goes through the file operations in use
+// (storage/file_ops.h).
 #pragma once
 
-#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "level/level_data.h"
+#include "storage/storage_reason.h"
 
 struct RewriteResult {
   bool ok = false;
-  std::string reason;  // when !ok: why, as UTF-8 text for the user
+  StorageReason reason;  // when !ok: why
   std::string record;  // the bytes of the record removed or replaced, as they were in the file
                        // (rewrite_insert puts them back)
   bool other_names = false;  // when ok: the file had other names (hard links), which still
@@ -49,30 +50,6 @@ RewriteResult rewrite_replace(const std::string& path, std::int64_t record, cons
 // Puts `bytes`, one whole record as the writer writes it (it starts with its line end, as
 // RewriteResult::record does), in as record `position` (one past the last: at the end).
 RewriteResult rewrite_insert(const std::string& path, std::int64_t position, std::string_view bytes);
-
-// The steps of a rewrite, in their order, for tests that make one of them fail.
-enum class RewriteStep {
-  none,
-  lock,     // open the file and wait for its lock
-  read,     // read its records and work out the new file
-  create,   // create the new file beside it
-  write,    // write the new file (fails half way)
-  owner,    // give it the old file's owner, group and permissions
-  flush,    // flush it to the disk
-  check,    // read it back: it must hold what the edit meant
-  backup,   // keep the old file under a name of its own beside it
-  replace,  // rename the new file over the old one
-  keep,     // give the kept old file the name FILE~ (the earlier FILE~ goes only now)
-  folder,   // flush the folder to the disk
-};
-struct RewriteSeam {
-  RewriteStep fail_at = RewriteStep::none;  // this step fails instead of being done...
-  int error = EIO;                          // ...with this errno value
-  int refuse_copy = 0;  // when not 0: the system's own copy of a run of bytes is refused with
-                        // this errno value, as a file system without it refuses it
-};
-// Applies to every later rewrite of this process; RewriteSeam{} makes them normal again.
-void rewrite_set_seam(const RewriteSeam& seam);
 
 // How the last rewrite of this process copied the runs of the old file that the new one keeps:
 // the bytes the system copied within itself (copy_file_range on Linux), and the bytes that

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <string_view>
 
-#include "console/encoding.h"
 #include "level/level_format.h"
 #include "storage/digest.h"
 #include "storage/level_file.h"
@@ -45,9 +44,7 @@ struct Item {
   const Span* span = nullptr;
 };
 
-std::string text(std::int64_t v) { return std::to_string(v); }
-
-std::string read_failure() { return "无法读取文件：" + con::system_reason(errno != 0 ? errno : EIO); }
+StorageReason read_failure() { return {StorageFault::read_failed, 0, 0, {}, errno != 0 ? errno : EIO}; }
 
 // The readable records, where the reader places them, and the count of all, in one read.
 // Nothing past the first readable record after record `enough` changes what an edit of the
@@ -57,7 +54,7 @@ std::string read_failure() { return "无法读取文件：" + con::system_reason
 // of its last, are kept as one run, so that what the plan holds does not grow with the file.
 template <class Keep>
 bool read_records(const RewriteReadAt& read_at, const Keep& keep, std::int64_t enough, std::vector<Span>& spans,
-                  std::int64_t& total, bool& whole, std::int64_t& size, std::string& reason) {
+                  std::int64_t& total, bool& whole, std::int64_t& size, StorageReason& reason) {
   // The file is read on a thread of its own, a few pieces ahead of the reader (and so a little
   // past the record where the read may stop). `offset` is that thread's until the reader has
   // read to the end: the thread has then made its last call.
@@ -82,7 +79,7 @@ bool read_records(const RewriteReadAt& read_at, const Keep& keep, std::int64_t e
     // The reader's places and the name it read must agree, or no edit may guess around them.
     if (s.head < 0 || (s.name_begin != s.head + 1 && s.name_begin != s.head + 2) ||
         s.name_end - s.name_begin != static_cast<std::int64_t>(r.level.name.size()) || s.end < s.name_end) {
-      reason = "文件中关卡的位置无法确定，没有改动";
+      reason = {StorageFault::places_unknown};
       return false;
     }
     const bool last = s.number > enough;
@@ -120,7 +117,7 @@ std::string_view name_of(std::string_view record) {
 }
 
 bool read_range(const RewriteReadAt& read_at, std::int64_t from, std::int64_t to, std::string& out,
-                std::string& reason) {
+                StorageReason& reason) {
   out.assign(static_cast<std::size_t>(to - from), '\0');
   std::int64_t done = 0;
   while (from + done < to) {
@@ -137,7 +134,7 @@ bool read_range(const RewriteReadAt& read_at, std::int64_t from, std::int64_t to
 }  // namespace
 
 bool rewrite_plan(const RewriteReadAt& read_at, std::int64_t size, const RewriteEdit& edit, RewritePlan& plan,
-                  std::string& reason) {
+                  StorageReason& reason) {
   plan = RewritePlan{};
   std::vector<Span> spans;
   std::int64_t total = 0;
@@ -177,12 +174,12 @@ bool rewrite_plan(const RewriteReadAt& read_at, std::int64_t size, const Rewrite
       if (items[i].span != nullptr && items[i].span->number == edit.record) target = i;
     if (target == items.size()) {
       reason = edit.record < 1 || edit.record > total
-                   ? "没有第 " + text(edit.record) + " 个关卡（共 " + text(total) + " 个）"
-                   : "第 " + text(edit.record) + " 个关卡无法读取，不能改动";
+                   ? StorageReason{StorageFault::no_record, edit.record, total}
+                   : StorageReason{StorageFault::record_unreadable, edit.record};
       return false;
     }
     if (!edit.expect_name.empty() && hash_of(edit.expect_name) != items[target].span->name_hash) {
-      reason = "第 " + text(edit.record) + " 个关卡已不是原来的那个（文件刚被改动过），没有改动";
+      reason = {StorageFault::record_changed, edit.record};
       return false;
     }
   }
@@ -194,9 +191,7 @@ bool rewrite_plan(const RewriteReadAt& read_at, std::int64_t size, const Rewrite
     const bool after_unreadable = items[target - 1].records > 0;
     const bool last = target + 2 == items.size();
     if (!after_unreadable || (items[target + 1].records == 0 && !last)) return false;
-    reason = "第 " + text(edit.record) +
-             (last ? " 个关卡在无法读取的关卡之后、文件的末尾，不能移走"
-                   : " 个关卡在两个无法读取的关卡之间，不能移走");
+    reason = {last ? StorageFault::stuck_at_end : StorageFault::stuck_between, edit.record};
     return true;
   };
   const std::uint64_t moved_name = target < items.size() ? items[target].span->name_hash : 0;
@@ -226,7 +221,7 @@ bool rewrite_plan(const RewriteReadAt& read_at, std::int64_t size, const Rewrite
     case Kind::insert: {
       const std::int64_t last = edit.kind == Kind::move ? total : total + 1;
       if (edit.position < 1 || edit.position > last) {
-        reason = "没有第 " + text(edit.position) + " 个位置（共 " + text(total) + " 个关卡）";
+        reason = {StorageFault::no_position, edit.position, total};
         return false;
       }
       if (edit.kind == Kind::move && edit.position == edit.record) {
@@ -246,12 +241,12 @@ bool rewrite_plan(const RewriteReadAt& read_at, std::int64_t size, const Rewrite
       std::size_t place = 0;
       while (place < items.size() && before < edit.position - 1) before += items[place++].records;
       if (before != edit.position - 1) {
-        reason = "第 " + text(edit.position) + " 个位置在无法读取的关卡之间，不能放在那里";
+        reason = {StorageFault::position_between, edit.position};
         return false;
       }
       if (place == items.size() && items.back().records > 0) {
         // Written after an unreadable last record, its line end would join that record.
-        reason = "文件的最后一个关卡无法读取，不能放在它之后";
+        reason = {StorageFault::last_unreadable};
         return false;
       }
       if (place == 0) {
@@ -265,7 +260,7 @@ bool rewrite_plan(const RewriteReadAt& read_at, std::int64_t size, const Rewrite
             std::string_view(head).starts_with(kUtf8Bom) ? static_cast<std::int64_t>(kUtf8Bom.size()) : 0;
         const std::string_view rest = std::string_view(head).substr(static_cast<std::size_t>(mark));
         if (first_to > mark && !rest.starts_with("\n") && !rest.starts_with(kRecordLineEnd)) {
-          reason = "文件的第一个关卡无法读取，不能放在它之前";
+          reason = {StorageFault::first_unreadable};
           return false;
         }
         out[0] = {mark, first_to, ""};
@@ -314,7 +309,7 @@ namespace {
 
 // The bytes [from, to) of the new file as the plan makes them.
 bool planned_bytes(const RewritePlan& plan, const RewriteReadAt& old_at, std::int64_t from, std::int64_t to,
-                   std::string& out, std::string& reason) {
+                   std::string& out, StorageReason& reason) {
   out.clear();
   std::int64_t at = 0;
   std::string part;
@@ -342,8 +337,8 @@ bool planned_bytes(const RewritePlan& plan, const RewriteReadAt& old_at, std::in
 }  // namespace
 
 bool rewrite_check(const RewriteReadAt& new_at, std::int64_t new_size, const RewriteReadAt& old_at,
-                   const RewritePlan& plan, std::string& reason) {
-  const std::string mismatch = "新文件读回时与预期的不同，没有改动";
+                   const RewritePlan& plan, StorageReason& reason) {
+  const StorageReason mismatch{StorageFault::check_mismatch};
   if (new_size != plan.size) {
     reason = mismatch;
     return false;
@@ -414,11 +409,11 @@ int rewrite_copy_buffered(const RewriteReadAt& read_at, std::int64_t from, std::
   return 0;
 }
 
-bool rewrite_edit_fits(const RewriteEdit& edit, std::string& reason) {
+bool rewrite_edit_fits(const RewriteEdit& edit, StorageReason& reason) {
   using Kind = RewriteEdit::Kind;
   if (edit.kind == Kind::rename) {
-    if (const char* refusal = level_name_refusal(edit.bytes)) {
-      reason = refusal;
+    if (const StorageFault refusal = level_name_refusal(edit.bytes); refusal != StorageFault::none) {
+      reason = {refusal};
       return false;
     }
   }
@@ -428,7 +423,7 @@ bool rewrite_edit_fits(const RewriteEdit& edit, std::string& reason) {
     const std::size_t from = b.starts_with(kRecordLineEnd) ? kRecordLineEnd.size() : b.starts_with("\n") ? 1 : 0;
     const std::string_view name = b.substr(from, b.find_first_of("\r\n", from) - from);
     if (from == 0 || name.empty() || name.find_first_of(std::string_view(" \t\v\f\0", 5)) != name.npos) {
-      reason = "关卡记录的格式不对，没有改动";
+      reason = {StorageFault::bad_record};
       return false;
     }
   }

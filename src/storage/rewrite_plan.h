@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "storage/storage_reason.h"
+
 struct RewriteEdit {
   enum class Kind { remove, rename, move, replace, insert };
   RewriteEdit() = default;
@@ -45,20 +47,20 @@ using RewriteReadAt = std::function<std::ptrdiff_t(std::int64_t offset, char* bu
 
 // Reads the old file, `size` bytes long (-1: not known), through `read_at`, once and only as
 // far as the edit needs (to the end when the size is not known), and works out the new one.
-// False with `reason` (UTF-8, for the user) when the edit cannot be made: no such record, an
+// False with `reason` when the edit cannot be made: no such record, an
 // unreadable one, a position inside a run of unreadable records, a record whose going would
 // leave unreadable ones in a row (or one last) where it could not be put back, a file that
 // cannot be read.
 bool rewrite_plan(const RewriteReadAt& read_at, std::int64_t size, const RewriteEdit& edit, RewritePlan& plan,
-                  std::string& reason);
+                  StorageReason& reason);
 
 // Reads back what of the new file, `new_size` bytes long, an edit could have got wrong: true
 // when its size is the plan's, the bytes on either side of every place where two pieces join
 // or the edit's own bytes stand (64 KiB each way) are the planned ones, and the record the edit
-// placed reads as one whole record of the name it should have; false with `reason` (UTF-8,
-// for the user) when not. The old file's bytes it compares with come through `old_at`.
+// placed reads as one whole record of the name it should have; false with `reason`
+// when not. The old file's bytes it compares with come through `old_at`.
 bool rewrite_check(const RewriteReadAt& new_at, std::int64_t new_size, const RewriteReadAt& old_at,
-                   const RewritePlan& plan, std::string& reason);
+                   const RewritePlan& plan, StorageReason& reason);
 
 // Writes the pieces of `plan`: the old file's runs through `copy(from, to)`, the edit's bytes
 // through `write`; each gives 0 or an errno value. The first failure's value, or 0.
@@ -72,7 +74,7 @@ int rewrite_copy_buffered(const RewriteReadAt& read_at, std::int64_t from, std::
 
 // Whether the edit's own bytes fit the file: a name a name line can hold, a record that starts
 // with its line end; false with `reason` when not.
-bool rewrite_edit_fits(const RewriteEdit& edit, std::string& reason);
+bool rewrite_edit_fits(const RewriteEdit& edit, StorageReason& reason);
 
 // The whole rewrite for one edit, with the platform's locking and renaming.
 struct RewriteResult;

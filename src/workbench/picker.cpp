@@ -19,6 +19,7 @@
 #include "console/console.h"
 #include "console/encoding.h"
 #include "console/screen.h"
+#include "editor/storage_words.h"
 #include "level/level.h"
 #include "storage/level_checks.h"
 #include "storage/level_list.h"
@@ -355,7 +356,7 @@ class ListMode : public Mode {
     const std::string stored = e->stored_name;
     RewriteResult r = rewrite_remove(path_, record, stored);
     // TRANSLATORS: slot list_foot {1}=60
-    if (!r) return say(trf("删除失败：{1}", {r.reason}));
+    if (!r) return say(trf("删除失败：{1}", {storage_text(r.reason)}));
     bool was_origin = false;
     if (std::optional<LevelOrigin> o = own_origin(host)) {
       // The level's record gone, the level is one of its own until u puts the record back.
@@ -391,10 +392,11 @@ class ListMode : public Mode {
     if (!got || line.empty() || line == shown_name) return say(tr("没有改名"));
     const std::optional<std::string> gbk = con::utf8_to_gbk(line);
     // TRANSLATORS: slot list_foot {1}=60
-    if (const char* refusal = level_name_refusal(gbk)) return say(trf("没有改名：{1}", {tr(refusal)}));
+    if (const StorageFault refusal = level_name_refusal(gbk); refusal != StorageFault::none)
+      return say(trf("没有改名：{1}", {storage_text(refusal)}));
     RewriteResult r = rewrite_rename(path_, record, *gbk, old_name);
     // TRANSLATORS: slot list_foot {1}=60
-    if (!r) return say(trf("改名失败：{1}", {r.reason}));
+    if (!r) return say(trf("改名失败：{1}", {storage_text(r.reason)}));
     if (std::optional<LevelOrigin> o = own_origin(host); o && o->record == record) {
       o->name = *gbk;
       host.set_origin(o);
@@ -417,7 +419,7 @@ class ListMode : public Mode {
     const std::string stored = e->stored_name;
     RewriteResult r = rewrite_move(path_, from, to, stored);
     // TRANSLATORS: slot list_foot {1}=60
-    if (!r) return say(trf("移动失败：{1}", {r.reason}));
+    if (!r) return say(trf("移动失败：{1}", {storage_text(r.reason)}));
     if (std::optional<LevelOrigin> o = own_origin(host)) {
       o->record = after_move(o->record, from, to);
       host.set_origin(o);
@@ -440,7 +442,7 @@ class ListMode : public Mode {
       case ListChange::moved: r = rewrite_move(path_, c.record, c.from, c.name); mark = c.from; break;
     }
     // TRANSLATORS: slot list_foot {1}=60
-    if (!r) return say(trf("撤销失败：{1}", {r.reason}));
+    if (!r) return say(trf("撤销失败：{1}", {storage_text(r.reason)}));
     if (c.kind == ListChange::removed && c.was_origin) {
       host.set_origin(LevelOrigin{path_, c.record, c.name});
     } else if (std::optional<LevelOrigin> o = own_origin(host)) {
@@ -534,9 +536,9 @@ class ListMode : public Mode {
   }
 
   bool refused(const Entry& e, const LevelData& level) {
-    const std::optional<std::string> why = placing_fault(level);
+    const std::optional<PlacingFault> why = placing_fault(level);
     // TRANSLATORS: slot list_foot {1}=4 {2}=20 {3}=30
-    if (why) say(trf("无法打开 {1} {2}：{3}", {e.number, e.name, *why}));
+    if (why) say(trf("无法打开 {1} {2}：{3}", {e.number, e.name, placing_text(*why)}));
     return why.has_value();
   }
 

@@ -8,6 +8,7 @@
 
 #include "catalog/catalog.h"
 #include "editor/editor_run.h"
+#include "editor/storage_words.h"
 #include "level/level.h"
 #include "level/level_data.h"
 #include "storage/level_list.h"
@@ -86,7 +87,7 @@ bool SaveChoices::save_other(const std::optional<LevelOrigin>& origin, std::int3
   level_capture(level);
   level.name = name_gbk;
   const RewriteResult r = rewrite_replace(o->file, o->record, level, o->name);
-  if (!r) reason = r.reason;
+  if (!r) reason = storage_text(r.reason);
   other_names_ = r.other_names;
   return static_cast<bool>(r);
 }

@@ -1,10 +1,11 @@
-// The system's texts for Windows errors, shared by the save and the rewrite.
-#include "storage/windows_reason.h"
+// The words for Windows errors, shared by the save, the rewrite and the pictures.
+#include "console/windows_reason.h"
 
 #include <windows.h>
 
 #include <cerrno>
 
+#include "catalog/catalog.h"
 #include "console/encoding.h"
 
 namespace {
@@ -31,17 +32,31 @@ std::string utf16_to_utf8(const wchar_t* text, int len) {
   return out;
 }
 
-}  // namespace
-
-std::string windows_reason(unsigned long error) {
-  if (const int e = errno_of(error); e != 0) return con::own_reason(e);
+// The system's text in the language `language` (0: the user's own), or empty.
+std::string system_text(unsigned long error, DWORD language) {
   wchar_t* text = nullptr;
   const DWORD len = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+      nullptr, error, language, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string out = len > 0 ? utf16_to_utf8(text, static_cast<int>(len)) : "";
   if (text != nullptr) LocalFree(text);
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
     out.pop_back();
-  return out.empty() ? "错误 " + std::to_string(error) : out;
+  return out;
 }
+
+}  // namespace
+
+namespace con {
+
+std::string windows_reason(unsigned long error) {
+  if (const int e = errno_of(error); e != 0) return system_reason(e);
+  // The system's text in the program's language where the system has one, else in the user's.
+  const bool english = catalog::current() == catalog::Language::English;
+  std::string out = system_text(error, english ? MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)
+                                               : MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED));
+  if (out.empty()) out = system_text(error, 0);
+  return out.empty() ? trf("错误 {1}", {std::to_string(error)}) : out;
+}
+
+}  // namespace con
