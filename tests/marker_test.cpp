@@ -162,9 +162,9 @@ std::string listed(const std::set<std::string>& lines) {
   return out;
 }
 
-// Fails until every text of the default program goes through the catalog; its message lists
-// each line that still shows Chinese. Enabled once the wording of every part is in.
-TEST(Markers, DISABLED_NoChineseLeftOnAnyScreenInEnglish) {
+// Every text of the default program goes through the catalog: under the markers no screen shows
+// Chinese (level names and the field's glyphs aside); the message lists each line that does.
+TEST(Markers, NoChineseLeftOnAnyScreenInEnglish) {
   for (const auto& [cols, rows] : {std::pair{con::kFullCols, con::kFullRows}, std::pair{80, 24}}) {
     const std::set<std::string> left = chinese_left_in_a_run(cols, rows);
     EXPECT_TRUE(left.empty()) << cols << " x " << rows << ": " << left.size() << " lines show Chinese:\n"
@@ -211,7 +211,7 @@ TEST(Markers, EveryTextOfTheTemplateHasItsMarker) {
                                : entry.context.empty()  ? tr(entry.id.c_str())
                                                         : trc(entry.context.c_str(), entry.id.c_str());
     EXPECT_NE(marker, entry.id);
-    EXPECT_EQ(marker.find_first_not_of("~{}0123456789\n"), std::string::npos) << marker;
+    EXPECT_EQ(marker.find_first_not_of("~{}0123456789\n|"), std::string::npos) << marker;
     EXPECT_EQ(catalog::placeholders(marker), catalog::placeholders(entry.id)) << entry.id;
   }
 }

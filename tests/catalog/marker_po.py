@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the marker catalog: every text of the template (po/quarvelo.pot) translated to a
-marker, "~" + the placeholders of the line in their order + "~" for each of its lines, so that a
+marker, "~" + the placeholders of the line in their order + "~" for each of its lines (and
+of each field of a line of fields apart by "|"), so that a
 run in English shows at a glance whatever text is not looked up in the catalog (it stays
 Chinese). The markers are ASCII and short, so the screens keep their layout.
 Usage: marker_po.py TEMPLATE OUTPUT"""
@@ -54,8 +55,9 @@ def entries(path):
 
 
 def marker(text):
-    return '\n'.join('~' + ''.join(re.findall(r'\{[1-9]\}', line)) + '~' if line else ''
-                     for line in text.split('\n'))
+    # A text of fields apart by "|" (a table's heads) keeps its fields, each a marker.
+    return '\n'.join('|'.join('~' + ''.join(re.findall(r'\{[1-9]\}', field)) + '~' for field in line.split('|'))
+                     if line else '' for line in text.split('\n'))
 
 
 def main():

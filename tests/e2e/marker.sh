@@ -4,14 +4,11 @@
 # the menu's play, then list, check on a damaged file, show, --help and a usage error. Every
 # text through the catalog shows as a marker; the test lists each line still Chinese (level
 # names and the field's glyphs aside) and fails when there is any.
-# It waits for every part's texts to go through the catalog: until then it is skipped unless
-# QUARVELO_MARKER_ENGLISH=1 (ctest: QUARVELO_MARKER_ENGLISH=1 ctest -R e2e.marker).
 # Usage: marker.sh path/to/quarvelo (QUARVELO_MARKER: path/to/quarvelo_marker)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 [ -x "${QUARVELO_MARKER:-}" ] || { echo "skipped: QUARVELO_MARKER is not set"; exit 77; }
-[ "${QUARVELO_MARKER_ENGLISH:-}" = 1 ] || { echo "skipped: QUARVELO_MARKER_ENGLISH is not 1"; exit 77; }
 
 english="$E2E_DIR/marker-english"
 printf '#!/bin/sh\nLANGUAGE=en exec "%s" "$@"\n' "$(realpath "$QUARVELO_MARKER")" >"$english"
