@@ -13,6 +13,7 @@
 #include <string>
 
 #include "storage/file_ops.h"
+#include "storage/level_file.h"
 #include "storage/rewrite_plan.h"
 
 namespace {
@@ -196,6 +197,9 @@ RewriteResult rewrite(FileOps& ops, const std::string& path, const RewriteEdit& 
 
 RewriteCopied rewrite_last_copied() { return copied; }
 
+namespace {
+
+// The whole rewrite for one edit, with the platform's locking and renaming.
 RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
   StorageReason refusal;
   if (!rewrite_edit_fits(edit, refusal)) return {false, refusal, ""};
@@ -206,4 +210,31 @@ RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit) {
     return result.ok;
   });
   return result;
+}
+
+}  // namespace
+
+RewriteResult rewrite_remove(const std::string& path, std::int64_t record, std::string_view expect_name) {
+  return rewrite_edit(path, {RewriteEdit::Kind::remove, record, 0, "", std::string(expect_name)});
+}
+
+RewriteResult rewrite_rename(const std::string& path, std::int64_t record, std::string_view name_gbk,
+                             std::string_view expect_name) {
+  return rewrite_edit(path, {RewriteEdit::Kind::rename, record, 0, std::string(name_gbk), std::string(expect_name)});
+}
+
+RewriteResult rewrite_move(const std::string& path, std::int64_t record, std::int64_t position,
+                           std::string_view expect_name) {
+  return rewrite_edit(path, {RewriteEdit::Kind::move, record, position, "", std::string(expect_name)});
+}
+
+RewriteResult rewrite_replace(const std::string& path, std::int64_t record, const LevelData& level,
+                              std::string_view expect_name) {
+  std::string bytes;
+  save_level(bytes, level);
+  return rewrite_edit(path, {RewriteEdit::Kind::replace, record, 0, bytes, std::string(expect_name)});
+}
+
+RewriteResult rewrite_insert(const std::string& path, std::int64_t position, std::string_view bytes) {
+  return rewrite_edit(path, {RewriteEdit::Kind::insert, 0, position, std::string(bytes), ""});
 }

@@ -16,7 +16,6 @@
 #include "storage/level_name.h"
 #include "storage/level_reader.h"
 #include "storage/read_ahead.h"
-#include "storage/rewrite.h"
 
 namespace {
 
@@ -428,29 +427,4 @@ bool rewrite_edit_fits(const RewriteEdit& edit, StorageReason& reason) {
     }
   }
   return true;
-}
-
-RewriteResult rewrite_remove(const std::string& path, std::int64_t record, std::string_view expect_name) {
-  return rewrite_edit(path, {RewriteEdit::Kind::remove, record, 0, "", std::string(expect_name)});
-}
-
-RewriteResult rewrite_rename(const std::string& path, std::int64_t record, std::string_view name_gbk,
-                             std::string_view expect_name) {
-  return rewrite_edit(path, {RewriteEdit::Kind::rename, record, 0, std::string(name_gbk), std::string(expect_name)});
-}
-
-RewriteResult rewrite_move(const std::string& path, std::int64_t record, std::int64_t position,
-                           std::string_view expect_name) {
-  return rewrite_edit(path, {RewriteEdit::Kind::move, record, position, "", std::string(expect_name)});
-}
-
-RewriteResult rewrite_replace(const std::string& path, std::int64_t record, const LevelData& level,
-                              std::string_view expect_name) {
-  std::string bytes;
-  save_level(bytes, level);
-  return rewrite_edit(path, {RewriteEdit::Kind::replace, record, 0, bytes, std::string(expect_name)});
-}
-
-RewriteResult rewrite_insert(const std::string& path, std::int64_t position, std::string_view bytes) {
-  return rewrite_edit(path, {RewriteEdit::Kind::insert, 0, position, std::string(bytes), ""});
 }

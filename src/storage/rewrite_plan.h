@@ -75,7 +75,3 @@ int rewrite_copy_buffered(const RewriteReadAt& read_at, std::int64_t from, std::
 // Whether the edit's own bytes fit the file: a name a name line can hold, a record that starts
 // with its line end; false with `reason` when not.
 bool rewrite_edit_fits(const RewriteEdit& edit, StorageReason& reason);
-
-// The whole rewrite for one edit, with the platform's locking and renaming.
-struct RewriteResult;
-RewriteResult rewrite_edit(const std::string& path, const RewriteEdit& edit);
