@@ -51,7 +51,7 @@ class Run {
   void key(char k) {
     console_.type(std::string(1, k));
     HideCursor();
-    if (!editor_additions->take_input()) key_bianji();
+    if (!editor_additions->offer_input()) key_bianji();
     gengxin_bianji();
     editor_additions->frame_end();
   }

@@ -85,7 +85,7 @@ class RecoveryAlone final : public EditorAdditions {
  public:
   explicit RecoveryAlone(Workbench& bench) : bench_(bench) {}
   void run_start() override {}
-  bool take_input() override {
+  bool offer_input() override {
     if (con::kbhit()) bench_.recovery().input_read();
     return false;
   }

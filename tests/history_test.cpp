@@ -86,7 +86,7 @@ class WithOpen final : public EditorAdditions {
  public:
   explicit WithOpen(Workbench& bench) : bench_(bench) {}
   void run_start() override { bench_.run_start(); }
-  bool take_input() override {
+  bool offer_input() override {
     con::Input in;
     if (con::peek_input(in) && in.kind == con::Input::key && in.code == 'o') {
       con::take_input();
@@ -95,7 +95,7 @@ class WithOpen final : public EditorAdditions {
       level_restore(opened_level);
       return true;
     }
-    return bench_.take_input();
+    return bench_.offer_input();
   }
   void frame_end() override { bench_.frame_end(); }
   void run_end() override { bench_.run_end(); }

@@ -17,7 +17,7 @@ void bianji() {
 
 void editor_frame() {
   HideCursor();
-  if (!(editor_additions && editor_additions->take_input())) key_bianji();
+  if (!(editor_additions && editor_additions->offer_input())) key_bianji();
   if (editor_additions && editor_additions->frame_drawn()) return;
   gengxin_bianji();
   show_bianji();

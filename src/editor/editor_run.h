@@ -27,7 +27,7 @@ class EditorAdditions {
   virtual void run_start() {}
   // Offered the frame's input before the editor commands. Takes it whole (true) or leaves its
   // bytes where they are (false), and then key_bianji reads them as always.
-  virtual bool take_input() { return false; }
+  virtual bool offer_input() { return false; }
   // True when a mode of the additions that owns the frames (the play) drew this frame whole
   // after taking its input: the editor composes nothing in it.
   virtual bool frame_drawn() { return false; }

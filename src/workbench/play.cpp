@@ -802,19 +802,16 @@ std::string replay_fault_text(const game::ReplayError& e) {
   return "";
 }
 
-std::unique_ptr<Mode> play_mode(ModeHost& host, Colours& colours) {
+std::unique_ptr<Mode> play_mode(const std::optional<LevelOrigin>& origin, Colours& colours) {
   LevelData level;
   level_capture(level);
   PlayOptions options;
-  if (const std::optional<LevelOrigin>& origin = host.level_origin()) {
+  if (origin) {
     options.level_number = origin->record;
     options.level_name = name_text(origin->name);
   }
   auto mode = std::make_unique<PlayMode>(level, options, colours);
-  if (!mode->playable()) {
-    host.say(tr("没有玩家坦克，无法试玩"));
-    return nullptr;
-  }
+  if (!mode->playable()) return nullptr;
   mode->begin();
   return mode;
 }

@@ -16,10 +16,10 @@
 struct LevelData;
 class Colours;
 
-// The play of the level as it stands, as a mode to open over the editor, in colours where the
-// editor run is in `colours`; null for a level without a live player tank, refused with a
-// message to `host`'s status line.
-std::unique_ptr<Mode> play_mode(ModeHost& host, Colours& colours);
+// The play of the level as it stands (opened from `origin`, when it came from a file), as a
+// mode to open over the editor, in colours where the editor run is in `colours`; null for a
+// level without a live player tank.
+std::unique_ptr<Mode> play_mode(const std::optional<LevelOrigin>& origin, Colours& colours);
 
 // What the banner at the end asks for, on a screen of its own. The banner takes no key for its
 // first kBannerQuietMs (keys typed then, or before it showed, are dropped), then only these.

@@ -124,7 +124,7 @@ void Workbench::choose_canvas() {
   canvas_ = c;
 }
 
-bool Workbench::take_input() {
+bool Workbench::offer_input() {
   if (arrow_code_follows_) {
     // The second frame of an arrow the editor commands read byte by byte.
     arrow_code_follows_ = false;
@@ -243,7 +243,10 @@ bool Workbench::run_key_action(KeyAction action, const con::Input& in) {
     case KeyAction::list: open(list_mode(options_.level_file, recovery_, list_changes_)); return true;
     case KeyAction::play:
       if (play_notice_.holds_back(*this)) return true;
-      if (std::unique_ptr<Mode> play = play_mode(*this, colours_)) open(std::move(play));
+      if (std::unique_ptr<Mode> play = play_mode(level_origin(), colours_))
+        open(std::move(play));
+      else
+        say(tr("没有玩家坦克，无法试玩"));
       return true;
     case KeyAction::clipboard: {
       std::unique_ptr<Mode> preview;

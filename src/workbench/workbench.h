@@ -93,7 +93,7 @@ class Workbench final : public ModeHost, public EditorAdditions, public SaveDial
 
   // The steps of an editor run (editor_run.h).
   void run_start() override;
-  bool take_input() override;
+  bool offer_input() override;
   bool frame_drawn() override;
   void frame_end() override;
   void run_end() override;
