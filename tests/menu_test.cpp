@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/catalog.h"
+#include "console/console.h"
 #include "console/scripted_console.h"
 #include "level/level.h"
 #include "shell/program.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/console.h"
+#include "console/input.h"
 #include "console/screen.h"
 
 namespace con {

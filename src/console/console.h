@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/input.h"
 #include "console/screen.h"
 
 // Hides the text cursor. Called at the start of every frame and menu pass.
@@ -75,53 +76,14 @@ void paint(int row, int col, int width, Colour colour);
 // to use them is the program's).
 bool terminal_has_colours();
 
-// A press, drag, release or wheel turn of the mouse, where the terminal reports them.
-struct MouseEvent {
-  enum Kind : unsigned char { press, drag, release, wheel_up, wheel_down };
-  Kind kind = press;
-  int button = 0;  // 0 left, 1 middle, 2 right
-  int col = 0, row = 0;  // the screen's cell
-};
-
 // Asks the terminal to report the mouse, or to stop; given back with the terminal either way.
 void set_mouse(bool on);
-
-// A key's press, repeat or release, where the terminal reports them apart (see set_key_events).
-// code: the key byte the key gives without the report (Enter 0x0D, Esc 0x1B, a letter as typed
-// without Shift, with Ctrl its control byte), or with `arrow` the code byte of an arrow key.
-struct KeyEvent {
-  enum Action : unsigned char { press, repeat, release };
-  Action action = press;
-  int code = 0;
-  bool arrow = false;
-};
 
 // Asks the terminal to report presses, repeats and releases of keys as key events, or to stop;
 // given back with the terminal either way. A terminal that cannot goes on sending key bytes,
 // and so does every terminal until it has answered.
 void set_key_events(bool on);
 
-
-// The keys without a character that a dropped input may name, for the additions to give a
-// meaning; none for every other (Delete, Insert, a function key). They never give key bytes.
-enum class NamedKey : unsigned char { none, home, end, page_up, page_down };
-
-// One whole input, as the editor run reads it: a key byte, an arrow key (its prefix byte and
-// its code byte as one), a mouse event, a change of the window's size, or the time asked for
-// with wake_at (tick).
-struct Input {
-  // dropped: a key without a character other than an arrow (Home, Delete, a function key),
-  // which gives the editor commands nothing; tick: the time asked for with wake_at
-  // key_event: a press, repeat or release reported as such (set_key_events)
-  enum Kind : unsigned char { key, arrow, mouse, resize, dropped, tick, key_event };
-  Kind kind = key;
-  // key: the byte; arrow: the code byte ('H' up, 'P' down, 'K' left, 'M' right; any other
-  // code byte is an arrow that no one answers)
-  int code = 0;
-  MouseEvent event;  // mouse: the event
-  KeyEvent stroke;   // key_event: the event; code is its code too
-  NamedKey named = NamedKey::none;  // dropped: which key, where it is one of those named
-};
 
 // Looks at the next whole input without taking it: false when none waits. Keys come before a
 // mouse event that came after them. Like kbhit, it may wait while nothing changed on the screen.
@@ -150,10 +112,6 @@ int resumes();
 // Below this size the back end shows a notice with the window's size instead of the screen;
 // 176 x 44 (the widest screen) unless the program says the screens fit a smaller window.
 void set_min_window(int cols, int rows);
-inline constexpr int kFullCols = 176;
-inline constexpr int kFullRows = 44;
-inline constexpr int kSmallCols = 80;
-inline constexpr int kSmallRows = 24;
 
 // Echoed line input: puts the screen up to date, then reads one line as the user types it,
 // echoed at the output position. The line comes back as UTF-8 without its line end, and the

@@ -11,6 +11,13 @@
 
 namespace con {
 
+// The widest screen the program draws (the editor's), and the smallest window it draws in
+// (the small picture's).
+inline constexpr int kFullCols = 176;
+inline constexpr int kFullRows = 44;
+inline constexpr int kSmallCols = 80;
+inline constexpr int kSmallRows = 24;
+
 // Columns a code point takes under the program's text model: ASCII one, every other glyph two.
 inline int glyph_width(char32_t ch) { return ch < 0x80 ? 1 : 2; }
 

@@ -14,17 +14,11 @@ namespace {
 std::string n(std::int64_t v) { return std::to_string(v); }
 
 // The system's reason of a failure: an errno value, or a Windows error code.
-std::string system_text(const StorageReason& r) {
+std::string system_reason_text(const StorageReason& r) {
 #ifdef _WIN32
   if (r.windows_error != 0) return con::windows_reason(r.windows_error);
 #endif
   return con::system_reason(r.error);
-}
-
-// A byte of the file as the reader's messages write one it cannot take.
-std::string hex_byte(std::int64_t b) {
-  static const char digits[] = "0123456789ABCDEF";
-  return std::string("\\x") + digits[(b >> 4) & 15] + digits[b & 15];
 }
 
 }  // namespace
@@ -32,10 +26,10 @@ std::string hex_byte(std::int64_t b) {
 std::string storage_text(const StorageReason& r) {
   switch (r.what) {
     case StorageFault::none: return {};
-    case StorageFault::system: return system_text(r);
+    case StorageFault::system: return system_reason_text(r);
     case StorageFault::not_regular: return trf("{1} 不是普通文件", {r.name});
     case StorageFault::read_back_differs: return trf("写入 {1} 的记录读回时与写入的不同", {r.name});
-    case StorageFault::read_failed: return trf("无法读取文件：{1}", {system_text(r)});
+    case StorageFault::read_failed: return trf("无法读取文件：{1}", {system_reason_text(r)});
     case StorageFault::places_unknown: return tr("文件中关卡的位置无法确定，没有改动");
     case StorageFault::no_record: return trn("没有第 {1} 个关卡（共 {2} 个）", r.total, {n(r.number), n(r.total)});
     case StorageFault::record_unreadable: return trf("第 {1} 个关卡无法读取，不能改动", {n(r.number)});
@@ -53,8 +47,8 @@ std::string storage_text(const StorageReason& r) {
     case StorageFault::check_mismatch: return tr("新文件读回时与预期的不同，没有改动");
     case StorageFault::bad_record: return tr("关卡记录的格式不对，没有改动");
     case StorageFault::not_kept:
-      return trf("文件已改写，但改动前的文件没能保留为 {1}~：{2}", {r.name, system_text(r)});
-    case StorageFault::not_flushed: return trf("文件已改写，但无法确认它已写到磁盘：{1}", {system_text(r)});
+      return trf("文件已改写，但改动前的文件没能保留为 {1}~：{2}", {r.name, system_reason_text(r)});
+    case StorageFault::not_flushed: return trf("文件已改写，但无法确认它已写到磁盘：{1}", {system_reason_text(r)});
     case StorageFault::name_unsavable: return tr("名字中有无法保存的字符");
     case StorageFault::name_empty: return tr("名字不能为空");
     case StorageFault::name_too_long: return tr("名字太长（最多 30 字节）");
@@ -70,7 +64,7 @@ std::string read_fault_text(const Diagnostic& d) {
     case ReadFault::worded: return d.text;
     case ReadFault::no_blank_start: return tr("文件应以一个空行开始");
     case ReadFault::name_too_long: return trf("关卡名太长（超过 {1} 字节）", {n(d.a)});
-    case ReadFault::separator: return trf("这里应为一个空格，而不是 {1}", {hex_byte(d.a)});
+    case ReadFault::separator: return trf("这里应为一个空格，而不是 {1}", {hex_byte(static_cast<unsigned char>(d.a))});
     case ReadFault::terrain_space: return tr("地形行的每个数前应有一个空格");
     case ReadFault::leading_space: return tr("行首不应有空格");
     case ReadFault::one_space: return tr("数之间只能有一个空格");

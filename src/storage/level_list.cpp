@@ -63,17 +63,6 @@ LevelSummary summarize(const ReadLevel& r) {
   return s;
 }
 
-namespace {
-
-void add_hex(std::string& out, unsigned char b) {
-  static const char digits[] = "0123456789ABCDEF";
-  out += "\\x";
-  out += digits[b >> 4];
-  out += digits[b & 15];
-}
-
-}  // namespace
-
 std::string name_text(std::string_view gbk) {
   // Printable ASCII is itself in GBK: no conversion needed.
   if (std::all_of(gbk.begin(), gbk.end(), [](char c) { return plain(static_cast<unsigned char>(c)); }))
@@ -103,7 +92,7 @@ std::string name_text(std::string_view gbk) {
         }
       }
     }
-    add_hex(out, b);
+    out += hex_byte(b);
     ++i;
   }
   return out;

@@ -25,12 +25,12 @@ bool editor_terrain(std::int32_t code) {
   return code == kEmpty || code == kSteel || code == kBrick || code == kRiver || code == kForest;
 }
 
+}  // namespace
+
 std::string hex_byte(unsigned char b) {
   static const char digits[] = "0123456789ABCDEF";
   return std::string("\\x") + digits[b >> 4] + digits[b & 15];
 }
-
-}  // namespace
 
 std::string shown_bytes(std::string_view text) {
   std::string out;

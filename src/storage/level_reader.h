@@ -70,6 +70,9 @@ struct Diagnostic {
 // messages write a byte they cannot take.
 std::string shown_bytes(std::string_view text);
 
+// A byte as the messages write one they cannot take: \xAB.
+std::string hex_byte(unsigned char b);
+
 struct ReadLevel {
   std::int64_t number = 0;  // 1 for the file's first record; unreadable records are counted too
   std::int64_t line = 0;  // the line of its name

@@ -235,7 +235,7 @@ struct RecoveryWriter::State {
       has_pending = false;
       busy = true;
       lock.unlock();
-      const bool ok = write(file, level, origin);
+      const bool ok = write_record(file, level, origin);
       lock.lock();
       busy = false;
       failed = !ok;
@@ -256,7 +256,7 @@ struct RecoveryWriter::State {
     return nullptr;
   }
 
-  bool write(const std::string& file, const LevelData& level, const RecordOrigin& origin) {
+  bool write_record(const std::string& file, const LevelData& level, const RecordOrigin& origin) {
     const std::optional<Place> p = place_of(file);
     if (!p || !recovery_detail::make_folder(p->record.parent_path())) return false;
     // The lock first: from then on no other session takes these files for a crash's.
