@@ -184,7 +184,7 @@ esac
 if [ "$part" = language ]; then
   printf '#!/bin/sh\nLANGUAGE=en exec wine "%s" "$@"\n' "$exe" >"$E2E_DIR/quarvelo-wine-en"
   chmod +x "$E2E_DIR/quarvelo-wine-en"
-  for run in "quarvelo-wine-en Place:j Module:1pbase Choose[ English" "quarvelo-wine 画点:j 1p基地 请选择[ Chinese"; do
+  for run in "quarvelo-wine-en Place:j Module:1pHQ Choose[ English" "quarvelo-wine 画点:j 1p基地 请选择[ Chinese"; do
     read -r wrapper panel module prompt language <<<"$run"
     E2E_ARGS=edit e2e_start "$E2E_DIR/$wrapper" 200 50
     wait_loose "$panel" 40
