@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "in_english.h"
 #include "catalog/catalog.h"
 #include "console/console.h"
 #include "console/scripted_console.h"
@@ -168,12 +169,6 @@ TEST(EditorScreen, UnknownCodesDrawNothing) {
 }  // namespace
 
 namespace {
-
-// The program's own English for one test; Chinese again afterwards.
-struct InEnglish {
-  InEnglish() { catalog::use(catalog::Language::English); }
-  ~InEnglish() { catalog::use(catalog::Language::Chinese); }
-};
 
 // In English the field stays where it is and the panel within the same columns (from 152 of
 // the 176): the title keeps its twelve columns, the module's name its padding.

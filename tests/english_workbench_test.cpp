@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "in_english.h"
 #include "additions_fixture.h"
 #include "catalog/catalog.h"
 #include "console/screen.h"
@@ -27,12 +28,6 @@
 #include "workbench/text_line.h"
 
 namespace {
-
-// English for as long as it lives, Chinese again after.
-struct English {
-  English() { catalog::use(catalog::Language::English); }
-  ~English() { catalog::use(catalog::Language::Chinese); }
-};
 
 // A screen's lines as a user reads them: each without its trailing blanks, the last blank
 // lines dropped.
@@ -95,7 +90,7 @@ class EnglishWorkbench : public ::testing::Test {
  protected:
   ScratchDir dir_;
   StateFolder state_{dir_.path() / "state"};
-  English english_;
+  const InEnglish english_;
 };
 
 // The help, the list and the small picture, each at 80 x 24 and on the full screen: the screen

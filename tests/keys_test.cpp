@@ -1,6 +1,7 @@
 // The table of the editor's keys: every key of it reaches, in a running editor, the part of the
 // workbench its row names; the texts made from it are the ones the program shows (the key help,
 // the small picture's hints, --help); and the manual page's key list tells the same keys.
+#include "in_english.h"
 #include "workbench/keys.h"
 
 #include <gtest/gtest.h>
@@ -450,10 +451,7 @@ TEST(KeyTable, TheChineseManualPageTellsTheSameKeys) { expect_manual_tells_the_k
 
 // The English page's headings are the table's in English, as the catalog gives them.
 TEST(KeyTable, TheEnglishManualPageTellsTheSameKeys) {
-  struct English {
-    English() { catalog::use(catalog::Language::English); }
-    ~English() { catalog::use(catalog::Language::Chinese); }
-  } english;
+  const InEnglish english;
   // The headings are marked in the table and worded in po/en.po; until the catalog has them the
   // table names its keys only in Chinese, which the English page cannot match.
   bool worded = true;

@@ -1,6 +1,7 @@
 // The main menu on the scripted console: drawing, the selection keys, the three entries.
 #include <gtest/gtest.h>
 
+#include "in_english.h"
 #include "catalog/catalog.h"
 #include "console/console.h"
 #include "console/scripted_console.h"
@@ -112,10 +113,7 @@ TEST(Menu, CursorIsHiddenAgainAfterEveryHandledKey) {
 // The menu in English, at 80 x 24 and at the full size: the entries and the heading worded, every
 // line where the Chinese one stands, the marker's columns the same; keys as in Chinese.
 TEST(Menu, InEnglishAtBothSizes) {
-  struct English {
-    English() { catalog::use(catalog::Language::English); }
-    ~English() { catalog::use(catalog::Language::Chinese); }
-  } english;
+  const InEnglish english;
   for (const auto& [cols, rows] : {std::pair{80, 24}, std::pair{con::kFullCols, con::kFullRows}}) {
     SCOPED_TRACE(cols);
     level_reset_for_test();

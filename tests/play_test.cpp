@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "in_english.h"
 #include "additions_fixture.h"
 #include "catalog/catalog.h"
 #include "console/console.h"
@@ -686,12 +687,6 @@ TEST(PlayScreen, BasesAndTheLevelBelowTheFieldAndABaseUnderAttackMarked) {
 }
 
 namespace {
-
-// The language for one test, Chinese again at its end.
-struct InEnglish {
-  InEnglish() { catalog::use(catalog::Language::English); }
-  ~InEnglish() { catalog::use(catalog::Language::Chinese); }
-};
 
 bool ascii(const std::string& line) {
   return std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "in_english.h"
 #include "catalog/catalog.h"
 #include "faulting_file_ops.h"
 #include "console/console.h"
@@ -291,12 +292,6 @@ TEST_F(SaveFromTheEditor, SecondRunAppends) {
 }  // namespace
 
 namespace {
-
-// The program's own English for one test; Chinese again afterwards.
-struct InEnglish {
-  InEnglish() { catalog::use(catalog::Language::English); }
-  ~InEnglish() { catalog::use(catalog::Language::Chinese); }
-};
 
 struct EnglishCase {
   const char* name;

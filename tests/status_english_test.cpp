@@ -2,6 +2,7 @@
 // (the small picture's line, 79 columns) and below the full editor screen (164); a long reason
 // beside a long level name; and a whole program run where the reason of a refused key is read
 // in English off the screen.
+#include "in_english.h"
 #include "workbench/status.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +24,6 @@
 #include "workbench/reasons.h"
 
 namespace {
-
-// English for the test, Chinese again after it.
-struct InEnglish {
-  InEnglish() { catalog::use(catalog::Language::English); }
-  ~InEnglish() { catalog::use(catalog::Language::Chinese); }
-};
 
 void at(int row, int col, int module) {
   gb_x = row;
