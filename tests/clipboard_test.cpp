@@ -2,6 +2,7 @@
 // leaves out), the keys frame by frame with their undo steps, the copy kept in the state folder
 // for a level opened from the list and for a later run, its text read back when damaged, and
 // the paste's outline on the screen of a whole run, full size and small.
+#include "level_setup.h"
 #include "workbench/clipboard.h"
 
 #include <gtest/gtest.h>
@@ -29,15 +30,8 @@
 
 namespace {
 
-
-
 const std::string kRange = "坦克中心须在第 2-38 行、第 1-73 列";
 
-void at(int row, int col, int module) {
-  gb_x = row;
-  gb_y = col;
-  mod = module;
-}
 tank player(int row, int col) { return tank{row, col, 1, 5, 0, 0, 0, 0}; }
 tank foe(int row, int col, int dir = 1) { return tank{row, col, 1, 3, dir, 0, 0, 0}; }
 

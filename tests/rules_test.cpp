@@ -1,6 +1,7 @@
 // The rule book's answers as a table: each edit at each kind of cell, with the values the answer
 // carries; and the editor commands deciding by that answer: they keep it, and they change the
 // level exactly when it says the edit changes it.
+#include "level_setup.h"
 #include "level/rules.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,6 @@ using rules::Edit;
 using rules::Step;
 using rules::Why;
 
-void player1(int row, int col) { play1 = tank{row, col, 1, 5, 0, 0, 0, 0}; }
-void player2(int row, int col) { play2 = tank{row, col, 1, 5, 0, 0, 0, 0}; }
-void enemy_at(int slot, int row, int col, int dir) { enemy[slot] = tank{row, col, 1, 3, dir, 0, 0, 0}; }
-void base_at(int i, int row, int col) { jidi[i] = base{row, col, 1}; }
 
 Answer answer(Edit edit, Why why, int module = 0) {
   Answer a;

@@ -2,6 +2,7 @@
 // (the small picture's line, 79 columns) and below the full editor screen (164); a long reason
 // beside a long level name; and a whole program run where the reason of a refused key is read
 // in English off the screen.
+#include "level_setup.h"
 #include "in_english.h"
 #include "workbench/status.h"
 
@@ -24,16 +25,6 @@
 #include "workbench/reasons.h"
 
 namespace {
-
-void at(int row, int col, int module) {
-  gb_x = row;
-  gb_y = col;
-  mod = module;
-}
-void player1(int row, int col) { play1 = tank{row, col, 1, 5, 0, 0, 0, 0}; }
-void player2(int row, int col) { play2 = tank{row, col, 1, 5, 0, 0, 0, 0}; }
-void enemy_at(int slot, int row, int col, int dir) { enemy[slot] = tank{row, col, 1, 3, dir, 0, 0, 0}; }
-void base_at(int i, int row, int col) { jidi[i] = base{row, col, 1}; }
 
 struct Reason {
   const char* name;

@@ -2,6 +2,7 @@
 // shown being the very answer the editor command acted on, and whole editor runs with the
 // additions on, where the editor screen's 43 lines stay as without them and the line below
 // holds the status.
+#include "level_setup.h"
 #include "workbench/status.h"
 #include "workbench/help.h"
 #include "workbench/reasons.h"
@@ -21,16 +22,6 @@
 #include "shell/program.h"
 
 namespace {
-
-void at(int row, int col, int module) {
-  gb_x = row;
-  gb_y = col;
-  mod = module;
-}
-void player1(int row, int col) { play1 = tank{row, col, 1, 5, 0, 0, 0, 0}; }
-void player2(int row, int col) { play2 = tank{row, col, 1, 5, 0, 0, 0, 0}; }
-void enemy_at(int slot, int row, int col, int dir) { enemy[slot] = tank{row, col, 1, 3, dir, 0, 0, 0}; }
-void base_at(int i, int row, int col) { jidi[i] = base{row, col, 1}; }
 
 const std::string kRange = "坦克中心须在第 2-38 行、第 1-73 列";
 const std::string kTerrainOnly = "（只用于地形：空、钢、砖、河、林）";

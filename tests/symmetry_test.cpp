@@ -2,6 +2,7 @@
 // the brush, the rectangle, the fill, the mouse) with each symmetry, as one change for u, with
 // the mirrored placements the rules refuse left out and said; and m stepping through the
 // symmetries on the status line and the small picture's panel.
+#include "level_setup.h"
 #include "workbench/symmetry.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +23,6 @@ namespace {
 
 int facing_left() { return 2; }
 
-void at(int row, int col, int module) {
-  gb_x = row;
-  gb_y = col;
-  mod = module;
-}
 
 con::MouseEvent mouse_at(con::MouseEvent::Kind kind, int button, int row, int col) {
   con::MouseEvent e;

@@ -1,5 +1,6 @@
 // The painting tools: the rectangle and the fill on the level state, the tools' keys frame by
 // frame as an editor run handles them, and the marked rectangle on the screen of a whole run.
+#include "level_setup.h"
 #include "workbench/tools.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,6 @@
 #include "shell/program.h"
 
 namespace {
-
-void at(int row, int col, int module) {
-  gb_x = row;
-  gb_y = col;
-  mod = module;
-}
 
 using Grid = std::int32_t[kRows][kCols];
 
