@@ -36,7 +36,7 @@ struct AdditionsInstalled {
 inline Workbench& bench() { return dynamic_cast<Workbench&>(*editor_additions); }
 
 // Types the keys one at a time (an arrow's prefix and code byte together, as terminals send
-// them) and runs frames until each is read: one frame for a key, one or two for an arrow.
+// them) and runs frames until each is read: one frame for each.
 inline void press(con::ScriptedConsole& console, std::string_view keys) {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const std::size_t n = static_cast<unsigned char>(keys[i]) == con::kArrowPrefix && i + 1 < keys.size() ? 2 : 1;

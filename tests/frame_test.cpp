@@ -50,8 +50,7 @@ class KeyByKey : public con::ScriptedConsole {
 };
 
 // Every kind of key of the editor, typed one at a time: each gives one present, then the
-// program waits. An arrow that the editor commands read byte by byte takes two frames but
-// still one present.
+// program waits.
 TEST(FramePresents, OneKeyGivesOnePresentInTheEditor) {
   const struct {
     const char* what;
@@ -82,6 +81,40 @@ TEST(FramePresents, OneKeyGivesOnePresentInTheEditor) {
   EXPECT_EQ(user.presents_before_wait[0], 1) << "the editor's first picture";
   for (std::size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(user.presents_before_wait[i + 1], 1) << cases[i].what;
+}
+
+// A key is acted on in the frame that reads it, whoever acts on it: after one frame its bytes
+// are all taken and the level shows what it did; none is left for a later frame to read again.
+TEST(FramePresents, OneFrameActsOnAWholeKey) {
+  const struct {
+    const char* what;
+    std::string key;
+    int module, row, col;  // after the key, from module 0 at 10,10
+    bool symmetry;
+  } cases[] = {
+      {"the module's arrow right", "\xE0M", 1, 10, 10, false},
+      {"the module's arrow left, which erases too", "\xE0K", 10, 10, 10, false},
+      {"the arrow left with a symmetry on", "\xE0K", 10, 10, 10, true},
+      {"the arrow down, an addition's", "\xE0P", 0, 11, 10, false},
+      {"a cursor step", "d", 0, 10, 11, false},
+      {"K, which erases and steps back", "K", 10, 10, 10, false},
+      {"K with a symmetry on", "K", 10, 10, 10, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AdditionsInstalled added;
+    con::ScriptedConsole console;
+    editor_additions->run_start();
+    gb_x = 10;
+    gb_y = 10;
+    if (c.symmetry) press(console, "m");
+    console.type(c.key);
+    editor_frame();
+    EXPECT_EQ(console.keys_left(), 0u);
+    EXPECT_EQ(mod, c.module);
+    EXPECT_EQ(gb_x, c.row);
+    EXPECT_EQ(gb_y, c.col);
+  }
 }
 
 struct Probe {

@@ -100,8 +100,11 @@ void qingchu() {
 
 void key_bianji() {
   if (!con::kbhit()) return;
+  bianji_key(static_cast<char>(con::getch()));
+}
+
+void bianji_key(char key) {
   // Key bytes are compared as the console's signed characters; the arrow prefix matches nothing.
-  const char key = static_cast<char>(con::getch());
   // Each rule tests on its own, in this order: 'K' erases and then steps the module back.
   if (key == 'p') quit = 1;
   if ((key == 'w' || key == 'W') && decided(rules::moving(gb_x, gb_y, rules::Step::up))) --gb_x;

@@ -7,6 +7,11 @@
 // Handles at most one waiting key byte: cursor moves, module steps, place, erase, finish.
 void key_bianji();
 
+// What key_bianji does with the byte it reads, for a key byte read already: the one way in for
+// the additions, which read whole inputs themselves (an arrow is its prefix, which names no
+// command, and its code byte).
+void bianji_key(char key);
+
 // Places the current module at the cursor, under the placing rules.
 void fangzhi();
 

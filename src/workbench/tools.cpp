@@ -71,8 +71,7 @@ void Tools::brush_move(int key, std::int32_t code) {
   const int row = gb_x;
   const int col = gb_y;
   status_.explain(key, false);
-  // The key's bytes still wait: the editor commands read them as they always do.
-  key_bianji();
+  bianji_key(static_cast<char>(key));
   if (gb_x == row && gb_y == col) return;
   const std::int32_t unit = map_mid[gb_x][gb_y];
   if (!paint(gb_x, gb_y, code)) say(unit_refusal(unit, false));

@@ -126,7 +126,7 @@ void Workbench::choose_canvas() {
 
 bool Workbench::offer_input() {
   if (arrow_code_follows_) {
-    // The second frame of an arrow the editor commands read byte by byte.
+    // The byte after a prefix that came alone: the editor commands read it as an arrow's code.
     arrow_code_follows_ = false;
     input_read();
     return false;
@@ -175,8 +175,8 @@ bool Workbench::offer_input() {
   // What the mirror images left out or erased follows the input's own message.
   if (const std::string note = symmetry_.note(); !note.empty()) status_.add_note(note);
   if (taken) {
-    con::take_input();  // nothing, when the bytes were read on the way (a brush stroke)
-  } else if (in.kind == con::Input::arrow || (in.kind == con::Input::key && in.code == con::kArrowPrefix)) {
+    con::take_input();
+  } else if (in.kind == con::Input::key && in.code == con::kArrowPrefix) {
     // A prefix alone still makes the next byte an arrow's code byte for the editor commands.
     arrow_code_follows_ = true;
   }
@@ -264,7 +264,13 @@ bool Workbench::editor_command(const con::Input& in) {
   // have acted.
   status_.explain(in.code, arrow);
   // With a symmetry on, j and k (and K's erasing) act at the mirror images too.
-  return symmetry_.take_command(in.code, arrow);
+  if (symmetry_.take_command(in.code, arrow)) return true;
+  // A prefix alone is left for key_bianji, which reads the byte after it as an arrow's code.
+  if (in.kind == con::Input::key && in.code == con::kArrowPrefix) return false;
+  // The editor commands act on the key's bytes in this frame: an arrow's prefix names no
+  // command, its code byte does.
+  bianji_key(static_cast<char>(in.code));
+  return true;
 }
 
 bool Workbench::frame_drawn() {
@@ -276,7 +282,7 @@ bool Workbench::frame_drawn() {
 void Workbench::frame_end() {
   compose_frame_end();
   // The frame is done, and presents itself, unless the editor commands read only an arrow's
-  // prefix in it: they read its code byte in the next frame, at once, and that one presents.
+  // prefix that came alone: they read the byte after it in the next frame, and that one presents.
   if (!arrow_code_follows_) con::frame_done();
 }
 

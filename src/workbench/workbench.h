@@ -144,8 +144,8 @@ class Workbench final : public ModeHost, public EditorAdditions, public SaveDial
   bool first_run_ = true;
   std::vector<std::unique_ptr<Mode>> modes_;
   Canvas canvas_;
-  // An arrow went to the editor commands, which read its prefix in this frame: its code byte
-  // is theirs in the next frame as well.
+  // An arrow's prefix came alone and went to the editor commands: the byte after it is theirs in
+  // the next frame as well, as an arrow's code byte.
   bool arrow_code_follows_ = false;
   // The mode on top owns the frames and drew this one whole.
   bool frame_drawn_ = false;
