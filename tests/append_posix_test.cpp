@@ -442,7 +442,7 @@ TEST_F(Append, FileSizeLimitFailsTheSaveLikeAnyFailedWrite) {
   });
   if (run.reply == "skip setrlimit") GTEST_SKIP() << "cannot lower the file-size limit";
   ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << WTERMSIG(run.status);
-  EXPECT_EQ(run.reply, std::string("0 1 ") + std::strerror(EFBIG));
+  EXPECT_EQ(run.reply, "0 1 " + con::system_reason(EFBIG));
   EXPECT_TRUE(file_bytes("map.txt") == kept) << file_bytes("map.txt").size() << " bytes left";
 }
 
@@ -471,7 +471,7 @@ TEST_P(AppendWaitSignals, EndTheWaitForTheLock) {
     (void)!write(ready[1], "r", 1);
     StorageReason reason;
     const bool ok = append_record("map.txt", record_named("late"), reason);
-    if (ok || storage_text(reason) != std::strerror(EINTR)) _exit(1);
+    if (ok || storage_text(reason) != con::system_reason(EINTR)) _exit(1);
     _exit(100 + noted);
   }
   char byte;
@@ -640,8 +640,8 @@ TEST_F(Append, ReasonInAGbkLocaleComesAsUtf8) {
   }
   const bool have = std::setlocale(LC_ALL, gbk_locale) != nullptr;
   // An error the program has no words of its own for: the system's text, translated.
-  const std::string system_text = have ? std::strerror(EIO) : "";
-  use_faults(FileFaults{.fail_error = EIO, .fail_after = 0});
+  const std::string system_text = have ? std::strerror(ENXIO) : "";
+  use_faults(FileFaults{.fail_error = ENXIO, .fail_after = 0});
   StorageReason reason;
   const bool ok = append_record("map.txt", "x", reason);
   // The reason is worded where it is shown, while the locale is still the GBK one.
@@ -653,7 +653,7 @@ TEST_F(Append, ReasonInAGbkLocaleComesAsUtf8) {
   const std::optional<std::string> expected = con::gbk_to_utf8(system_text);
   ASSERT_TRUE(expected.has_value());
   if (*expected == system_text) GTEST_SKIP() << "the system's messages are not translated here";
-  EXPECT_EQ(reason, system_fault(EIO));
+  EXPECT_EQ(reason, system_fault(ENXIO));
   EXPECT_EQ(said, *expected);
 }
 

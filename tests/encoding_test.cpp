@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "catalog/catalog.h"
 #include "console/encoding.h"
 
 TEST(Encoding, Utf8ToGbkAndBack) {
@@ -46,11 +47,22 @@ TEST(Encoding, LookAlikesConvertAlikeEverywhere) {
     EXPECT_FALSE(con::utf8_to_gbk(missing)) << missing;
 }
 
-// The system errors users meet most read in the program's words; the others keep the system's.
+// The system errors users meet most read in the program's words; the others keep the system's
+// text where it is in the program's language, and are said by their number where it is not (an
+// English text from the system is never put in a Chinese line, nor a translated one in English).
 TEST(Encoding, CommonSystemErrorsInTheProgramsWords) {
   const std::pair<int, std::string> cases[] = {
       {ENOENT, "没有这个文件或目录"}, {EACCES, "没有权限"},     {ENOSPC, "磁盘空间不足"},
       {EROFS, "文件系统只读"},         {EISDIR, "是一个目录"},   {EMLINK, "链接太多"},
-      {EIO, std::strerror(EIO)},       {EMFILE, std::strerror(EMFILE)}};
+      {EIO, "输入输出错误"},           {EMFILE, "打开的文件太多"}, {EEXIST, "文件已存在"}};
   for (const auto& [error, text] : cases) EXPECT_EQ(con::system_reason(error), text) << error;
+  // An error without words of the program's own, whose system text is English here.
+  ASSERT_STRNE(std::strerror(ESPIPE), "");
+  EXPECT_EQ(con::reason_in_language(ESPIPE, "Illegal seek"), "错误 " + std::to_string(ESPIPE));
+  EXPECT_EQ(con::reason_in_language(ESPIPE, "非法寻址"), "非法寻址");
+  catalog::use(catalog::Language::English);
+  EXPECT_EQ(con::reason_in_language(ESPIPE, "Illegal seek"), "Illegal seek");
+  EXPECT_EQ(con::reason_in_language(ESPIPE, "非法寻址"), "error " + std::to_string(ESPIPE));
+  EXPECT_EQ(con::system_reason(EIO), "input/output error");
+  catalog::use(catalog::Language::Chinese);
 }

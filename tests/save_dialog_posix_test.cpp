@@ -48,7 +48,7 @@ class SaveDialogWithoutDescriptors : public ::testing::Test {
 };
 
 TEST_F(SaveDialogWithoutDescriptors, SaysTheSystemsReasonForAnyName) {
-  const std::string failed = std::string("保存失败：") + std::strerror(EMFILE);
+  const std::string failed = "保存失败：" + con::system_reason(EMFILE);
   const std::vector<std::string> expected = {
       "name-1",
       "1.保存  2.不保存", "请选择[1]", "请输入地图名：abc",  failed,

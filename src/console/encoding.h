@@ -35,5 +35,8 @@ std::string system_reason(int error);
 // The program's own words for the system errors users meet most (no such file, no permission,
 // a full disk, a read-only file system, ...); nullptr for the others.
 const char* own_reason(int error);
+// The system's text for `error` when it is in the program's language, else the error's number in
+// the program's words.
+std::string reason_in_language(int error, const char* system_text);
 
 }  // namespace con

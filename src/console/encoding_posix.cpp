@@ -87,7 +87,7 @@ std::string system_reason(int error) {
   if (const char* own = own_reason(error)) return own;
   const char* text = std::strerror(error);
   const char* codeset = nl_langinfo(CODESET);
-  if (std::strcmp(codeset, "UTF-8") == 0 || is_ascii(text)) return text;
+  if (std::strcmp(codeset, "UTF-8") == 0 || is_ascii(text)) return reason_in_language(error, text);
   std::string out;
   iconv_t cd = iconv_open("UTF-8", codeset);
   if (cd != reinterpret_cast<iconv_t>(-1)) {
@@ -101,7 +101,7 @@ std::string system_reason(int error) {
     iconv_close(cd);
     if (ok) {
       out.resize(out.size() - dst_left);
-      return out;
+      return reason_in_language(error, out.c_str());
     }
   }
   return trf("错误 {1}", {std::to_string(error)});

@@ -73,7 +73,7 @@ std::optional<std::string> gbk_to_utf8(std::string_view gbk) { return convert(kG
 // The C runtime's text, which is ASCII, for the errors without words of the program's own.
 std::string system_reason(int error) {
   if (const char* own = own_reason(error)) return own;
-  return std::strerror(error);
+  return reason_in_language(error, std::strerror(error));
 }
 
 std::optional<std::string> gb18030_to_utf8(std::string_view gb18030) {

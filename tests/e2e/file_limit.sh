@@ -21,7 +21,7 @@ e2e_wait_for "请输入地图名：" 5
 e2e_type big
 e2e_keys Enter
 e2e_wait_for "保存失败：" 5
-[ "$(e2e_row 46)" = "保存失败：File too large" ] || e2e_fail "the reason: '$(e2e_row 46)'"
+[ "$(e2e_row 46)" = "保存失败：文件太大" ] || e2e_fail "the reason: '$(e2e_row 46)'"
 e2e_wait_for "请选择[" 5
 cmp -s "$E2E_WORK/map.txt" "$E2E_DIR/expected" || e2e_fail "map.txt holds $(stat -c %s "$E2E_WORK/map.txt") bytes, not its old 3000"
 e2e_keys 2 Enter
