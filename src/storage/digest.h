@@ -21,7 +21,7 @@ inline std::uint64_t digest_bytes(std::string_view bytes, std::uint64_t h = kDig
 // A digest as 16 lower-case hex digits.
 inline std::string digest_text(std::uint64_t digest) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex(16, '0');
-  for (int i = 15; i >= 0; --i, digest >>= 4) hex[static_cast<std::size_t>(i)] = kDigits[digest & 15];
-  return hex;
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, digest >>= 4) out[static_cast<std::size_t>(i)] = kDigits[digest & 15];
+  return out;
 }
