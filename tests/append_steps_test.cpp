@@ -22,29 +22,12 @@ std::string file_bytes(const char* path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The operations of one test, in use while it runs.
-struct Using {
-  explicit Using(FileOps& ops) { use_file_ops(&ops); }
-  ~Using() { use_file_ops(nullptr); }
-};
-
-std::ptrdiff_t last_of(const std::vector<std::string>& steps, const std::string& name) {
-  const auto it = std::find(steps.rbegin(), steps.rend(), name);
-  return it == steps.rend() ? -1 : std::distance(steps.begin(), it.base()) - 1;
-}
-
-std::string joined(const std::vector<std::string>& steps) {
-  std::string out;
-  for (const std::string& s : steps) out += s + " ";
-  return out;
-}
-
 TEST_F(Append, TheRecordIsFlushedBeforeTheSaveSucceeds) {
   {
     std::ofstream("map.txt", std::ios::binary) << record_named("old");
   }
   FaultingFileOps ops;
-  Using in_use(ops);
+  UsingFileOps in_use(ops);
   StorageReason reason;
   RecordAppendNotes notes;
   ASSERT_TRUE(append_level_record("map.txt", record_named("new"), reason, notes)) << reason;
@@ -80,7 +63,7 @@ TEST_F(Append, AFailedStepPutsTheOldFileBackAndFlushesIt) {
       std::ofstream("map.txt", std::ios::binary | std::ios::trunc) << old;
     }
     FaultingFileOps ops(c.faults);
-    Using in_use(ops);
+    UsingFileOps in_use(ops);
     StorageReason reason;
     RecordAppendNotes notes;
     EXPECT_FALSE(append_level_record("map.txt", record_named("lost"), reason, notes)) << c.what;
@@ -97,7 +80,7 @@ TEST_F(Append, AFailedStepPutsTheOldFileBackAndFlushesIt) {
 
 TEST_F(Append, AFailedFirstSaveTakesAwayTheFileItCreated) {
   FaultingFileOps ops(FileFaults{.fail_error = ENOSPC, .fail_after = 0});
-  Using in_use(ops);
+  UsingFileOps in_use(ops);
   StorageReason reason;
   EXPECT_FALSE(append_record("map.txt", record_named("lost"), reason));
   EXPECT_EQ(reason, system_fault(ENOSPC));
@@ -118,7 +101,7 @@ TEST_F(Append, TheFileKeepsItsPermissions) {
   ASSERT_TRUE(append_record("map.txt", record_named("kept"), reason)) << reason;
   EXPECT_EQ(fs::status("map.txt").permissions(), mode);
   FaultingFileOps ops(FileFaults{.flush_error = EIO});
-  Using in_use(ops);
+  UsingFileOps in_use(ops);
   EXPECT_FALSE(append_record("map.txt", record_named("lost"), reason));
   EXPECT_EQ(fs::status("map.txt").permissions(), mode);
   EXPECT_EQ(file_bytes("map.txt"), record_named("old") + record_named("kept"));

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -243,3 +244,28 @@ inline void use_faults(const FileFaults& faults) {
   ops = new FaultingFileOps(faults);
   use_file_ops(ops);
 }
+
+// The operations of one test, in use while it runs.
+struct UsingFileOps {
+  explicit UsingFileOps(FileOps& ops) { use_file_ops(&ops); }
+  ~UsingFileOps() { use_file_ops(nullptr); }
+  UsingFileOps(const UsingFileOps&) = delete;
+  UsingFileOps& operator=(const UsingFileOps&) = delete;
+};
+
+// Where a step stands first and last in a log of steps (-1 when it is not there), and the log as
+// one line for a failure's message.
+inline std::ptrdiff_t first_of(const std::vector<std::string>& steps, const std::string& name) {
+  const auto it = std::find(steps.begin(), steps.end(), name);
+  return it == steps.end() ? -1 : it - steps.begin();
+}
+inline std::ptrdiff_t last_of(const std::vector<std::string>& steps, const std::string& name) {
+  const auto it = std::find(steps.rbegin(), steps.rend(), name);
+  return it == steps.rend() ? -1 : std::distance(steps.begin(), it.base()) - 1;
+}
+inline std::string joined(const std::vector<std::string>& steps) {
+  std::string out;
+  for (const std::string& s : steps) out += s + " ";
+  return out;
+}
+

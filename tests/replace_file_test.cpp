@@ -24,17 +24,6 @@ std::string file_bytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct Using {
-  explicit Using(FileOps& ops) { use_file_ops(&ops); }
-  ~Using() { use_file_ops(nullptr); }
-};
-
-std::string joined(const std::vector<std::string>& steps) {
-  std::string out;
-  for (const std::string& s : steps) out += s + " ";
-  return out;
-}
-
 // The files of the folder, by name.
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> out;
@@ -48,7 +37,7 @@ TEST(ReplaceFile, TheNewBytesAreFlushedBeforeTheRename) {
   const fs::path target = dir.path() / "level.txt";
   std::ofstream(target, std::ios::binary) << "old";
   FaultingFileOps ops;
-  Using in_use(ops);
+  UsingFileOps in_use(ops);
   ASSERT_TRUE(replace_file(target, std::string(100000, 'n')));
   EXPECT_EQ(file_bytes(target), std::string(100000, 'n'));
   const std::vector<std::string> steps = ops.steps();
@@ -72,7 +61,7 @@ TEST(ReplaceFile, AFailedStepLeavesTheOldFileWhole) {
     const fs::path target = dir.path() / "level.txt";
     std::ofstream(target, std::ios::binary) << "old";
     FaultingFileOps ops(FileFaults{.fail_step = failing});
-    Using in_use(ops);
+    UsingFileOps in_use(ops);
     EXPECT_FALSE(replace_file(target, "new")) << failing;
     EXPECT_EQ(file_bytes(target), "old") << failing;
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"level.txt"}) << failing << ": " << joined(ops.steps());

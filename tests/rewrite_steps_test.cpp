@@ -42,32 +42,11 @@ std::string record(const char* name) {
   return r.bytes();
 }
 
-struct Using {
-  explicit Using(FileOps& ops) { use_file_ops(&ops); }
-  ~Using() { use_file_ops(nullptr); }
-};
-
-std::ptrdiff_t first_of(const std::vector<std::string>& steps, const char* name) {
-  const auto it = std::find(steps.begin(), steps.end(), name);
-  return it == steps.end() ? -1 : it - steps.begin();
-}
-
-std::ptrdiff_t last_of(const std::vector<std::string>& steps, const char* name) {
-  const auto it = std::find(steps.rbegin(), steps.rend(), name);
-  return it == steps.rend() ? -1 : std::distance(steps.begin(), it.base()) - 1;
-}
-
-std::string joined(const std::vector<std::string>& steps) {
-  std::string out;
-  for (const std::string& s : steps) out += s + " ";
-  return out;
-}
-
 TEST(RewriteSteps, TheNewFileIsFlushedBeforeItTakesThePlaceOfTheOld) {
   ScratchDir dir;
   write_file("map.txt", record("a") + record("b") + record("c"));
   FaultingFileOps ops;
-  Using in_use(ops);
+  UsingFileOps in_use(ops);
   const RewriteResult r = rewrite_remove("map.txt", 2, "b");
   ASSERT_TRUE(r.ok) << r.reason;
   EXPECT_EQ(file_bytes("map.txt"), record("a") + record("c"));
@@ -101,7 +80,7 @@ TEST(RewriteSteps, AFailedStepLeavesTheOldFileWholeAndSaysWhy) {
     write_file("map.txt", old);
     write_file("map.txt~", "older");
     FaultingFileOps ops(c.faults);
-    Using in_use(ops);
+    UsingFileOps in_use(ops);
     const RewriteResult r = rewrite_remove("map.txt", 2, "b");
     EXPECT_FALSE(r.ok) << c.what;
     EXPECT_EQ(r.reason, system_fault(ENOSPC)) << c.what << ": " << r.reason;
