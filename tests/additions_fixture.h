@@ -84,7 +84,6 @@ inline std::deque<std::string> one_key_a_turn(const std::string& keys) {
 
 class PacedUser : public con::ScriptedConsole {
  public:
-  std::deque<std::string> turns;
   std::vector<std::vector<std::string>> seen;
   // Every present's lines 0 to 45, when keep_presents is set.
   bool keep_presents = false;
@@ -93,11 +92,6 @@ class PacedUser : public con::ScriptedConsole {
   void wait_idle() override {
     seen.push_back(last_);
     presents_since_wait_ = 0;
-    if (keys_left() == 0 && !turns.empty()) {
-      type(turns.front());
-      turns.pop_front();
-      return;
-    }
     ScriptedConsole::wait_idle();
   }
   void present(const con::Screen& s, bool hide) override {

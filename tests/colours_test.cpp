@@ -160,7 +160,6 @@ TEST(Colours, TankCellsHaveTheColourOfTheTankTheRebuildPutLast) {
 // it waits for the next key, and the colours every present used.
 class Recorder : public con::ScriptedConsole {
  public:
-  std::deque<std::string> turns;
   std::vector<std::size_t> pictures;
   std::uint32_t used_mask = 0;  // bit n: a cell had colour n
   int mismatched = 0;  // field cells whose colour differs from the level's, when the dialog began
@@ -177,11 +176,6 @@ class Recorder : public con::ScriptedConsole {
   }
   void wait_idle() override {
     pictures.push_back(shown_);
-    if (keys_left() == 0 && !turns.empty()) {
-      type(turns.front());
-      turns.pop_front();
-      return;
-    }
     ScriptedConsole::wait_idle();
   }
   bool read_line(std::string& line) override {

@@ -16,8 +16,6 @@ namespace {
 
 class PacedUser : public con::ScriptedConsole {
  public:
-  // Each entry is typed at once, the next only when the program waits again.
-  std::deque<std::string> turns;
   // What the screen showed each time the program waited.
   std::vector<std::vector<std::string>> seen;
   int unshown_waits = 0;  // waits while the screen held changes not yet presented
@@ -29,11 +27,6 @@ class PacedUser : public con::ScriptedConsole {
     std::vector<std::string> lines;
     for (int r = 0; r < 44; ++r) lines.push_back(last_[r]);
     seen.push_back(lines);
-    if (keys_left() == 0 && !turns.empty()) {
-      type(turns.front());
-      turns.pop_front();
-      return;
-    }
     ScriptedConsole::wait_idle();
   }
   void present(const con::Screen& s, bool hide) override {

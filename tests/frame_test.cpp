@@ -31,17 +31,11 @@ namespace {
 // presents the program made since the wait before.
 class KeyByKey : public con::ScriptedConsole {
  public:
-  std::deque<std::string> turns;
   std::vector<int> presents_before_wait;
 
   void wait_idle() override {
     presents_before_wait.push_back(presents() - presents_at_wait_);
     presents_at_wait_ = presents();
-    if (keys_left() == 0 && !turns.empty()) {
-      type(turns.front());
-      turns.pop_front();
-      return;
-    }
     ScriptedConsole::wait_idle();
   }
 

@@ -79,17 +79,8 @@ std::set<std::string> chinese_lines(const std::vector<std::vector<std::string>>&
 // Types each turn once the program waits for a key, keeping every screen presented.
 class MarkerUser : public con::ScriptedConsole {
  public:
-  std::deque<std::string> turns;
   std::vector<std::vector<std::string>> screens;
 
-  void wait_idle() override {
-    if (keys_left() == 0 && !turns.empty()) {
-      type(turns.front());
-      turns.pop_front();
-      return;
-    }
-    ScriptedConsole::wait_idle();
-  }
   void present(const con::Screen& s, bool hide) override {
     ScriptedConsole::present(s, hide);
     // The dialog writes below the window's last line at the full size: the lines below it count.

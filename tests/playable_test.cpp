@@ -1,6 +1,7 @@
 // The playability check in the program's words: each finding's sentence and diagnostic line,
 // the notice t gives before it plays a level with a warning, and the mark of the editor's level
 // list.
+#include "level_setup.h"
 #include "workbench/playable.h"
 
 #include <gtest/gtest.h>
@@ -69,8 +70,7 @@ TEST(PlayNotice, TheFirstTSaysTheWarningTheSecondPlays) {
   editor_additions->run_start();
   play1 = tank{30, 37, 1, 5, 0, 0, 0, 0};
   enemy[0] = tank{5, 10, 1, 3, 0, 0, 0, 0};
-  for (int c = 32; c <= 42; ++c) map_down[26][c] = map_down[34][c] = kSteel;
-  for (int r = 26; r <= 34; ++r) map_down[r][32] = map_down[r][42] = kSteel;
+  steel_ring(26, 32, 34, 42);
   auto status = [] { return con::screen().line(layout::kStatusLine); };
   const std::string notice = "再按 t 仍然试玩：1p (30,37) 到不了任何能打到敌人或敌基地的位置";
 

@@ -102,7 +102,9 @@ TEST(StatusLineInEnglish, EachReasonAt80AndAt176Columns) {
       EXPECT_TRUE(line.starts_with(pos + "  " + c.cell + "  " + c.message + "  ")) << line;
       EXPECT_TRUE(line.ends_with("  ?=help")) << line;
       EXPECT_EQ(con::text_width(line), small ? 79 : kStatusWidth) << line;
-      if (!small) EXPECT_NE(line.find("  enemies "), std::string::npos) << line;
+      if (!small) {
+        EXPECT_NE(line.find("  enemies "), std::string::npos) << line;
+      }
     }
   }
 }
@@ -216,8 +218,7 @@ TEST(FindingsInEnglish, TheNoticeBeforeAPlayCountsTheRest) {
   editor_additions->run_start();
   play1 = tank{30, 37, 1, 5, 0, 0, 0, 0};
   enemy[0] = tank{5, 10, 1, 3, 0, 0, 0, 0};
-  for (int c = 32; c <= 42; ++c) map_down[26][c] = map_down[34][c] = kSteel;
-  for (int r = 26; r <= 34; ++r) map_down[r][32] = map_down[r][42] = kSteel;
+  steel_ring(26, 32, 34, 42);
   const std::string first = "t again plays: 1p (30,37) can reach no cell with an enemy or the enemy base in its line of fire";
   press(console, "t");
   EXPECT_EQ(bench().status().message(), first);

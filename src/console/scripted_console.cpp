@@ -55,6 +55,11 @@ int ScriptedConsole::read_key() {
 }
 
 void ScriptedConsole::wait_idle() {
+  if (keys_.empty() && !turns.empty()) {
+    type(turns.front());
+    turns.pop_front();
+    return;
+  }
   if (key_waiting() || event_waiting() || resized_ || !mouse_.empty() || !dropped_.empty()) return;
   // The next key typed later comes after as long as it takes.
   if (!keys_.empty()) return advance_to(keys_.front().at);

@@ -29,6 +29,9 @@ class ScriptedConsole : public Backend {
   // Key bytes typed when the virtual clock reaches `at_ms` (not before any typed earlier): a
   // wait for an input moves the clock on to them instead of failing.
   void type_at(std::int64_t at_ms, std::string_view bytes);
+  // Keys typed a turn at a time, as a user types the next key once the screen has answered the
+  // last: the first turn left is typed when the program waits and no typed key is left.
+  std::deque<std::string> turns;
   // A wait that would take the virtual clock past this fails the test instead of running on.
   std::int64_t clock_limit_ms = 24 * 3600 * 1000;
   // A key without a character (Home, Delete): reported once no typed key waits, named as
